@@ -1,0 +1,32 @@
+# Thin wrapper around CMake. `make` builds into build/, `make test` runs every
+# test, `make demo` runs the status program on the bundled example board,
+# `make bench` runs the benchmarks.
+BUILD_TYPE ?= RelWithDebInfo
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure test demo bench format clean
+
+all: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+deps:
+	@scripts/install-deps
+
+configure:
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+test: all
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+demo: all
+	scripts/demo $(BUILD_DIR)
+
+bench: all
+	scripts/bench $(BUILD_DIR)
+
+format:
+	clang-format -i $$(git ls-files '*.cc' '*.h')
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,70 @@
+// Console output: coloured writes that fall back to plain text on a
+// monochrome display, the highlighted writer of the usage screen, cursor
+// control and pauses, all on the screen model (screen.h). On a terminal the
+// model is drawn by the terminal renderer; otherwise the screen is written
+// as plain text when the console is closed.
+//
+// Colours are the 16 foreground colours of the PC text attribute, 0 to 15;
+// adding 128 asks for blinking. Setting a colour changes only the foreground
+// and blink bits; the background stays. A value with any of its upper four
+// bits set is its lower four bits plus blink (142 is yellow, blinking).
+#pragma once
+
+#include <string_view>
+
+#include "common/screen.h"
+#include "platform/terminal.h"
+
+enum class DisplayKind { kMonochrome, kColour };
+enum class CursorStyle { kNormal = 0, kBlock = 1 };
+
+struct Console {
+  Screen screen;
+  bool colour_enabled = false;  // set by detect_display
+  DisplayKind display_kind = DisplayKind::kMonochrome;
+  unsigned char saved_attribute = 0x07;
+  CursorStyle cursor_style = CursorStyle::kNormal;
+  bool cursor_visible = true;
+  // The host behind the model.
+  TerminalInfo host;
+  bool rendering = false;  // a terminal renderer draws the model
+  TerminalRenderer renderer;
+};
+
+// Probes the host (terminal or not) and starts the model at the cursor row.
+void open_console(Console& console);
+
+// A console that only has the model, for tests: `host` says what display
+// detect_display will find.
+void open_model_console(Console& console, int rows, int start_row, const TerminalInfo& host);
+
+// Draws the last frame (terminal) or writes the plain transcript to standard
+// output (not a terminal). Shows the cursor and resets the colours.
+void close_console(Console& console);
+
+// Colour display: a terminal, TERM not "dumb", NO_COLOR unset.
+void detect_display(Console& console);
+void hide_cursor(Console& console);
+void restore_cursor(Console& console, CursorStyle style);
+
+void set_colour(Console& console, int colour);  // only when colour_enabled
+void set_text_attribute(Console& console, unsigned char attribute);  // whole attribute
+void write_coloured(Console& console, int colour, std::string_view text);
+void writeln_coloured(Console& console, int colour, std::string_view text);
+void console_write(Console& console, std::string_view text);  // current colour
+void write_line_end(Console& console);
+void write_highlighted(Console& console, std::string_view text);
+
+void go_to(Console& console, int col, int row);
+int where_row(const Console& console);
+int where_col(const Console& console);
+void clear_to_eol(Console& console);
+void clear_screen(Console& console);
+
+// Draws a frame and waits, on a terminal only.
+void pause_ms(Console& console, int milliseconds);
+
+// True when a progress counter should be redrawn now: always for a model
+// console that is not rendered, at frame rate on a terminal. Lets a scanner
+// update its counter without writing the screen on every line.
+bool progress_frame_due(const Console& console);

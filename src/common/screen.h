@@ -1,0 +1,48 @@
+// The model of the PC text screen that all screen output goes through: 80
+// columns, as many rows as the terminal has (25 when it is not a terminal), a
+// cursor, a text attribute per cell, writes that wrap at column 80 and scroll
+// at the bottom. Tests run screen code against a model and read back each
+// cell's character and colour. Rows and columns count from 1.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+
+struct Screen {
+  int width = 80;
+  int height = 25;
+  std::vector<ScreenCell> cells;  // row-major, height * width
+  int col = 1;                    // cursor
+  int row = 1;
+  unsigned char attribute = 0x07;  // attribute of the next character written
+  int first_row = 1;               // the row the program started on
+  int last_row_written = 0;        // 0 until something is written
+  std::vector<std::string> scrolled_off;  // rows scrolled off the top, as text
+  // For the renderer: scrolls and touched rows since the last frame.
+  int pending_scrolls = 0;
+  std::vector<bool> touched;
+};
+
+void init_screen(Screen& screen, int height, int start_row);
+
+// Writes bytes at the cursor with the current attribute. CR returns to
+// column 1, LF moves down a row (scrolling at the bottom), BS moves one
+// column left (not past column 1); every other byte is a character. Writing
+// in column 80 wraps to the next row.
+void screen_write(Screen& screen, std::string_view text);
+
+void screen_goto(Screen& screen, int col, int row);  // clamped to the screen
+void screen_clear_to_eol(Screen& screen);  // current attribute, cursor stays
+void screen_clear(Screen& screen);         // all blank, cursor at 1,1
+
+const ScreenCell& screen_cell(const Screen& screen, int col, int row);
+// The row's characters with trailing blanks removed.
+std::string screen_row_text(const Screen& screen, int row);
+
+// What a non-terminal shows at the end: every row that scrolled off, then the
+// rows from the first row to the last row written, each with trailing blanks
+// removed and ended by "\n".
+std::string plain_transcript(const Screen& screen);

@@ -1,0 +1,15 @@
+// The host's local date and time, read through the C library so that
+// faketime can set "today" in tests.
+#pragma once
+
+struct LocalTime {
+  int year = 0;     // four digits
+  int month = 0;    // 1..12
+  int day = 0;      // 1..31
+  int weekday = 0;  // 0 = Sunday .. 6
+  int hour = 0;     // 0..23
+  int minute = 0;
+  int second = 0;
+};
+
+LocalTime read_local_time();

@@ -1,0 +1,39 @@
+// DOS paths on the host. A path from a configuration file, a command line or
+// a networks list is a DOS path: upper-cased, shown and recorded in that
+// form, and turned into a host path only when a file is opened, created,
+// renamed, deleted or measured:
+//   - "\" and "/" both separate directories.
+//   - A leading drive "X:" maps to the directory named by the environment
+//     variable DOS_DRIVE_X; "C:NAME" is relative to that root. A drive
+//     without a mapping gives error 3 (path not found).
+//   - Without a drive a path is relative to the current directory, or
+//     absolute when it begins with "\" or "/".
+//   - Each component is matched without regard to ASCII case: an exact match
+//     wins, otherwise the first case-insensitive match in name order. A last
+//     component that matches nothing keeps the name as written, so a new
+//     file is created under it inside the matched directory.
+//   - "NUL" (any case, in any directory) is the null device.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct HostPath {
+  std::string path;  // the host path; empty when error is set
+  int error = 0;     // 0, or the DOS code (3: unmapped drive, missing directory)
+};
+
+HostPath resolve_dos_path(std::string_view dos_path);
+
+// True when the path's last component is NUL (any case).
+bool is_null_device(std::string_view dos_path);
+
+// The DOS path rule for splitting: the directory part is everything up to
+// and including the last "\", "/" or ":"; the extension is the last "." and
+// what follows it in the rest; the name lies between.
+struct DosPathParts {
+  std::string_view dir;
+  std::string_view name;
+  std::string_view ext;
+};
+DosPathParts split_dos_path(std::string_view dos_path);

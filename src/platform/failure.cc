@@ -1,0 +1,49 @@
+#include "platform/failure.h"
+
+#include <cerrno>
+#include <limits>
+
+void end_process(int code) { throw ProcessEnd{code}; }
+
+int dos_error_code(int host_errno, bool writing) {
+  switch (host_errno) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kAccessDenied;
+    default:
+      return writing ? kWriteFault : kReadFault;
+  }
+}
+
+void fail_io(int host_errno, bool writing) { end_process(dos_error_code(host_errno, writing)); }
+
+int32_t checked_add(int32_t a, int32_t b) {
+  int32_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) end_process(kArithmeticOverflow);
+  return sum;
+}
+
+long check_range(long index, long low, long high) {
+  if (index < low || index > high) end_process(kRangeError);
+  return index;
+}
+
+int run_to_end(const std::function<void()>& body) {
+  try {
+    body();
+    return kExitSuccess;
+  } catch (const ProcessEnd& end) {
+    return end.code;
+  }
+}

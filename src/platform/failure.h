@@ -1,0 +1,49 @@
+// How a run ends. Both programs end with DOS-style exit codes that batch files
+// test. Every end of the process, orderly or not, is a ProcessEnd carrying
+// its exit code: it unwinds to the program's main, which runs the program's
+// exit handler exactly once and returns the code. Unexpected failures (a
+// failed file operation that no caller tests, an index out of its declared
+// range, a 32-bit overflow) and the user break reach main the same way from
+// anywhere, with their codes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+enum ExitCode : int {
+  kExitSuccess = 0,
+  kExitUsage = 1,  // usage screen or orderly termination
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadFault = 100,
+  kWriteFault = 101,
+  kRangeError = 201,
+  kArithmeticOverflow = 215,
+  kUserBreak = 255,
+};
+
+struct ProcessEnd {
+  int code;
+};
+
+// Ends the process with `code` (through main and the exit handler).
+[[noreturn]] void end_process(int code);
+
+// The DOS error code for a failed host operation: 2, 3, 4, 5, or 100 for any
+// other failed read and 101 for any other failed write (disk full included).
+int dos_error_code(int host_errno, bool writing);
+
+// Ends the process as an unexpected I/O failure with the DOS code of errno.
+[[noreturn]] void fail_io(int host_errno, bool writing);
+
+// a + b, or the end of the process with 215 when the 32-bit sum overflows.
+int32_t checked_add(int32_t a, int32_t b);
+
+// `index` when low <= index <= high, otherwise the end of the process with 201.
+long check_range(long index, long low, long high);
+
+// Runs `body` and gives back the code the process ends with: 0 when `body`
+// returns, otherwise the code of the ProcessEnd it raised.
+int run_to_end(const std::function<void()>& body);

@@ -1,0 +1,24 @@
+// File operations by DOS path (dos_path.h), each failure given back as the
+// DOS error code of failure.h's table (0 means success).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+int open_for_reading(LineReader& reader, std::string_view dos_path);
+int create_file(TextWriter& writer, std::string_view dos_path);  // replaces
+int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
+
+// Tests for a file by opening it for reading and closing it again.
+bool file_opens(std::string_view dos_path);
+
+int delete_file(std::string_view dos_path);
+int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);
+
+// Size in bytes of the directory entry, or -1 with `error` set.
+int64_t entry_size(std::string_view dos_path, int* error = nullptr);
+
+// Copies a file byte for byte (the built-in interpreter's COPY).
+int copy_file(std::string_view from_dos_path, std::string_view to_dos_path);

@@ -1,0 +1,64 @@
+// The real terminal behind the console's screen model. When standard output
+// is a terminal, the model is drawn into the normal scrollback with ANSI/VT
+// sequences, starting at the row where the cursor was when the program
+// started (asked of the terminal; the bottom row when it does not answer
+// within 200 ms). Frames are drawn at most about 30 times a second, and at
+// every pause and at the end. The cursor is hidden during the run and shown
+// at exit, and colours are reset at exit. Code page 437 characters are shown
+// as their Unicode equivalents when the locale's charset is UTF-8, as raw
+// bytes otherwise.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One character cell of the PC text screen: a code page 437 byte and its
+// attribute (bits 0-3 foreground, 4-6 background, 7 blink).
+struct ScreenCell {
+  unsigned char ch = ' ';
+  unsigned char attr = 0x07;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+struct TerminalInfo {
+  bool is_terminal = false;  // standard output is a tty
+  bool colour = false;       // a tty, TERM not "dumb", NO_COLOR unset
+  bool utf8 = false;         // the locale's charset is UTF-8
+  int rows = 25;             // 25 when not a terminal
+  int cursor_row = 1;        // 1-based row the cursor is on now
+};
+
+// Looks at standard output and, on a terminal, asks for the cursor row.
+TerminalInfo probe_terminal();
+
+struct TerminalRenderer {
+  int fd = 1;
+  bool utf8 = false;
+  int width = 80;
+  int rows = 25;
+  std::vector<ScreenCell> shown;  // what the terminal shows now
+  std::vector<bool> owned;        // rows the program has drawn on
+  std::chrono::steady_clock::time_point last_frame{};
+  bool cursor_hidden = false;
+  std::string out;  // bytes of the frame being built
+};
+
+void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int width);
+
+// Draws what changed. `scrolls` is the number of times the model scrolled up
+// since the last frame; `touched` marks the model rows written since then.
+void draw_frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells,
+                const std::vector<bool>& touched, int scrolls, int cursor_col, int cursor_row);
+
+// True when the last frame is old enough (~33 ms) for a new one.
+bool frame_due(const TerminalRenderer& renderer);
+
+void set_cursor_visible(TerminalRenderer& renderer, bool visible);
+
+// Resets the colours and shows the cursor.
+void finish_renderer(TerminalRenderer& renderer);
+
+// The Unicode text (UTF-8) of a code page 437 byte.
+const char* cp437_to_utf8(unsigned char ch);

@@ -1,0 +1,17 @@
+// User break: SIGINT and SIGTERM only set a flag. The programs look at it at
+// line and screen-write boundaries and then end with 255 through the exit
+// handler, never in the middle of writing a line to a file.
+#pragma once
+
+void install_user_break_handler();
+
+// Ends the process with 255 when a break is pending and checking is on.
+void check_user_break();
+
+// The exit handler switches checking off for the rest of the run.
+void stop_user_break_checking();
+
+// For tests and for setting the handlers aside around a child process.
+bool user_break_pending();
+void clear_user_break();
+void request_user_break();  // what the signal handler does

@@ -1,0 +1,1 @@
+#include "status/run_context.h"
