@@ -1,0 +1,49 @@
+// The mail log's line forms: dated lines, the text column, the import and
+// export area-line parsers, the log header block and the lines the clean-up
+// program writes. Columns count from 1, as in the log's description; the
+// parsers look at the line buffer (the first 200 characters of a line).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "-" in columns 3 and 6.
+bool is_dated_line(std::string_view line);
+
+// Columns 1-8 (the date), or fewer when the line is shorter.
+std::string_view line_date(std::string_view line);
+
+// The status program's text column: the column after the first space at or
+// after column 10, 0 when there is none.
+int status_text_column(std::string_view first_dated_line);
+
+// The clean-up program's text column: 11 + the length of the time field (the
+// at most 8 characters after the line's first space, none when no further
+// space follows).
+int cleanup_text_column(std::string_view first_dated_line);
+
+struct AreaLine {
+  std::string_view name;  // empty when the line is no area line of that kind
+  int32_t count = 0;      // set when a name was found
+};
+
+// "Area " at text_column, a name, " ... " (import) or ":" and one character
+// (export), a count up to " message". The name is cut to 24 characters, the
+// count text to 8; a count that is no whole number is 0.
+AreaLine parse_import_area_line(std::string_view line, int text_column);
+AreaLine parse_export_area_line(std::string_view line, int text_column);
+
+// The log header block: header line, empty line, rule line.
+extern const std::string_view kLogHeaderLine;  // 30 x 0xC4, "[ HALDO LOG FILE ]", 31 x 0xC4
+extern const std::string_view kLogRuleLine;    // 79 x 0xC4
+
+// Lines the clean-up program writes.
+extern const std::string_view kEndOfImportMarker;
+extern const std::string_view kEndOfExportMarker;
+extern const std::string_view kEndOfExportMarkerAtEndOfFile;
+extern const std::string_view kEndOfFileNotice;
+std::string import_summary_line(std::string_view date, std::string_view time,
+                                std::string_view name, int32_t total);
+std::string export_summary_line(std::string_view date, std::string_view time,
+                                std::string_view name, int32_t total);

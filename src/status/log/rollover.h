@@ -1,0 +1,16 @@
+// The turn of a month: the old log is replaced by a fresh log that begins
+// with the log header block and the new month's first line, the old log and
+// the bulletins are archived, and the month's totals are added to the monthly
+// totals file.
+#pragma once
+
+#include <string_view>
+
+#include "platform/text_file.h"
+
+struct RunContext;
+
+// Called by the scanner with the old log open just after `current_line`, the
+// first line of the new month. On return `log` is the fresh log at config
+// log_path, open at its first line.
+void rollover(RunContext& context, LineReader& log, std::string_view current_line);
