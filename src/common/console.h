@@ -27,7 +27,8 @@ struct Console {
   bool cursor_visible = true;
   // The host behind the model.
   TerminalInfo host;
-  bool rendering = false;  // a terminal renderer draws the model
+  bool rendering = false;     // a terminal renderer draws the model
+  bool plain_output = false;  // not a terminal: the screen is written as text at the end
   TerminalRenderer renderer;
 };
 
@@ -47,7 +48,7 @@ void detect_display(Console& console);
 void hide_cursor(Console& console);
 void restore_cursor(Console& console, CursorStyle style);
 
-void set_colour(Console& console, int colour);  // only when colour_enabled
+void set_colour(Console& console, int colour);                       // only when colour_enabled
 void set_text_attribute(Console& console, unsigned char attribute);  // whole attribute
 void write_coloured(Console& console, int colour, std::string_view text);
 void writeln_coloured(Console& console, int colour, std::string_view text);

@@ -17,9 +17,9 @@ struct Screen {
   std::vector<ScreenCell> cells;  // row-major, height * width
   int col = 1;                    // cursor
   int row = 1;
-  unsigned char attribute = 0x07;  // attribute of the next character written
-  int first_row = 1;               // the row the program started on
-  int last_row_written = 0;        // 0 until something is written
+  unsigned char attribute = 0x07;         // attribute of the next character written
+  int first_row = 1;                      // the row the program started on (moves up with scrolls)
+  int last_row_written = 0;               // the lowest row written on; 0 until something is written
   std::vector<std::string> scrolled_off;  // rows scrolled off the top, as text
   // For the renderer: scrolls and touched rows since the last frame.
   int pending_scrolls = 0;
@@ -35,8 +35,10 @@ void init_screen(Screen& screen, int height, int start_row);
 void screen_write(Screen& screen, std::string_view text);
 
 void screen_goto(Screen& screen, int col, int row);  // clamped to the screen
-void screen_clear_to_eol(Screen& screen);  // current attribute, cursor stays
-void screen_clear(Screen& screen);         // all blank, cursor at 1,1
+void screen_clear_to_eol(Screen& screen);            // current attribute, cursor stays
+// All blank, cursor at 1,1. The rows written so far move to scrolled_off,
+// as a terminal keeps them in its scrollback, and output starts on row 1.
+void screen_clear(Screen& screen);
 
 const ScreenCell& screen_cell(const Screen& screen, int col, int row);
 // The row's characters with trailing blanks removed.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One character cell of the PC text screen: a code page 437 byte and its
@@ -33,16 +34,22 @@ struct TerminalInfo {
 // Looks at standard output and, on a terminal, asks for the cursor row.
 TerminalInfo probe_terminal();
 
+// The row of a cursor position report "ESC [ row ; col R", or 0 when the
+// bytes do not hold one.
+int parse_cursor_row_reply(std::string_view reply);
+
 struct TerminalRenderer {
-  int fd = 1;
+  int fd = 1;  // -1 once a write to the terminal failed
   bool utf8 = false;
+  bool colour = false;  // false: no colour sequences, only the reset at the end
   int width = 80;
   int rows = 25;
   std::vector<ScreenCell> shown;  // what the terminal shows now
   std::vector<bool> owned;        // rows the program has drawn on
   std::chrono::steady_clock::time_point last_frame{};
   bool cursor_hidden = false;
-  std::string out;  // bytes of the frame being built
+  unsigned char sgr_attr = 0x07;  // the attribute the terminal writes with now
+  std::string out;                // bytes of the frame being built
 };
 
 void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int width);
@@ -62,3 +69,10 @@ void finish_renderer(TerminalRenderer& renderer);
 
 // The Unicode text (UTF-8) of a code page 437 byte.
 const char* cp437_to_utf8(unsigned char ch);
+
+// Writes the plain text of the screen (code page 437 bytes, rows ended by
+// "\n") to `fd`: as UTF-8 under a UTF-8 locale, as raw bytes otherwise. No
+// escape sequence reaches the output: control bytes other than "\n" are
+// written as "?" (0x00 as a blank). A failed write ends the process as an
+// unexpected write failure.
+void write_plain_text(int fd, std::string_view cp437, bool utf8);

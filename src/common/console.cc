@@ -1,0 +1,183 @@
+#include "common/console.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/user_break.h"
+
+namespace {
+
+constexpr int kWhite = 15;
+constexpr int kLightCyan = 11;
+constexpr int kYellow = 14;
+
+// Draws what changed in the model since the last frame.
+void render(Console& console) {
+  Screen& screen = console.screen;
+  draw_frame(console.renderer, screen.cells, screen.touched, screen.pending_scrolls, screen.col,
+             screen.row);
+  screen.pending_scrolls = 0;
+  std::fill(screen.touched.begin(), screen.touched.end(), false);
+}
+
+// After a change of the model: a frame when the last one is old enough, so
+// that output reaches the terminal at most about 30 times a second.
+void after_change(Console& console) {
+  if (console.rendering && frame_due(console.renderer))
+    render(console);
+}
+
+}  // namespace
+
+void open_console(Console& console) {
+  TerminalInfo host = probe_terminal();
+  open_model_console(console, host.rows, host.cursor_row, host);
+  if (host.is_terminal) {
+    start_renderer(console.renderer, host, console.screen.width);
+    console.rendering = true;
+  } else {
+    console.plain_output = true;
+  }
+}
+
+void open_model_console(Console& console, int rows, int start_row, const TerminalInfo& host) {
+  console.host = host;
+  init_screen(console.screen, rows, start_row);
+  console.colour_enabled = false;
+  console.display_kind = DisplayKind::kMonochrome;
+  console.saved_attribute = console.screen.attribute;
+  console.cursor_style = CursorStyle::kNormal;
+  console.cursor_visible = true;
+  console.rendering = false;
+  console.plain_output = false;
+}
+
+void close_console(Console& console) {
+  if (console.rendering) {
+    render(console);
+    finish_renderer(console.renderer);
+    console.rendering = false;
+  } else if (console.plain_output) {
+    write_plain_text(1, plain_transcript(console.screen), console.host.utf8);
+    console.plain_output = false;
+  }
+  console.cursor_visible = true;
+}
+
+void detect_display(Console& console) {
+  console.colour_enabled = console.host.colour;
+  console.display_kind = console.host.colour ? DisplayKind::kColour : DisplayKind::kMonochrome;
+  console.cursor_style = CursorStyle::kNormal;
+}
+
+void hide_cursor(Console& console) {
+  console.cursor_visible = false;
+  if (console.rendering)
+    set_cursor_visible(console.renderer, false);
+}
+
+// The shapes of the two styles are the terminal's own; both show the cursor.
+void restore_cursor(Console& console, CursorStyle) {
+  console.cursor_visible = true;
+  if (console.rendering)
+    set_cursor_visible(console.renderer, true);
+}
+
+void set_colour(Console& console, int colour) {
+  if (!console.colour_enabled)
+    return;
+  auto value = static_cast<unsigned char>(colour);
+  unsigned char& attribute = console.screen.attribute;
+  attribute = static_cast<unsigned char>((attribute & 0x70) | (value & 0x0F) |
+                                         ((value & 0xF0) != 0 ? 0x80 : 0));
+}
+
+void set_text_attribute(Console& console, unsigned char attribute) {
+  console.screen.attribute = attribute;
+}
+
+void console_write(Console& console, std::string_view text) {
+  check_user_break();
+  if (!console.rendering) {
+    screen_write(console.screen, text);
+    return;
+  }
+  // A scroll is drawn at once, so that no row leaves the model before the
+  // terminal has shown it.
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    screen_write(console.screen, text.substr(0, end));
+    text.remove_prefix(end);
+    if (console.screen.pending_scrolls > 0)
+      render(console);
+  }
+  after_change(console);
+}
+
+void write_coloured(Console& console, int colour, std::string_view text) {
+  set_colour(console, colour);
+  console_write(console, text);
+}
+
+void writeln_coloured(Console& console, int colour, std::string_view text) {
+  set_colour(console, colour);
+  console_write(console, text);
+  write_line_end(console);
+}
+
+void write_line_end(Console& console) {
+  console_write(console, "\r\n");
+}
+
+void write_highlighted(Console& console, std::string_view text) {
+  set_colour(console, kWhite);
+  size_t start = 0;  // the run of plain characters not written yet
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '(' && c != ')')
+      continue;
+    if (i > start)
+      console_write(console, text.substr(start, i - start));
+    write_coloured(console, kYellow, text.substr(i, 1));
+    set_colour(console, c == '(' ? kLightCyan : kWhite);
+    start = i + 1;
+  }
+  if (start < text.size())
+    console_write(console, text.substr(start));
+}
+
+void go_to(Console& console, int col, int row) {
+  screen_goto(console.screen, col, row);
+}
+
+int where_row(const Console& console) {
+  return console.screen.row;
+}
+
+int where_col(const Console& console) {
+  return console.screen.col;
+}
+
+void clear_to_eol(Console& console) {
+  check_user_break();
+  screen_clear_to_eol(console.screen);
+  after_change(console);
+}
+
+void clear_screen(Console& console) {
+  check_user_break();
+  screen_clear(console.screen);
+  after_change(console);
+}
+
+void pause_ms(Console& console, int milliseconds) {
+  if (!console.rendering)
+    return;
+  render(console);
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool progress_frame_due(const Console& console) {
+  return !console.rendering || frame_due(console.renderer);
+}

@@ -1,0 +1,408 @@
+// The terminal behind the screen model: the probe (tty, colour, charset, size,
+// cursor row) and the VT renderer that draws the model into the scrollback.
+//
+// Host choices:
+// - The cursor row is asked with "ESC [ 6 n" on the controlling terminal
+//   (/dev/tty, or standard input when that is the same kind of tty), in raw
+//   mode without echo; the terminal's settings are restored afterwards.
+// - Rows the program never wrote are never drawn, so they keep what the user
+//   had on the screen. A row is drawn whole the first time the program
+//   writes on it, and from then on only where it changed.
+// - PC colours map to the eight ANSI colours (30-37), the bright ones to
+//   90-97, the background to 40-47 and blink to 5. Grey on black, the
+//   normal attribute, is the terminal's own default colours.
+// - Without a UTF-8 locale the code page 437 bytes go out raw, except control
+//   bytes (0x01-0x1F, 0x7F-0x9F), which a terminal would act on: they are
+//   shown as "?". 0x00 is a blank.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/failure.h"
+
+namespace {
+
+constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+constexpr int kProbeTimeoutMs = 200;
+
+const std::array<const char*, 256> kCp437 = {
+    " ", "☺", "☻",  "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪", "♫", "☼",       // 00
+    "►", "◄", "↕",  "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟",  "↔", "▲", "▼",       // 10
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",",  "-", ".", "/",       // 20
+    "0", "1", "2",  "3", "4", "5", "6", "7", "8", "9", ":", ";", "<",  "=", ">", "?",       // 30
+    "@", "A", "B",  "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",       // 40
+    "P", "Q", "R",  "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",       // 50
+    "`", "a", "b",  "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",  "m", "n", "o",       // 60
+    "p", "q", "r",  "s", "t", "u", "v", "w", "x", "y", "z", "{", "|",  "}", "~", "⌂",       // 70
+    "Ç", "ü", "é",  "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î",  "ì", "Ä", "Å",       // 80
+    "É", "æ", "Æ",  "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£",  "¥", "₧", "ƒ",       // 90
+    "á", "í", "ó",  "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼",  "¡", "«", "»",       // A0
+    "░", "▒", "▓",  "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝",  "╜", "╛", "┐",       // B0
+    "└", "┴", "┬",  "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠",  "═", "╬", "╧",       // C0
+    "╨", "╤", "╥",  "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄",  "▌", "▐", "▀",       // D0
+    "α", "ß", "Γ",  "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞",  "φ", "ε", "∩",       // E0
+    "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00A0",  // F0
+};
+
+// PC colour number (0-7) -> ANSI colour digit.
+constexpr std::array<int, 8> kAnsiHue = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr unsigned char kNormalAttribute = 0x07;
+
+// Writes all of `bytes`; false when the write failed (errno tells why).
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void flush(TerminalRenderer& renderer) {
+  if (renderer.fd < 0 || renderer.out.empty()) {
+    renderer.out.clear();
+    return;
+  }
+  bool ok = write_all(renderer.fd, renderer.out);
+  renderer.out.clear();
+  if (!ok) {
+    int error = errno;
+    renderer.fd = -1;  // the exit handler's frames go nowhere
+    fail_io(error, true);
+  }
+}
+
+void append_number(std::string& out, int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 11);
+  while (n > 0)
+    out += digits[--n];
+}
+
+void append_move(std::string& out, int col, int row) {
+  out += "\x1b[";
+  append_number(out, row);
+  out += ';';
+  append_number(out, col);
+  out += 'H';
+}
+
+void append_sgr(std::string& out, unsigned char attr) {
+  if (attr == kNormalAttribute) {
+    out += "\x1b[0m";
+    return;
+  }
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  out += "\x1b[0;";
+  append_number(out, (fg < 8 ? 30 : 90) + kAnsiHue[fg & 7]);
+  if (bg != 0) {
+    out += ';';
+    append_number(out, 40 + kAnsiHue[bg]);
+  }
+  if (attr & 0x80)
+    out += ";5";
+  out += 'm';
+}
+
+void set_sgr(TerminalRenderer& renderer, unsigned char attr) {
+  if (attr == renderer.sgr_attr)
+    return;
+  append_sgr(renderer.out, attr);
+  renderer.sgr_attr = attr;
+}
+
+void append_glyph(std::string& out, unsigned char ch, bool utf8) {
+  if (utf8) {
+    out += kCp437[ch];
+  } else if (ch == 0) {
+    out += ' ';
+  } else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
+    out += '?';
+  } else {
+    out += static_cast<char>(ch);
+  }
+}
+
+// A cell that an erase to the end of the line shows as well.
+bool is_blank(const ScreenCell& cell, bool colour) {
+  return (cell.ch == ' ' || cell.ch == 0) && (!colour || (cell.attr & 0x70) == 0);
+}
+
+// The terminal to ask for the cursor row: /dev/tty, else standard input when
+// it is a terminal. -1 when there is none. `opened` says whether to close it.
+int query_fd(bool& opened) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    opened = true;
+    return fd;
+  }
+  opened = false;
+  return ::isatty(0) ? 0 : -1;
+}
+
+// Asks the terminal where the cursor is; 0 when it does not answer in time.
+int query_cursor_row() {
+  bool opened = false;
+  int fd = query_fd(opened);
+  if (fd < 0)
+    return 0;
+  int row = 0;
+  termios saved{};
+  if (::tcgetattr(fd, &saved) == 0) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &raw) == 0) {
+      int out_fd = opened ? fd : 1;
+      if (write_all(out_fd, "\x1b[6n")) {
+        std::string reply;
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+        while (reply.size() < 32) {
+          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+          if (left <= 0)
+            break;
+          pollfd p{fd, POLLIN, 0};
+          int ready = ::poll(&p, 1, static_cast<int>(left));
+          if (ready < 0 && errno == EINTR)
+            continue;
+          if (ready <= 0)
+            break;
+          char c;
+          ssize_t n = ::read(fd, &c, 1);
+          if (n < 0 && errno == EINTR)
+            continue;
+          if (n <= 0)
+            break;
+          reply += c;
+          if (c == 'R') {
+            row = parse_cursor_row_reply(reply);
+            if (row > 0)
+              break;
+          }
+        }
+      }
+      ::tcsetattr(fd, TCSANOW, &saved);
+    }
+  }
+  if (opened)
+    ::close(fd);
+  return row;
+}
+
+bool locale_is_utf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = ::nl_langinfo(CODESET);
+    utf8 = codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+}  // namespace
+
+int parse_cursor_row_reply(std::string_view reply) {
+  size_t start = reply.rfind("\x1b[");
+  if (start == std::string_view::npos)
+    return 0;
+  reply.remove_prefix(start + 2);
+  int row = 0;
+  size_t i = 0;
+  while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9' && row < 100000) {
+    row = row * 10 + (reply[i] - '0');
+    ++i;
+  }
+  if (i == 0 || i >= reply.size() || reply[i] != ';')
+    return 0;
+  ++i;
+  size_t digits = i;
+  while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9')
+    ++i;
+  if (i == digits || i >= reply.size() || reply[i] != 'R')
+    return 0;
+  return row;
+}
+
+TerminalInfo probe_terminal() {
+  TerminalInfo info;
+  info.utf8 = locale_is_utf8();
+  info.is_terminal = ::isatty(1) != 0;
+  if (!info.is_terminal)
+    return info;
+  const char* term = std::getenv("TERM");
+  info.colour =
+      !(term != nullptr && std::strcmp(term, "dumb") == 0) && std::getenv("NO_COLOR") == nullptr;
+  winsize size{};
+  if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+    info.rows = size.ws_row;
+  int row = query_cursor_row();
+  info.cursor_row = row > 0 && row <= info.rows ? row : info.rows;
+  return info;
+}
+
+void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int width) {
+  renderer.fd = 1;
+  renderer.utf8 = info.utf8;
+  renderer.colour = info.colour;
+  renderer.width = width;
+  renderer.rows = info.rows;
+  renderer.shown.assign(static_cast<size_t>(info.rows * width), ScreenCell{});
+  renderer.owned.assign(static_cast<size_t>(info.rows), false);
+  renderer.last_frame = {};
+  renderer.cursor_hidden = false;
+  renderer.sgr_attr = kNormalAttribute;
+  renderer.out.clear();
+}
+
+void draw_frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells,
+                const std::vector<bool>& touched, int scrolls, int cursor_col, int cursor_row) {
+  const int width = renderer.width;
+  const int rows = renderer.rows;
+  std::string& out = renderer.out;
+  auto shown_at = [&](int col, int row) -> ScreenCell& {
+    return renderer.shown[static_cast<size_t>((row - 1) * width + (col - 1))];
+  };
+
+  // The model scrolled: scroll the terminal the same way, with line feeds on
+  // its bottom row, so that the rows above move into the scrollback.
+  if (scrolls > 0) {
+    int lines = scrolls < rows ? scrolls : rows;
+    set_sgr(renderer, kNormalAttribute);  // new rows get the default background
+    append_move(out, 1, rows);
+    out.append(static_cast<size_t>(lines), '\n');
+    auto first_kept = renderer.shown.begin() + static_cast<long>(lines) * width;
+    std::copy(first_kept, renderer.shown.end(), renderer.shown.begin());
+    std::fill(renderer.shown.end() - static_cast<long>(lines) * width, renderer.shown.end(),
+              ScreenCell{});
+    for (int r = 0; r < rows; ++r) {
+      renderer.owned[static_cast<size_t>(r)] =
+          r + lines < rows ? renderer.owned[static_cast<size_t>(r + lines)] : true;
+    }
+  }
+
+  for (int row = 1; row <= rows; ++row) {
+    if (!touched[static_cast<size_t>(row - 1)])
+      continue;
+    const ScreenCell* model = &cells[static_cast<size_t>((row - 1) * width)];
+    bool whole = !renderer.owned[static_cast<size_t>(row - 1)];
+    renderer.owned[static_cast<size_t>(row - 1)] = true;
+    auto visible = [&](const ScreenCell& cell) {
+      return ScreenCell{cell.ch, renderer.colour ? cell.attr : kNormalAttribute};
+    };
+    int first = 0;
+    int last = 0;
+    if (whole) {
+      first = 1;
+      last = width;
+    } else {
+      for (int col = 1; col <= width; ++col) {
+        if (!(visible(model[col - 1]) == shown_at(col, row))) {
+          if (first == 0)
+            first = col;
+          last = col;
+        }
+      }
+      if (first == 0)
+        continue;
+    }
+    int end = width;  // last cell that is not blank
+    while (end > 0 && is_blank(model[end - 1], renderer.colour))
+      --end;
+
+    append_move(out, first, row);
+    int stop = last < end ? last : end;
+    for (int col = first; col <= stop; ++col) {
+      ScreenCell cell = visible(model[col - 1]);
+      if (renderer.colour)
+        set_sgr(renderer, cell.attr);
+      append_glyph(out, cell.ch, renderer.utf8);
+    }
+    if (last > end) {
+      // The rest of the row is blank: erase it, on the default background.
+      if (renderer.colour && (renderer.sgr_attr & 0x70) != 0)
+        set_sgr(renderer, kNormalAttribute);
+      out += "\x1b[K";
+    }
+    for (int col = 1; col <= width; ++col)
+      shown_at(col, row) = visible(model[col - 1]);
+  }
+
+  append_move(out, cursor_col, cursor_row);
+  flush(renderer);
+  renderer.last_frame = std::chrono::steady_clock::now();
+}
+
+bool frame_due(const TerminalRenderer& renderer) {
+  return std::chrono::steady_clock::now() - renderer.last_frame >= kFrameInterval;
+}
+
+void set_cursor_visible(TerminalRenderer& renderer, bool visible) {
+  renderer.out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  renderer.cursor_hidden = !visible;
+  flush(renderer);
+}
+
+void finish_renderer(TerminalRenderer& renderer) {
+  renderer.out += "\x1b[0m\x1b[?25h";
+  renderer.sgr_attr = kNormalAttribute;
+  renderer.cursor_hidden = false;
+  flush(renderer);
+}
+
+const char* cp437_to_utf8(unsigned char ch) {
+  return kCp437[ch];
+}
+
+void write_plain_text(int fd, std::string_view cp437, bool utf8) {
+  std::string text;
+  text.reserve(cp437.size() * (utf8 ? 3 : 1));
+  for (char c : cp437) {
+    auto ch = static_cast<unsigned char>(c);
+    if (ch == '\n') {
+      text += '\n';
+    } else if (utf8) {
+      text += kCp437[ch];
+    } else if (ch == 0) {
+      text += ' ';
+    } else if (ch < 0x20 || ch == 0x7F) {
+      text += '?';
+    } else {
+      text += c;
+    }
+  }
+  if (!write_all(fd, text))
+    fail_io(errno, true);
+}
