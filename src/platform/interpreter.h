@@ -14,3 +14,8 @@ struct InterpreterOutcome {
 };
 
 InterpreterOutcome run_command_interpreter(std::string_view command_tail);
+
+// The built-in interpreter's archiver command "PKZIP.EXE -a -ex BASE FILE":
+// adds FILE to the archive BASE.ZIP. Returns the archiver's exit code, 0 on
+// success. Not written yet: it fails with 1 until the rollover brings it.
+int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path);

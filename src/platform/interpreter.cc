@@ -1,0 +1,164 @@
+// The command interpreter.
+//
+// COMSPEC set (and not empty): the program is started directly with
+// posix_spawn, argv[0] being the COMSPEC value and the command tail split at
+// runs of blanks giving the rest; standard input, output and error are the
+// null device. While it runs, the program's own SIGINT and SIGTERM handling
+// is set aside: the parent ignores both, the child starts with their default
+// dispositions (so Ctrl-C on the terminal stops the child, not this program).
+// A break that arrives in that window is dropped, not acted on later; the
+// previous handlers are back as soon as the child has ended. A break that
+// was already pending before the start stays pending.
+//
+// COMSPEC unset or empty: a built-in interpreter carries out "/C COPY a b"
+// and "/C PKZIP.EXE -a -ex BASE FILE", each optionally followed by "> NUL" or
+// ">NUL" (accepted and ignored); command words are matched without regard
+// to case. Success is exit code 0, any failure and any other command 1.
+#include "platform/interpreter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i]))
+      return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> split_at_blanks(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_blank(text[i]))
+      ++i;
+    size_t start = i;
+    while (i < text.size() && !is_blank(text[i]))
+      ++i;
+    if (i > start)
+      words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+InterpreterOutcome spawn_interpreter(const std::string& program, std::string_view command_tail) {
+  std::vector<std::string> args;
+  args.push_back(program);
+  for (std::string_view word : split_at_blanks(command_tail))
+    args.emplace_back(word);
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+  sigset_t break_signals;
+  sigemptyset(&break_signals);
+  sigaddset(&break_signals, SIGINT);
+  sigaddset(&break_signals, SIGTERM);
+  sigset_t child_mask;
+  sigprocmask(SIG_SETMASK, nullptr, &child_mask);
+  sigdelset(&child_mask, SIGINT);
+  sigdelset(&child_mask, SIGTERM);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &break_signals);
+  posix_spawnattr_setsigmask(&attributes, &child_mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction saved_int {};
+  struct sigaction saved_term {};
+  sigaction(SIGINT, &ignore, &saved_int);
+  sigaction(SIGTERM, &ignore, &saved_term);
+
+  InterpreterOutcome outcome;
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ) == 0) {
+    outcome.started = true;
+    int status = 0;
+    pid_t waited;
+    do {
+      waited = waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == child && WIFEXITED(status))
+      outcome.exit_code = WEXITSTATUS(status);
+  }
+
+  sigaction(SIGINT, &saved_int, nullptr);
+  sigaction(SIGTERM, &saved_term, nullptr);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return outcome;
+}
+
+// The exit code the built-in interpreter gives for the command tail.
+int run_builtin(std::string_view command_tail) {
+  std::vector<std::string_view> words = split_at_blanks(command_tail);
+  if (words.size() >= 2 && words[words.size() - 2] == ">" &&
+      equal_ignoring_case(words.back(), "NUL")) {
+    words.resize(words.size() - 2);
+  } else if (!words.empty() && equal_ignoring_case(words.back(), ">NUL")) {
+    words.pop_back();
+  }
+  if (words.size() < 2 || !equal_ignoring_case(words[0], "/C"))
+    return 1;
+  for (std::string_view word : words) {
+    if (word.front() == '>' || word.front() == '<' || word.front() == '|')
+      return 1;
+  }
+  std::string_view command = words[1];
+  if (equal_ignoring_case(command, "COPY") && words.size() == 4) {
+    return copy_file(words[2], words[3]) == 0 ? 0 : 1;
+  }
+  if ((equal_ignoring_case(command, "PKZIP.EXE") || equal_ignoring_case(command, "PKZIP")) &&
+      words.size() == 6 && equal_ignoring_case(words[2], "-a") &&
+      equal_ignoring_case(words[3], "-ex")) {
+    return run_builtin_archiver(words[4], words[5]);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int run_builtin_archiver(std::string_view, std::string_view) {
+  return 1;
+}
+
+InterpreterOutcome run_command_interpreter(std::string_view command_tail) {
+  std::string program = environment_variable("COMSPEC");
+  if (!program.empty())
+    return spawn_interpreter(program, command_tail);
+  return {true, run_builtin(command_tail)};
+}

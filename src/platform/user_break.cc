@@ -1,0 +1,47 @@
+// User break. The handler only sets a flag; the programs test it with
+// check_user_break at line and screen-write boundaries. SA_RESTART keeps a
+// break from interrupting reads and writes that are under way.
+#include "platform/user_break.h"
+
+#include <signal.h>
+
+#include "platform/failure.h"
+
+namespace {
+
+volatile sig_atomic_t break_pending = 0;
+bool checking = true;
+
+void on_break_signal(int) {
+  break_pending = 1;
+}
+
+}  // namespace
+
+void install_user_break_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_break_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void check_user_break() {
+  if (__builtin_expect(break_pending != 0, 0) && checking)
+    end_process(kUserBreak);
+}
+
+void stop_user_break_checking() {
+  checking = false;
+}
+
+bool user_break_pending() {
+  return break_pending != 0;
+}
+void clear_user_break() {
+  break_pending = 0;
+}
+void request_user_break() {
+  break_pending = 1;
+}

@@ -1,0 +1,164 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void touch(const fs::path& path) {
+  std::ofstream(path) << path.filename().string();
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// A board directory: Mail/haldo.log, files whose names differ only in case,
+// and the current directory set to it.
+class DosPathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dospath-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    fs::create_directory(root / "Mail");
+    touch(root / "Mail" / "haldo.log");
+    touch(root / "Blt1");
+    touch(root / "bLT1");
+    touch(root / "Blt3");
+    touch(root / "blt3");
+    saved_cwd = fs::current_path();
+    fs::current_path(root);
+    ::setenv("DOS_DRIVE_C", root.c_str(), 1);
+    ::unsetenv("DOS_DRIVE_Q");
+  }
+  void TearDown() override {
+    fs::current_path(saved_cwd);
+    ::unsetenv("DOS_DRIVE_C");
+    fs::remove_all(root);
+  }
+
+  fs::path root;
+  fs::path saved_cwd;
+};
+
+TEST_F(DosPathTest, ExistingFilesAreFoundThroughDrivesSeparatorsAndCase) {
+  const std::string log = (root / "Mail" / "haldo.log").string();
+  const std::string absolute_upper = upper(log);
+  struct Case {
+    std::string dos;
+    std::string expected;  // an existing file the result must be
+  } cases[] = {
+      {"C:\\MAIL\\HALDO.LOG", log},
+      {"c:\\mail\\haldo.log", log},
+      {"C:/MAIL/HALDO.LOG", log},
+      {"C:\\MAIL/HALDO.LOG", log},
+      {"C:\\\\MAIL\\\\HALDO.LOG", log},
+      {"C:MAIL\\HALDO.LOG", log},
+      {"C:\\MAIL\\..\\MAIL\\.\\HALDO.LOG", log},
+      {"MAIL\\HALDO.LOG", log},
+      {".\\MAIL\\HALDO.LOG", log},
+      {absolute_upper, log},
+      {"\\" + absolute_upper.substr(1), log},
+      {"C:\\MAIL\\", (root / "Mail").string()},
+      {"C:", root.string()},
+      {"C:\\", root.string()},
+  };
+  for (const Case& c : cases) {
+    HostPath host = resolve_dos_path(c.dos);
+    EXPECT_EQ(host.error, 0) << c.dos;
+    EXPECT_TRUE(same_file(host.path, c.expected)) << c.dos << " -> " << host.path;
+  }
+}
+
+TEST_F(DosPathTest, ExactMatchWinsOtherwiseFirstInByteOrder) {
+  struct Case {
+    const char* dos;
+    const char* expected;
+  } cases[] = {
+      {"BLT1", "Blt1"},                    // no exact match: "Blt1" < "bLT1"
+      {"blt1", "Blt1"}, {"bLT1", "bLT1"},  // exact
+      {"blt3", "blt3"},                    // exact, although "Blt3" sorts first
+      {"BLT3", "Blt3"},
+  };
+  for (const Case& c : cases) {
+    HostPath host = resolve_dos_path(std::string("C:\\") + c.dos);
+    EXPECT_EQ(host.error, 0) << c.dos;
+    EXPECT_EQ(host.path, (root / c.expected).string()) << c.dos;
+    EXPECT_EQ(resolve_dos_path(c.dos).path, c.expected) << c.dos;
+  }
+}
+
+TEST_F(DosPathTest, NewFileKeepsItsNameInTheMatchedDirectory) {
+  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\MAIL.$$$").path, (root / "Mail" / "MAIL.$$$").string());
+  EXPECT_EQ(resolve_dos_path("C:NEW.TXT").path, (root / "NEW.TXT").string());
+  EXPECT_EQ(resolve_dos_path("mail\\New.Txt").path, "Mail/New.Txt");
+  EXPECT_EQ(resolve_dos_path("NUL.TXT").path, "NUL.TXT");
+}
+
+TEST_F(DosPathTest, MissingDirectoryAndUnmappedDriveAreError3) {
+  for (const char* dos : {"C:\\NOPE\\HALDO.LOG", "NOPE\\HALDO.LOG", "C:\\MAIL\\HALDO.LOG\\X",
+                          "Q:\\HALDO.LOG", "Q:", "q:HALDO.LOG", "1:\\X"}) {
+    HostPath host = resolve_dos_path(dos);
+    EXPECT_EQ(host.error, 3) << dos;
+    EXPECT_TRUE(host.path.empty()) << dos;
+  }
+  ::setenv("DOS_DRIVE_Q", "", 1);
+  EXPECT_EQ(resolve_dos_path("Q:\\X").error, 3);
+}
+
+TEST_F(DosPathTest, NulInAnyCaseAndAnyDirectoryIsTheNullDevice) {
+  for (const char* dos :
+       {"NUL", "nul", "Nul", "C:\\MAIL\\NUL", "C:\\NOPE\\NUL", "Q:NUL", "a/nul"}) {
+    EXPECT_TRUE(is_null_device(dos)) << dos;
+    HostPath host = resolve_dos_path(dos);
+    EXPECT_EQ(host.error, 0) << dos;
+    EXPECT_EQ(host.path, "/dev/null") << dos;
+  }
+  for (const char* dos : {"NUL.TXT", "NULL", "NUL\\X", "ANUL"}) {
+    EXPECT_FALSE(is_null_device(dos)) << dos;
+  }
+}
+
+TEST(SplitDosPath, SplitsAtLastSeparatorOrColonAndLastDot) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"C:\\MAIL\\HALDO.LOG", "C:\\MAIL\\", "HALDO", ".LOG"},
+      {"C:HALDO", "C:", "HALDO", ""},
+      {"/srv/bbs/haldo.log", "/srv/bbs/", "haldo", ".log"},
+      {"A\\B.C/D", "A\\B.C/", "D", ""},
+      {"X.TAR.GZ", "", "X.TAR", ".GZ"},
+      {"\\MAIL\\", "\\MAIL\\", "", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    DosPathParts parts = split_dos_path(c.path);
+    EXPECT_EQ(parts.dir, c.dir) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+    EXPECT_EQ(parts.ext, c.ext) << c.path;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/failure.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Drive T: is a temporary directory holding "log" (lower case) and a
+// directory "Sub".
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    fs::create_directory(root / "Sub");
+    write_bytes(root / "log", "one\r\ntwo\r\n");
+    ::setenv("DOS_DRIVE_T", root.c_str(), 1);
+    ::unsetenv("DOS_DRIVE_Q");
+  }
+  void TearDown() override {
+    ::unsetenv("DOS_DRIVE_T");
+    fs::remove_all(root);
+  }
+
+  fs::path root;
+};
+
+TEST_F(FilesTest, CreateAppendAndReadBack) {
+  TextWriter writer;
+  ASSERT_EQ(create_file(writer, "T:\\SUB\\BLT1"), 0);
+  write_line(writer, "first");
+  close_writer(writer);
+  ASSERT_EQ(append_to_file(writer, "T:\\SUB\\BLT1"), 0);
+  write_line(writer, "second");
+  close_writer(writer);
+  ASSERT_EQ(append_to_file(writer, "T:\\SUB\\NEW"), 0);  // appending creates
+  close_writer(writer);
+  EXPECT_EQ(contents(root / "Sub" / "BLT1"), "first\r\nsecond\r\n");
+  EXPECT_TRUE(fs::exists(root / "Sub" / "NEW"));
+
+  ASSERT_EQ(create_file(writer, "T:\\LOG"), 0);  // replaces "log", no second file
+  write_line(writer, "new");
+  close_writer(writer);
+  EXPECT_EQ(contents(root / "log"), "new\r\n");
+  EXPECT_FALSE(fs::exists(root / "LOG"));
+
+  LineReader reader;
+  ASSERT_EQ(open_for_reading(reader, "t:\\sub\\blt1"), 0);
+  std::string_view line;
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line, "second");
+  EXPECT_FALSE(read_line(reader, line));
+}
+
+TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
+  LineReader reader;
+  TextWriter writer;
+  EXPECT_EQ(open_for_reading(reader, "T:\\MISSING"), 2);
+  EXPECT_EQ(open_for_reading(reader, "T:\\NOPE\\LOG"), 3);
+  EXPECT_EQ(open_for_reading(reader, "Q:\\LOG"), 3);
+  EXPECT_EQ(open_for_reading(reader, "T:\\SUB"), 5);
+  EXPECT_FALSE(reader_is_open(reader));
+  EXPECT_EQ(create_file(writer, "T:\\SUB"), 5);
+  EXPECT_EQ(append_to_file(writer, "T:\\SUB"), 5);
+  EXPECT_EQ(create_file(writer, "T:\\NOPE\\X"), 3);
+  EXPECT_EQ(create_file(writer, "T:\\LOG\\X"), 3);
+  EXPECT_FALSE(writer_is_open(writer));
+}
+
+TEST_F(FilesTest, AccessDeniedForUnreadableFile) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads any file";
+  fs::permissions(root / "log", fs::perms::none);
+  LineReader reader;
+  EXPECT_EQ(open_for_reading(reader, "T:\\LOG"), 5);
+}
+
+TEST_F(FilesTest, TooManyOpenFilesIsError4) {
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int probe = ::dup(0);
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(probe);  // the next descriptor is over the limit
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  LineReader reader;
+  int code = open_for_reading(reader, "T:\\LOG");
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, 4);
+}
+
+TEST_F(FilesTest, WriteToFullDeviceIs101) {
+  TextWriter writer;
+  ASSERT_EQ(create_file(writer, "/DEV/FULL"), 0);
+  write_line(writer, "lost");
+  EXPECT_EQ(close_writer_quietly(writer), 101);
+
+  ASSERT_EQ(create_file(writer, "/dev/full"), 0);
+  write_line(writer, "lost");
+  EXPECT_EQ(run_to_end([&] { close_writer(writer); }), 101);
+
+  EXPECT_EQ(copy_file("T:\\LOG", "/DEV/FULL"), 101);
+}
+
+TEST_F(FilesTest, FileOpens) {
+  EXPECT_TRUE(file_opens("T:\\LOG"));
+  EXPECT_TRUE(file_opens("NUL"));
+  EXPECT_FALSE(file_opens("T:\\MISSING"));
+  EXPECT_FALSE(file_opens("T:\\SUB"));
+  EXPECT_FALSE(file_opens("Q:\\LOG"));
+}
+
+TEST_F(FilesTest, DeleteFile) {
+  EXPECT_EQ(delete_file("T:\\LOG"), 0);
+  EXPECT_FALSE(fs::exists(root / "log"));
+  EXPECT_EQ(delete_file("T:\\LOG"), 2);
+  EXPECT_EQ(delete_file("T:\\NOPE\\LOG"), 3);
+  EXPECT_EQ(delete_file("T:\\SUB"), 5);
+  EXPECT_EQ(delete_file("T:\\SUB\\NUL"), 5);
+  EXPECT_TRUE(fs::exists("/dev/null"));
+}
+
+TEST_F(FilesTest, RenameReplacesTargetOfAnotherCase) {
+  write_bytes(root / "MAIL.$$$", "fresh\r\n");
+  EXPECT_EQ(rename_file("T:\\MAIL.$$$", "T:\\LOG"), 0);
+  EXPECT_EQ(contents(root / "log"), "fresh\r\n");
+  EXPECT_FALSE(fs::exists(root / "LOG"));
+  EXPECT_FALSE(fs::exists(root / "MAIL.$$$"));
+
+  EXPECT_EQ(rename_file("T:\\LOG", "T:\\SUB\\MOVED"), 0);
+  EXPECT_EQ(contents(root / "Sub" / "MOVED"), "fresh\r\n");
+
+  EXPECT_EQ(rename_file("T:\\MISSING", "T:\\X"), 2);
+  EXPECT_EQ(rename_file("T:\\NOPE\\A", "T:\\X"), 3);
+  EXPECT_EQ(rename_file("T:\\SUB\\MOVED", "T:\\NOPE\\X"), 3);
+  EXPECT_EQ(rename_file("T:\\SUB\\MOVED", "NUL"), 5);
+  EXPECT_TRUE(fs::exists(root / "Sub" / "MOVED"));
+}
+
+TEST_F(FilesTest, EntrySize) {
+  int error = -1;
+  EXPECT_EQ(entry_size("T:\\LOG", &error), 10);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(entry_size("T:\\MISSING", &error), -1);
+  EXPECT_EQ(error, 2);
+  EXPECT_EQ(entry_size("T:\\NOPE\\X", &error), -1);
+  EXPECT_EQ(error, 3);
+  EXPECT_EQ(entry_size("Q:\\X"), -1);
+}
+
+TEST_F(FilesTest, CopyIsByteForByte) {
+  // CR, Ctrl-Z and bytes >= 0x80 pass unchanged, and the file is larger than
+  // the copy buffer.
+  std::string bytes = "line\r\n\x1a\xc9\xcd\xbb\0tail"s;
+  while (bytes.size() < (600 << 10))
+    bytes += bytes;
+  write_bytes(root / "big", bytes);
+  EXPECT_EQ(copy_file("T:\\BIG", "T:\\SUB\\COPY"), 0);
+  EXPECT_EQ(contents(root / "Sub" / "COPY"), bytes);
+
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\SUB\\COPY"), 0);  // replaces
+  EXPECT_EQ(contents(root / "Sub" / "COPY"), "one\r\ntwo\r\n");
+  EXPECT_EQ(copy_file("T:\\LOG", "NUL"), 0);
+}
+
+TEST_F(FilesTest, CopyFailures) {
+  EXPECT_EQ(copy_file("T:\\MISSING", "T:\\OUT"), 2);
+  EXPECT_FALSE(fs::exists(root / "OUT"));
+  EXPECT_EQ(copy_file("T:\\NOPE\\A", "T:\\OUT"), 3);
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\NOPE\\OUT"), 3);
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\SUB"), 5);
+  EXPECT_EQ(copy_file("T:\\SUB", "T:\\OUT"), 5);
+  // Onto itself (here through a name of another case): refused, file kept.
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\log"), 5);
+  EXPECT_EQ(contents(root / "log"), "one\r\ntwo\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "platform/interpreter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/user_break.h"
+#include "support/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> lines_in(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+class InterpreterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "interp-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    record = dir / "record";
+    probe = build_path("interpreter_probe");
+    ::setenv("PROBE_RECORD", record.c_str(), 1);
+    for (const char* name : {"PROBE_EXIT", "PROBE_KILL_PARENT", "PROBE_RAISE", "COMSPEC"}) {
+      ::unsetenv(name);
+    }
+    ::setenv("DOS_DRIVE_T", dir.c_str(), 1);
+    clear_user_break();
+  }
+  void TearDown() override {
+    for (const char* name : {"PROBE_RECORD", "PROBE_EXIT", "PROBE_KILL_PARENT", "PROBE_RAISE",
+                             "COMSPEC", "DOS_DRIVE_T"}) {
+      ::unsetenv(name);
+    }
+    clear_user_break();
+    fs::remove_all(dir);
+  }
+
+  fs::path dir;
+  fs::path record;
+  std::string probe;
+};
+
+TEST_F(InterpreterTest, ComspecGetsTheTailSplitAtBlanks) {
+  ::setenv("COMSPEC", probe.c_str(), 1);
+  ::setenv("PROBE_EXIT", "7", 1);
+  InterpreterOutcome outcome = run_command_interpreter(
+      "/C PKZIP.EXE -a -ex  C:\\MAIL\\VT020194 C:\\MAIL\\HALDO.LOG   > NUL ");
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exit_code, 7);
+  std::vector<std::string> expected = {probe,
+                                       "/C",
+                                       "PKZIP.EXE",
+                                       "-a",
+                                       "-ex",
+                                       "C:\\MAIL\\VT020194",
+                                       "C:\\MAIL\\HALDO.LOG",
+                                       ">",
+                                       "NUL",
+                                       "fd0=/dev/null",
+                                       "fd1=/dev/null",
+                                       "fd2=/dev/null",
+                                       "SIGINT=default",
+                                       "SIGTERM=default"};
+  EXPECT_EQ(lines_in(record), expected);
+}
+
+TEST_F(InterpreterTest, ComspecExitCodes) {
+  ::setenv("COMSPEC", probe.c_str(), 1);
+  for (int code : {0, 1, 255}) {
+    ::setenv("PROBE_EXIT", std::to_string(code).c_str(), 1);
+    InterpreterOutcome outcome = run_command_interpreter("/C Copy A B > Nul");
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.exit_code, code);
+  }
+  ::setenv("PROBE_RAISE", "1", 1);  // killed by a signal: no exit code
+  InterpreterOutcome killed = run_command_interpreter("/C X");
+  EXPECT_TRUE(killed.started);
+  EXPECT_EQ(killed.exit_code, -1);
+}
+
+TEST_F(InterpreterTest, ComspecThatCannotRunIsNotStarted) {
+  std::ofstream(dir / "plain") << "not a program\n";
+  for (std::string comspec : {(dir / "missing").string(), (dir / "plain").string(), dir.string()}) {
+    ::setenv("COMSPEC", comspec.c_str(), 1);
+    InterpreterOutcome outcome = run_command_interpreter("/C COPY A B");
+    EXPECT_FALSE(outcome.started) << comspec;
+  }
+}
+
+TEST_F(InterpreterTest, BreakWhileTheChildRunsIsSetAsideThenHandlersAreBack) {
+  install_user_break_handler();
+  ::setenv("COMSPEC", probe.c_str(), 1);
+  ::setenv("PROBE_KILL_PARENT", "1", 1);
+  InterpreterOutcome outcome = run_command_interpreter("/C X");
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_FALSE(user_break_pending());
+  // The child started with default dispositions, not the parent's ignore.
+  std::vector<std::string> lines = lines_in(record);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "SIGINT=default");
+  EXPECT_EQ(lines.back(), "SIGTERM=default");
+
+  ::raise(SIGINT);
+  EXPECT_TRUE(user_break_pending());
+  clear_user_break();
+  ::raise(SIGTERM);
+  EXPECT_TRUE(user_break_pending());
+}
+
+TEST_F(InterpreterTest, BuiltInCopy) {
+  std::ofstream(dir / "blt1", std::ios::binary) << "bulletin\r\n\xdb\r\n";
+  for (const char* tail : {"/C Copy T:\\BLT1 T:\\BLT2 > Nul", "/c COPY T:\\BLT1 T:\\BLT3 >NUL",
+                           "/C copy T:\\BLT1 T:\\BLT4"}) {
+    InterpreterOutcome outcome = run_command_interpreter(tail);
+    EXPECT_TRUE(outcome.started) << tail;
+    EXPECT_EQ(outcome.exit_code, 0) << tail;
+  }
+  for (const char* name : {"BLT2", "BLT3", "BLT4"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bulletin\r\n\xdb\r\n") << name;
+  }
+  ::setenv("COMSPEC", "", 1);  // empty counts as unset
+  EXPECT_EQ(run_command_interpreter("/C COPY T:\\MISSING T:\\BLT5 > NUL").exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir / "BLT5"));
+}
+
+TEST_F(InterpreterTest, BuiltInFailsOtherCommands) {
+  std::ofstream(dir / "blt1") << "x\r\n";
+  for (const char* tail : {"", "/C", "/C DIR", "COPY T:\\BLT1 T:\\B", "/C COPY T:\\BLT1",
+                           "/C COPY T:\\BLT1 T:\\B T:\\C", "/C COPY T:\\BLT1 T:\\B > OUT",
+                           "/C PKZIP.EXE -a -ex T:\\VT020194 T:\\BLT1 > NUL",
+                           "/C PKZIP.EXE -x T:\\VT020194 T:\\BLT1"}) {
+    InterpreterOutcome outcome = run_command_interpreter(tail);
+    EXPECT_TRUE(outcome.started) << tail;
+    EXPECT_NE(outcome.exit_code, 0) << tail;
+  }
+  EXPECT_FALSE(fs::exists(dir / "B"));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+class TextFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "textfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string file_with(const std::string& bytes) {
+    std::string path = (dir / "in").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+  }
+
+  std::vector<std::string> lines_of(const std::string& bytes) {
+    LineReader reader;
+    EXPECT_EQ(open_reader(reader, file_with(bytes)), 0);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (read_line(reader, line))
+      lines.emplace_back(line);
+    EXPECT_TRUE(at_end(reader));
+    return lines;
+  }
+
+  fs::path dir;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TextFileTest, LineEnds) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},                  // last line without a line end
+      {"a\rb\rc\r\n", {"a\rb\rc"}},            // CR alone does not end a line
+      {"a\r\n\r\n\nb\n", {"a", "", "", "b"}},  // empty lines
+      {"a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},  // Ctrl-Z ends the file
+      {"\x1a"
+       "a\r\n",
+       {}},
+      {"", {}},
+      {"\xb3\xc4\xff\r\n", {"\xb3\xc4\xff"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lines_of(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(TextFileTest, LineLongerThanTheBufferIsReadWhole) {
+  std::string longest(3 * (1 << 20) + 17, 'x');
+  longest[0] = 'a';
+  longest.back() = 'z';
+  Lines lines = lines_of("short\r\n" + longest + "\r\nafter\r\n" + longest);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "short");
+  EXPECT_EQ(lines[1], longest);
+  EXPECT_EQ(lines[2], "after");
+  EXPECT_EQ(lines[3], longest);
+  EXPECT_EQ(line_buffer(lines[1]).size(), kLineBufferSize);
+}
+
+TEST_F(TextFileTest, CrLfSplitAcrossABufferRefill) {
+  // The CR is the last byte of the first read, the LF the first of the next.
+  std::string first((1 << 20) - 1, 'y');
+  Lines lines = lines_of(first + "\r\nnext\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], first);
+  EXPECT_EQ(lines[1], "next");
+}
+
+TEST_F(TextFileTest, AtEndKeepsTheLastLineValid) {
+  // The first line ends exactly at the end of the first read, so at_end has
+  // to read more; the line handed out must survive that.
+  std::string first((1 << 20) - 2, 'p');
+  for (const std::string& rest : {"q\r\n"s, ""s}) {
+    LineReader reader;
+    ASSERT_EQ(open_reader(reader, file_with(first + "\r\n" + rest)), 0);
+    std::string_view line;
+    ASSERT_TRUE(read_line(reader, line));
+    EXPECT_EQ(at_end(reader), rest.empty());
+    EXPECT_EQ(line, first);
+  }
+  LineReader reader;
+  ASSERT_EQ(open_reader(reader, file_with("only\r\n")), 0);
+  std::string_view line;
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_TRUE(at_end(reader));
+  EXPECT_EQ(line, "only");
+}
+
+TEST_F(TextFileTest, OpenMissingFile) {
+  LineReader reader;
+  EXPECT_EQ(open_reader(reader, (dir / "missing").string()), 2);
+  EXPECT_FALSE(reader_is_open(reader));
+}
+
+TEST_F(TextFileTest, WriterEndsLinesInCrLfAndKeepsBytes) {
+  std::string path = (dir / "out").string();
+  TextWriter writer;
+  ASSERT_EQ(create_writer(writer, path), 0);
+  write_line(writer, "\xc9\xcd\xbb \x80\xff");
+  write_text(writer, "no end, ");
+  write_line(writer, "then end");
+  write_line(writer);
+  std::string big(200000, '\xdb');  // more than the write buffer
+  write_line(writer, big);
+  close_writer(writer);
+  ASSERT_EQ(append_writer(writer, path), 0);
+  write_line(writer, "appended");
+  EXPECT_EQ(close_writer_quietly(writer), 0);
+
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, "\xc9\xcd\xbb \x80\xff\r\nno end, then end\r\n\r\n" + big + "\r\nappended\r\n");
+}
+
+}  // namespace
