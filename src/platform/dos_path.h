@@ -13,6 +13,9 @@
 //     component that matches nothing keeps the name as written, so a new
 //     file is created under it inside the matched directory.
 //   - "NUL" (any case, in any directory) is the null device.
+//   - "." and ".." are taken as they are. A path that ends in a separator
+//     names that directory; "X:" alone names the drive's root and an empty
+//     path the current directory.
 #pragma once
 
 #include <string>

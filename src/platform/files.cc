@@ -1,13 +1,3 @@
-// File operations by DOS path. Choices where DOS and the host differ:
-//   - Opening a directory for reading fails with 5 (access denied), as on
-//     DOS, instead of failing later at the first read.
-//   - The null device can be read (empty), written and copied to, but never
-//     deleted or renamed: those fail with 5 and leave /dev/null alone.
-//   - rename_file replaces an existing target (the host's rename), and the
-//     target resolves like a new file, so an existing target whose name
-//     differs only in case is the one replaced.
-//   - copy_file refuses to copy a file onto itself (5) rather than truncate
-//     it, as DOS COPY did.
 #include "platform/files.h"
 
 #include <fcntl.h>

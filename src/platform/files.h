@@ -1,5 +1,16 @@
 // File operations by DOS path (dos_path.h), each failure given back as the
 // DOS error code of failure.h's table (0 means success).
+//
+// Where DOS and the host differ:
+//   - Opening a directory for reading fails with 5 (access denied), as on
+//     DOS, instead of failing later at the first read.
+//   - The null device can be read (empty), written and copied to, but never
+//     deleted or renamed: those fail with 5 and leave /dev/null alone.
+//   - rename_file replaces an existing target (the host's rename), and the
+//     target resolves like a new file, so an existing target whose name
+//     differs only in case is the one replaced.
+//   - copy_file refuses to copy a file onto itself (5) rather than truncate
+//     it, as DOS COPY did.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +19,7 @@
 #include "platform/text_file.h"
 
 int open_for_reading(LineReader& reader, std::string_view dos_path);
-int create_file(TextWriter& writer, std::string_view dos_path);  // replaces
+int create_file(TextWriter& writer, std::string_view dos_path);     // replaces
 int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
 
 // Tests for a file by opening it for reading and closing it again.

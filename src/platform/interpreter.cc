@@ -1,7 +1,8 @@
 // The command interpreter.
 //
 // COMSPEC set (and not empty): the program is started directly with
-// posix_spawn, argv[0] being the COMSPEC value and the command tail split at
+// posix_spawn; the value is a host path, used as it is (no PATH search, no
+// DOS path translation). argv[0] is the COMSPEC value, the command tail split at
 // runs of blanks giving the rest; standard input, output and error are the
 // null device. While it runs, the program's own SIGINT and SIGTERM handling
 // is set aside: the parent ignores both, the child starts with their default

@@ -4,6 +4,8 @@
 // caller waits for it. With COMSPEC unset, a built-in interpreter carries out
 // the commands the programs send: "/C COPY a b > NUL" copies a file (the
 // archiver command comes with the rollover). Any other command fails.
+// While a COMSPEC child runs, this program ignores SIGINT and SIGTERM (the
+// child gets the default dispositions); a break in that window is dropped.
 #pragma once
 
 #include <string_view>
