@@ -1,0 +1,248 @@
+// The status program's command line and its positional configuration file.
+//
+// The file holds one value per line, no keys, no comments; only the first
+// ten lines count. Each value is cut to its field's length, and reading past
+// the end of the file gives empty values.
+#include "status/config.h"
+
+#include <array>
+#include <string>
+
+#include "common/console.h"
+#include "common/dates.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/interpreter.h"
+#include "platform/text_file.h"
+#include "status/bulletins/direction_bulletin.h"
+#include "status/error_log.h"
+#include "status/run_context.h"
+
+namespace {
+
+constexpr size_t kPathLength = 128;
+constexpr size_t kConfigNameLength = 79;
+constexpr size_t kSystemNameLength = 60;
+constexpr size_t kNetworkNameLength = 18;
+constexpr size_t kLogDirLength = 67;
+constexpr size_t kBulletinNameLength = 8;
+constexpr size_t kFormatLength = 6;
+constexpr size_t kNetworksListLength = 12;
+
+constexpr int kBrown = 6;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+constexpr int kBlink = 128;
+
+constexpr std::array<std::string_view, 6> kFormatKeywords = {"ANSI",   "ANSI2", "ASCII",
+                                                             "ASCII2", "PCB",   "PCB2"};
+
+std::string cut(std::string_view text, size_t length) {
+  return std::string(text.substr(0, length));
+}
+
+// The next line's first 200 characters, or an empty value past the end.
+std::string_view next_line(LineReader& reader) {
+  std::string_view line;
+  if (!read_line(reader, line))
+    return {};
+  return line_buffer(line);
+}
+
+std::string next_upper_line(LineReader& reader, size_t length) {
+  return cut(upper_case(next_line(reader)), length);
+}
+
+std::string bulletin_name(std::string_view path) {
+  return cut(split_dos_path(path).name, kBulletinNameLength);
+}
+
+bool is_format_keyword(std::string_view keyword) {
+  for (std::string_view known : kFormatKeywords) {
+    if (keyword == known)
+      return true;
+  }
+  return false;
+}
+
+// Line 10, the networks list file. The usage screen when reading it fails.
+void read_networks_line(RunContext& context, LineReader& reader) {
+  std::string line;
+  try {
+    if (at_end(reader)) {
+      close_reader(reader);
+      return;
+    }
+    line = next_line(reader);
+  } catch (const ProcessEnd&) {
+    show_usage_and_stop(context);
+  }
+  // Closing a file opened for reading cannot lose data; nothing to check.
+  close_reader(reader);
+  context.config.networks_list_file = cut(upper_case(line), kNetworksListLength);
+}
+
+void write_format_row(Console& console, std::string_view keyword, std::string_view text) {
+  write_coloured(console, kWhite, keyword);
+  writeln_coloured(console, kYellow, text);
+}
+
+void write_entry_row(Console& console, std::string_view label, std::string_view text) {
+  write_highlighted(console, label);
+  writeln_coloured(console, kYellow, text);
+}
+
+}  // namespace
+
+void find_program_dir(RunContext& context) {
+  Console& console = context.console;
+  write_line_end(console);
+  write_coloured(console, kLightGreen + kBlink, "Searching!\b\b\b\b\b\b\b\b\b\b");
+
+  std::string dir = find_executable_dir("vantole");
+  if (dir.empty())
+    dir = environment_variable("VANTOLE");
+  if (dir.empty()) {
+    set_error_message(context, "VANTOLE.EXE not in current DIR, PATH or Environment");
+    terminate(context);
+  }
+  // From here on the directory is a DOS path; the path resolver takes "/"
+  // and "\" alike and matches names without regard to case.
+  dir = cut(upper_case(dir), kPathLength);
+  if (dir.back() == '/')
+    dir.pop_back();
+  if (dir.empty() || dir.back() != '\\')
+    dir += '\\';
+  context.config.program_dir = std::move(dir);
+}
+
+void read_configuration(RunContext& context) {
+  Console& console = context.console;
+  StatusConfig& config = context.config;
+  write_coloured(console, kYellow + kBlink, "Configuring!\b\b\b\b\b\b\b\b\b\b\b\b");
+
+  if (context.args.empty())
+    show_usage_and_stop(context);
+  std::string argument = cut(upper_case(context.args.front()), kLineBufferSize);
+  config.config_file_name = cut(argument, kConfigNameLength);
+  // A bare file name is looked for beside the executable.
+  if (split_dos_path(argument).dir.empty()) {
+    argument = cut(config.program_dir + argument, kLineBufferSize);
+  }
+
+  LineReader reader;
+  if (open_for_reading(reader, argument) != 0)
+    show_usage_and_stop(context);
+  config.system_name = cut(next_line(reader), kSystemNameLength);
+  config.second_line = std::string(next_line(reader));
+  config.network_name = cut(next_line(reader), kNetworkNameLength);
+  config.log_path = next_upper_line(reader, kPathLength);
+  config.log_dir = cut(split_dos_path(config.log_path).dir, kLogDirLength);
+  config.import_bulletin_path = next_upper_line(reader, kPathLength);
+  config.import_bulletin_name = bulletin_name(config.import_bulletin_path);
+  config.export_bulletin_path = next_upper_line(reader, kPathLength);
+  config.export_bulletin_name = bulletin_name(config.export_bulletin_path);
+  config.last_import_bulletin_path = next_upper_line(reader, kPathLength);
+  config.last_import_bulletin_name = bulletin_name(config.last_import_bulletin_path);
+  config.format_keyword = next_upper_line(reader, kFormatLength);
+  if (!is_format_keyword(config.format_keyword))
+    show_usage_and_stop(context);
+  config.bright_tone = upper_case(next_line(reader)) != "NORMAL";
+  read_networks_line(context, reader);
+
+  config.log_drive = 0;
+  if (config.log_path.size() >= 2 && config.log_path[1] == ':') {
+    config.log_drive = static_cast<unsigned char>(config.log_path[0]) - 64;
+  }
+
+  config.networks_list_enabled = !config.networks_list_file.empty();
+  if (!config.networks_list_enabled) {
+    set_error_message(context, "NetIndex not found in " + config.config_file_name);
+    write_error_record(context);
+  }
+
+  LineReader log;
+  if (open_for_reading(log, config.log_path) != 0) {
+    context.current_bulletin_path = config.import_bulletin_path;
+    handle_missing_log(context);
+  }
+  close_reader(log);
+}
+
+void show_usage_and_stop(RunContext& context) {
+  Console& console = context.console;
+  clear_screen(console);
+
+  write_coloured(console, kYellow + kBlink, "Syntax: ");
+  write_coloured(console, kWhite, "VANTOLE VANTOLE.CFG");
+  write_coloured(console, kYellow, " (");
+  write_coloured(console, kLightCyan, "any file name");
+  write_coloured(console, kYellow, "). ");
+  writeln_coloured(console, kLightGreen, "Format as follows:");
+  write_line_end(console);
+
+  write_entry_row(console, "( 1) System Name: ", "Name of the BBS, shown in the bulletins.");
+  write_entry_row(console, "( 2) Second Line: ", "Read, but not used.");
+  write_entry_row(console,
+                  "( 3) Network: ", "Network name (Rime, etc.), case sensitive, 18 characters!");
+  write_entry_row(console, "( 4) C:\\HALDO.LOG: ", "Full path and name for Mail Log.");
+  write_entry_row(console, "( 5) C:\\BLT1: ", "Full path and name for Import Bulletin.");
+  write_entry_row(console, "( 6) C:\\BLT2: ", "Full path and name for Export Bulletin.");
+  write_entry_row(console, "( 7) C:\\BLT3: ", "Full path and name for Last Import bulletin.");
+  write_entry_row(console, "( 8) Format: ", "Must be one of the following:");
+  write_format_row(console, "     PCB", " use PCBoard codes and IBM extended graphic characters.");
+  write_format_row(console, "     PCB2",
+                   " use PCBoard codes and no IBM extended graphic characters.");
+  write_format_row(console, "     ANSI", " use Ansi codes and no IBM extended graphic characters.");
+  write_format_row(console, "     ANSI2", " use Ansi codes and IBM extended graphic characters.");
+  write_format_row(console, "     ASCII", " no color and no IBM extended graphic characters.");
+  write_format_row(console, "     ASCII2", " no color and IBM extended graphic characters.");
+
+  write_highlighted(console, "( 9) Text Tone");
+  write_coloured(console, kYellow, " Bright or Normal.");
+  writeln_coloured(console, kLightRed, " Default=BRIGHT");
+  write_highlighted(console, "(10) VANTOLE.LUP");
+  write_highlighted(console, " Networks bulletin file (optional).");
+  write_line_end(console);
+  write_line_end(console);
+
+  write_coloured(console, kWhite, "PKZIP.EXE");
+  write_coloured(console, kYellow, " must be somewhere in your path (");
+  write_coloured(console, kLightCyan, "used for rollovers");
+  writeln_coloured(console, kYellow, ").");
+  console_write(console, "Any errors are written to ");
+  write_coloured(console, kWhite, "VANTOLE.ERR");
+  write_coloured(console, kYellow, " at location of ");
+  write_coloured(console, kWhite, "VANTOLE.EXE");
+  writeln_coloured(console, kYellow, "!");
+  write_line_end(console);
+
+  write_coloured(console, kLightCyan, "Vantole v3-B");
+  write_coloured(console, kBrown, " | ");
+  write_coloured(console, kBrown, "Norvix Version ");
+  write_coloured(console, kBrown, "| ");
+  write_coloured(console, kBrown, "Network mail status bulletins");
+  set_colour(console, kWhite);
+
+  set_error_message(context, "Command line/configuration option error");
+  write_error_record(context);
+  end_process(kExitUsage);
+}
+
+void handle_missing_log(RunContext& context) {
+  const StatusConfig& config = context.config;
+  write_no_entries_bulletin(context);
+  // The tail is built from configuration paths. With COMSPEC set it is split
+  // at blanks into separate arguments of a program started without a shell,
+  // so no path can inject a command; the built-in interpreter only copies.
+  // The outcome is not examined: the run terminates either way.
+  run_command_interpreter("/C Copy " + context.current_bulletin_path + " " +
+                          config.export_bulletin_path + " > Nul");
+  set_error_message(context, "Unable to locate " + config.log_path);
+  terminate(context);
+}

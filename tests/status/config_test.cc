@@ -1,0 +1,457 @@
+#include "status/config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/console.h"
+#include "common/dates.h"
+#include "platform/failure.h"
+#include "support/run_context_fixture.h"
+
+namespace {
+
+constexpr unsigned char kWhite = 0x0F;
+constexpr unsigned char kYellow = 0x0E;
+constexpr unsigned char kLightCyan = 0x0B;
+constexpr unsigned char kLightGreen = 0x0A;
+constexpr unsigned char kLightRed = 0x0C;
+
+const std::vector<std::string> kValidLines = {
+    "Harbour Light BBS", "second line", "Rime", "C:\\HALDO.LOG", "C:\\BLT1",
+    "C:\\BLT2",          "C:\\BLT3",    "PCB",  "NORMAL",        "VANTOLE.LUP"};
+
+// The executable's directory is BIN\ below the test directory, which is also
+// drive C:. The mail log C:\HALDO.LOG exists.
+class ConfigTest : public RunContextTest {
+ protected:
+  void SetUp() override {
+    RunContextTest::SetUp();
+    context->config.program_dir = "BIN\\";
+    write_file("HALDO.LOG", "");
+  }
+
+  std::string record(const std::string& message, const std::vector<std::string>& command_line) {
+    std::vector<std::string> lines = {"Error on: 05-14-95 - 10:42p", network, message};
+    lines.insert(lines.end(), command_line.begin(), command_line.end());
+    lines.push_back(kStars);
+    return dos_lines(lines);
+  }
+
+  std::string network = "Rime";
+};
+
+struct LineCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> lines;  // line number (from 1) and its text
+  size_t line_count;                               // lines written after the changes
+  std::function<void(const StatusConfig&)> check;
+  int exit_code = -1;  // -1: read_configuration returns
+};
+
+const std::vector<LineCase> kLineCases = {
+    {"lower-case normal gives the normal tone",
+     {{9, "normal"}},
+     10,
+     [](const StatusConfig& c) { EXPECT_FALSE(c.bright_tone); }},
+    {"NORMAL with a blank is bright",
+     {{9, "NORMAL "}},
+     10,
+     [](const StatusConfig& c) { EXPECT_TRUE(c.bright_tone); }},
+    {"Bright is bright",
+     {{9, "Bright"}},
+     10,
+     [](const StatusConfig& c) { EXPECT_TRUE(c.bright_tone); }},
+    {"an empty tone line is bright",
+     {{9, ""}},
+     10,
+     [](const StatusConfig& c) { EXPECT_TRUE(c.bright_tone); }},
+    {"pcb2 is upper-cased and accepted",
+     {{8, "pcb2"}},
+     10,
+     [](const StatusConfig& c) { EXPECT_EQ(c.format_keyword, "PCB2"); }},
+    {"ASCII22 is cut to ASCII2",
+     {{8, "ASCII22"}},
+     10,
+     [](const StatusConfig& c) { EXPECT_EQ(c.format_keyword, "ASCII2"); }},
+    {"a nine-line file has no networks list",
+     {{4, "C:\\BBS\\LOGS\\HALDO.LOG"}},
+     9,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.networks_list_file, "");
+       EXPECT_FALSE(c.networks_list_enabled);
+       EXPECT_EQ(c.log_drive, 3);
+       EXPECT_FALSE(c.bright_tone);
+     }},
+    {"an empty tenth line is a missing one",
+     {{10, ""}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.networks_list_file, "");
+       EXPECT_FALSE(c.networks_list_enabled);
+     }},
+    {"the networks list file is upper-cased and cut to 12",
+     {{10, "vantole.lup.extra"}},
+     11,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.networks_list_file, "VANTOLE.LUP.");
+       EXPECT_TRUE(c.networks_list_enabled);
+     }},
+    {"a log path with drive and directories",
+     {{4, "c:\\bbs\\logs\\haldo.log"}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.log_path, "C:\\BBS\\LOGS\\HALDO.LOG");
+       EXPECT_EQ(c.log_dir, "C:\\BBS\\LOGS\\");
+       EXPECT_EQ(c.log_drive, 3);
+     }},
+    {"a bare log name",
+     {{4, "haldo.log"}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.log_path, "HALDO.LOG");
+       EXPECT_EQ(c.log_dir, "");
+       EXPECT_EQ(c.log_drive, 0);
+     }},
+    // There is no such log at the host's root: the fields are filled, then
+    // the missing-log path ends the run.
+    {"a log path from the root of the current drive",
+     {{4, "\\LOGS\\HALDO.LOG"}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.log_dir, "\\LOGS\\");
+       EXPECT_EQ(c.log_drive, 0);
+     },
+     kExitUsage},
+    {"bulletin names lose directory and extension",
+     {{5, "c:\\pcb\\gen\\blt1"}, {6, "C:\\BLT2.TXT"}, {7, "C:\\NEWSLETTERS.TXT"}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.import_bulletin_path, "C:\\PCB\\GEN\\BLT1");
+       EXPECT_EQ(c.import_bulletin_name, "BLT1");
+       EXPECT_EQ(c.export_bulletin_path, "C:\\BLT2.TXT");
+       EXPECT_EQ(c.export_bulletin_name, "BLT2");
+       EXPECT_EQ(c.last_import_bulletin_name, "NEWSLETT");
+     }},
+    {"names keep their case and are cut",
+     {{1, std::string(61, 'b') + "X"},
+      {2, std::string(210, 's')},
+      {3, "RimeNet International Relay"}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.system_name, std::string(60, 'b'));
+       EXPECT_EQ(c.second_line, std::string(200, 's'));
+       EXPECT_EQ(c.network_name, "RimeNet Internatio");
+     }},
+    {"paths are cut to 128",
+     {{5, "C:\\" + std::string(140, 'd')}},
+     10,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.import_bulletin_path, "C:\\" + std::string(125, 'D'));
+     }},
+    {"lines after the tenth are ignored",
+     {{11, "NOT.READ"}, {12, "PCB"}},
+     12,
+     [](const StatusConfig& c) {
+       EXPECT_EQ(c.networks_list_file, "VANTOLE.LUP");
+       EXPECT_EQ(c.format_keyword, "PCB");
+     }},
+};
+
+TEST_F(ConfigTest, FieldsFromTheLines) {
+  write_file("BBS/LOGS/HALDO.LOG", "");
+  for (const LineCase& test : kLineCases) {
+    SCOPED_TRACE(test.name);
+    std::vector<std::string> lines = kValidLines;
+    lines.resize(std::max<size_t>(lines.size(), 12));
+    for (const auto& [number, text] : test.lines)
+      lines[number - 1] = text;
+    lines.resize(test.line_count);
+    write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+    context->config = StatusConfig{};
+    context->config.program_dir = "BIN\\";
+    context->args = {"vantole.cfg"};
+    EXPECT_EQ(end_code([&] { read_configuration(*context); }), test.exit_code);
+    EXPECT_EQ(context->config.config_file_name, "VANTOLE.CFG");
+    test.check(context->config);
+  }
+}
+
+TEST_F(ConfigTest, BareArgumentIsOpenedBesideTheExecutableOthersAsTyped) {
+  struct Case {
+    std::string argument;
+    std::string expected_system;
+  };
+  std::vector<std::string> lines = kValidLines;
+  lines[0] = "beside the executable";
+  write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+  lines[0] = "in the current directory";
+  write_file("VANTOLE.CFG", dos_lines(lines));
+  lines[0] = "one level up";
+  write_file("../" + dir.filename().string() + "-up.cfg", dos_lines(lines));
+  for (const Case& test : std::vector<Case>{
+           {"VANTOLE.CFG", "beside the executable"},
+           {"C:VANTOLE.CFG", "in the current directory"},
+           {".\\vantole.cfg", "in the current directory"},
+           {"..\\" + dir.filename().string() + "-up.cfg", "one level up"},
+       }) {
+    SCOPED_TRACE(test.argument);
+    context->args = {test.argument};
+    ASSERT_EQ(end_code([&] { read_configuration(*context); }), -1);
+    EXPECT_EQ(context->config.system_name, test.expected_system);
+    EXPECT_EQ(context->config.config_file_name, upper_case(test.argument));
+  }
+  std::filesystem::remove(dir.parent_path() / (dir.filename().string() + "-up.cfg"));
+}
+
+TEST_F(ConfigTest, ShowsConfiguringOverSearching) {
+  write_file("BIN/VANTOLE.CFG", dos_lines(kValidLines));
+  context->args = {"VANTOLE.CFG"};
+  read_configuration(*context);
+  EXPECT_EQ(row_text(1), "Configuring!");
+  EXPECT_EQ(screen_cell(screen(), 1, 1).attr, 0x8E);
+  EXPECT_EQ(where_col(context->console), 1);
+}
+
+TEST_F(ConfigTest, EveryRunWithoutANetworksListAddsARecord) {
+  std::vector<std::string> lines = kValidLines;
+  lines.resize(9);
+  write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+  context->args = {"VANTOLE.CFG"};
+  read_configuration(*context);
+  read_configuration(*context);
+  std::string one = record("NetIndex not found in VANTOLE.CFG",
+                           {"Command Line: VANTOLE VANTOLE.CFG",
+                            "File not found: VANTOLE.CFG! Is this a valid configuration file?"});
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"), kStars + "\r\n" + one + one);
+}
+
+// The failures of the command line and the configuration file.
+
+TEST_F(ConfigTest, NoArgumentShowsTheUsageScreen) {
+  network = "Network Name Unknown!";
+  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(row_text(1), "Syntax: VANTOLE VANTOLE.CFG (any file name). Format as follows:");
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            kStars + "\r\n" +
+                record("Command line/configuration option error",
+                       {"No configuration file used, example: VANTOLE VANTOLE.CFG"}));
+}
+
+TEST_F(ConfigTest, UnopenableFileShowsTheUsageScreen) {
+  network = "Network Name Unknown!";
+  write_file("MISSING.CFG", "");  // in the current directory, not beside the executable
+  context->args = {"missing.cfg"};
+  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(row_text(1), "Syntax: VANTOLE VANTOLE.CFG (any file name). Format as follows:");
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            kStars + "\r\n" +
+                record("Command line/configuration option error",
+                       {"Command Line: VANTOLE MISSING.CFG",
+                        "Vital! Check contents of MISSING.CFG for valid entries!"}));
+  std::filesystem::remove(dir / "MISSING.CFG");
+  context->args = {"MISSING.CFG"};
+  std::filesystem::remove(dir / "BIN/VANTOLE.ERR");
+  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            kStars + "\r\n" +
+                record("Command line/configuration option error",
+                       {"Command Line: VANTOLE MISSING.CFG",
+                        "File not found: MISSING.CFG! Is this a valid configuration file?"}));
+}
+
+// Started in the executable's own directory, as a batch file does: the record
+// matches the ErrorLog's documented example.
+TEST_F(ConfigTest, UnknownFormatShowsTheUsageScreen) {
+  context->config.program_dir = upper_case(dir.string()) + "\\";
+  for (const char* keyword : {"PCB ", "ANSI3", "", "BBS"}) {
+    SCOPED_TRACE(keyword);
+    std::vector<std::string> lines = kValidLines;
+    lines[7] = keyword;
+    write_file("VANTOLE.CFG", dos_lines(lines));
+    std::filesystem::remove(dir / "VANTOLE.ERR");
+    context->args = {"VANTOLE.CFG"};
+    EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+    EXPECT_EQ(read_file("VANTOLE.ERR"),
+              kStars + "\r\n" +
+                  record("Command line/configuration option error",
+                         {"Command Line: VANTOLE VANTOLE.CFG",
+                          "Vital! Check contents of VANTOLE.CFG for valid entries!"}));
+  }
+}
+
+TEST_F(ConfigTest, UsageRecordForAFileFoundOnlyBesideTheExecutable) {
+  std::vector<std::string> lines = kValidLines;
+  lines[7] = "PCB ";
+  write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+  context->args = {"VANTOLE.CFG"};
+  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            kStars + "\r\n" +
+                record("Command line/configuration option error",
+                       {"Command Line: VANTOLE VANTOLE.CFG",
+                        "File not found: VANTOLE.CFG! Is this a valid configuration file?"}));
+}
+
+TEST_F(ConfigTest, MissingLogWritesNoEntriesBulletinsAndTerminates) {
+  std::vector<std::string> lines = kValidLines;
+  lines[3] = "C:\\NOLOG\\HALDO.LOG";
+  write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+  write_file("BLT2", "yesterday's export bulletin\r\n");
+  context->args = {"VANTOLE.CFG"};
+  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(context->current_bulletin_path, "C:\\BLT1");
+  ASSERT_TRUE(exists("BLT1"));
+  EXPECT_NE(read_file("BLT1"), "");
+  EXPECT_EQ(read_file("BLT2"), read_file("BLT1"));
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            kStars + "\r\n" +
+                record("Unable to locate C:\\NOLOG\\HALDO.LOG",
+                       {"Command Line: VANTOLE VANTOLE.CFG",
+                        "File not found: VANTOLE.CFG! Is this a valid configuration file?"}));
+  bool terminated = false;
+  for (int row = 1; row <= 25; ++row) {
+    if (row_text(row) == "   Program Terminated!")
+      terminated = true;
+  }
+  EXPECT_TRUE(terminated);
+}
+
+// The screen read back from the model, row by row with its colours.
+TEST_F(ConfigTest, UsageScreen) {
+  console_write(context->console, "earlier output");
+  EXPECT_EQ(end_code([&] { show_usage_and_stop(*context); }), kExitUsage);
+  const unsigned char kBlinkingYellow = 0x8E;
+  expect_row(1, {{"Syntax: ", kBlinkingYellow},
+                 {"VANTOLE VANTOLE.CFG", kWhite},
+                 {" (", kYellow},
+                 {"any file name", kLightCyan},
+                 {"). ", kYellow},
+                 {"Format as follows:", kLightGreen}});
+  EXPECT_EQ(row_text(2), "");
+  EXPECT_EQ(row_text(3).substr(0, 5), "( 1) ");
+  EXPECT_EQ(row_text(4).substr(0, 5), "( 2) ");
+  expect_row(5, {{"(", kYellow},
+                 {" 3", kLightCyan},
+                 {")", kYellow},
+                 {" Network: ", kWhite},
+                 {"Network name (Rime, etc.), case sensitive, 18 characters!", kYellow}});
+  EXPECT_EQ(row_text(6), "( 4) C:\\HALDO.LOG: Full path and name for Mail Log.");
+  EXPECT_EQ(row_text(9), "( 7) C:\\BLT3: Full path and name for Last Import bulletin.");
+  EXPECT_EQ(row_text(10), "( 8) Format: Must be one of the following:");
+  EXPECT_EQ(row_text(11), "     PCB use PCBoard codes and IBM extended graphic characters.");
+  EXPECT_EQ(row_text(16), "     ASCII2 no color and IBM extended graphic characters.");
+  expect_row(
+      16, {{"     ASCII2", kWhite}, {" no color and IBM extended graphic characters.", kYellow}});
+  expect_row(17, {{"(", kYellow},
+                  {" 9", kLightCyan},
+                  {")", kYellow},
+                  {" Text Tone", kWhite},
+                  {" Bright or Normal.", kYellow},
+                  {" Default=BRIGHT", kLightRed}});
+  expect_row(18, {{"(", kYellow},
+                  {"10", kLightCyan},
+                  {")", kYellow},
+                  {" VANTOLE.LUP Networks bulletin file ", kWhite},
+                  {"(", kYellow},
+                  {"optional", kLightCyan},
+                  {")", kYellow},
+                  {".", kWhite}});
+  EXPECT_EQ(row_text(19), "");
+  expect_row(20, {{"PKZIP.EXE", kWhite},
+                  {" must be somewhere in your path (", kYellow},
+                  {"used for rollovers", kLightCyan},
+                  {").", kYellow}});
+  expect_row(21, {{"Any errors are written to ", kYellow},
+                  {"VANTOLE.ERR", kWhite},
+                  {" at location of ", kYellow},
+                  {"VANTOLE.EXE", kWhite},
+                  {"!", kYellow}});
+  EXPECT_EQ(row_text(22), "");
+  EXPECT_EQ(row_text(23).substr(0, 32), "Vantole v3-B | Norvix Version | ");
+  EXPECT_EQ(screen_cell(screen(), 1, 23).attr, kLightCyan);
+  EXPECT_EQ(screen_cell(screen(), 14, 23).attr, 0x06);
+  EXPECT_EQ(where_row(context->console), 23);  // no line end after the credit
+  EXPECT_EQ(screen().attribute, kWhite);
+}
+
+TEST_F(ConfigTest, UsageScreenOnAMonochromeDisplayHasNoColours) {
+  open_model_console(context->console, 25, 1, TerminalInfo{});
+  detect_display(context->console);
+  EXPECT_EQ(end_code([&] { show_usage_and_stop(*context); }), kExitUsage);
+  for (int row : {1, 17, 23}) {
+    for (int col = 1; col <= 80; ++col)
+      EXPECT_EQ(screen_cell(screen(), col, row).attr, 0x07);
+  }
+  EXPECT_EQ(row_text(17), "( 9) Text Tone Bright or Normal. Default=BRIGHT");
+}
+
+class ProgramDirTest : public RunContextTest {
+ protected:
+  void SetUp() override {
+    RunContextTest::SetUp();
+    std::filesystem::create_directories(dir / "empty");
+    set_env("PATH", (dir / "empty").c_str());
+  }
+
+  void make_executable(const std::string& relative) {
+    write_file(relative, "#!/bin/sh\n");
+    ::chmod((dir / relative).c_str(), 0755);
+  }
+};
+
+TEST_F(ProgramDirTest, FoundInTheCurrentDirectory) {
+  make_executable("vantole");
+  find_program_dir(*context);
+  // The directory as the host names it (getcwd), upper-cased.
+  EXPECT_EQ(context->config.program_dir,
+            upper_case(std::filesystem::current_path().string()) + "\\");
+  // One line end, then the transient word, cursor back at its start.
+  EXPECT_EQ(row_text(1), "");
+  EXPECT_EQ(row_text(2), "Searching!");
+  EXPECT_EQ(screen_cell(screen(), 1, 2).attr, 0x8A);
+  EXPECT_EQ(where_row(context->console), 2);
+  EXPECT_EQ(where_col(context->console), 1);
+}
+
+TEST_F(ProgramDirTest, FoundOnThePath) {
+  make_executable("bin/VANTOLE.EXE");
+  set_env("PATH", ((dir / "empty").string() + ":" + (dir / "bin").string()).c_str());
+  set_env("VANTOLE", "C:\\ELSEWHERE");
+  find_program_dir(*context);
+  EXPECT_EQ(context->config.program_dir, upper_case((dir / "bin").string()) + "\\");
+}
+
+TEST_F(ProgramDirTest, TheVantoleVariableIsTheLastResort) {
+  struct Case {
+    const char* value;
+    const char* expected;
+  };
+  for (const Case& test : std::vector<Case>{{"C:\\BBS", "C:\\BBS\\"},
+                                            {"c:\\bbs\\", "C:\\BBS\\"},
+                                            {"/srv/bbs/", "/SRV/BBS\\"},
+                                            {"C:", "C:\\"}}) {
+    SCOPED_TRACE(test.value);
+    set_env("VANTOLE", test.value);
+    find_program_dir(*context);
+    EXPECT_EQ(context->config.program_dir, test.expected);
+  }
+}
+
+TEST_F(ProgramDirTest, NotFoundTerminates) {
+  write_file("vantole", "not executable\n");
+  EXPECT_EQ(end_code([&] { find_program_dir(*context); }), kExitUsage);
+  EXPECT_EQ(context->config.program_dir, "");
+  EXPECT_EQ(read_file("VANTOLE.ERR"),
+            dos_lines({kStars, "Error on: 05-14-95 - 10:42p", "Network Name Unknown!",
+                       "VANTOLE.EXE not in current DIR, PATH or Environment",
+                       "No configuration file used, example: VANTOLE VANTOLE.CFG", kStars}));
+  EXPECT_EQ(row_text(1), "   VANTOLE.EXE not in current DIR, PATH or Environment");
+  EXPECT_EQ(row_text(2), "   Program Terminated!");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "status/error_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/console.h"
+#include "platform/failure.h"
+#include "support/run_context_fixture.h"
+
+namespace {
+
+constexpr unsigned char kYellowAttr = 0x0E;
+constexpr unsigned char kBlinkingLightRedAttr = 0x8C;
+
+class ErrorLogTest : public RunContextTest {
+ protected:
+  std::string record_heading() const { return "Error on: 05-14-95 - 10:42p"; }
+};
+
+TEST_F(ErrorLogTest, NewFileStartsWithOneSeparatorAndRecordsFollowWithoutExtraOnes) {
+  context->config.network_name = "Rime";
+  context->args = {"VANTOLE.CFG"};
+  write_file("VANTOLE.CFG", "x\r\n");
+  set_error_message(*context, "first problem");
+  write_error_record(*context);
+  set_error_message(*context, "second problem");
+  write_error_record(*context);
+  std::string record_tail =
+      "Command Line: VANTOLE VANTOLE.CFG\r\n"
+      "Vital! Check contents of VANTOLE.CFG for valid entries!\r\n" +
+      kStars + "\r\n";
+  EXPECT_EQ(read_file("VANTOLE.ERR"), kStars + "\r\n" + record_heading() + "\r\nRime\r\n" +
+                                          "first problem\r\n" + record_tail + record_heading() +
+                                          "\r\nRime\r\nsecond problem\r\n" + record_tail);
+}
+
+TEST_F(ErrorLogTest, RecordGoesBesideTheExecutableAndAppendsToAnExistingFile) {
+  context->config.program_dir = "BIN\\";
+  write_file("BIN/VANTOLE.ERR", "old contents\r\n");
+  set_error_message(*context, "problem");
+  write_error_record(*context);
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            dos_lines({"old contents", record_heading(), "Network Name Unknown!", "problem",
+                       "No configuration file used, example: VANTOLE VANTOLE.CFG", kStars}));
+  EXPECT_FALSE(exists("VANTOLE.ERR"));
+}
+
+// Line 5 tests the argument as typed, upper-cased, in the current directory,
+// not where the configuration reader looked for it.
+TEST_F(ErrorLogTest, ArgumentFoundOnlyBesideTheExecutableIsReportedAsNotFound) {
+  context->config.program_dir = "BIN\\";
+  context->config.network_name = "Rime";
+  context->args = {"vantole.cfg", "ignored"};
+  write_file("BIN/VANTOLE.CFG", "x\r\n");
+  set_error_message(*context, "Command line/configuration option error");
+  write_error_record(*context);
+  write_file("vantole.cfg", "x\r\n");
+  write_error_record(*context);
+  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
+            dos_lines({kStars, record_heading(), "Rime", "Command line/configuration option error",
+                       "Command Line: VANTOLE VANTOLE.CFG",
+                       "File not found: VANTOLE.CFG! Is this a valid configuration file?", kStars,
+                       record_heading(), "Rime", "Command line/configuration option error",
+                       "Command Line: VANTOLE VANTOLE.CFG",
+                       "Vital! Check contents of VANTOLE.CFG for valid entries!", kStars}));
+}
+
+TEST_F(ErrorLogTest, LongMessageAndArgumentAreCutTo79) {
+  std::string long_argument(100, 'a');
+  context->args = {long_argument};
+  set_error_message(*context, std::string(90, 'm'));
+  EXPECT_EQ(context->error_message, std::string(79, 'm'));
+  write_error_record(*context);
+  std::string shown(79, 'A');
+  EXPECT_EQ(
+      read_file("VANTOLE.ERR"),
+      dos_lines({kStars, record_heading(), "Network Name Unknown!", std::string(79, 'm'),
+                 "Command Line: VANTOLE " + shown,
+                 "File not found: " + shown + "! Is this a valid configuration file?", kStars}));
+}
+
+TEST_F(ErrorLogTest, SpacesRecordKeepsAnEmptyNetworkName) {
+  set_error_message(*context, "Blanks found");
+  write_spaces_record(*context, "VANTOLE.LUP");
+  context->config.network_name = "Rime";
+  write_spaces_record(*context, "NETS.LST");
+  EXPECT_EQ(
+      read_file("VANTOLE.ERR"),
+      dos_lines(
+          {kStars, record_heading(), "", "Blanks found", "USE NO SPACES in IMPORT:/EXPORT: lines!",
+           "Vital! Check contents of VANTOLE.LUP for valid entries!", kStars, record_heading(),
+           "Rime", "Blanks found", "USE NO SPACES in IMPORT:/EXPORT: lines!",
+           "Vital! Check contents of NETS.LST for valid entries!", kStars}));
+}
+
+TEST_F(ErrorLogTest, FailureToWriteTheRecordEndsWithItsDosCode) {
+  context->config.program_dir = "NOSUCH\\";
+  set_error_message(*context, "problem");
+  EXPECT_EQ(end_code([&] { write_error_record(*context); }), kPathNotFound);
+  EXPECT_EQ(end_code([&] { write_spaces_record(*context, "X"); }), kPathNotFound);
+}
+
+TEST_F(ErrorLogTest, TerminateReportsOnTheProgressRowDrawsTheBannerAndEndsWithOne) {
+  context->progress_row = 3;
+  context->config.network_name = "Rime";
+  set_error_message(*context, "Unable to locate C:\\HALDO.LOG");
+  EXPECT_EQ(end_code([&] { terminate(*context); }), kExitUsage);
+
+  expect_row(3, {{"   Unable to locate C:\\HALDO.LOG", kYellowAttr}});
+  std::string terminated = "   Program Terminated!" + std::string(43, ' ');
+  ASSERT_EQ(terminated.size(), 65u);
+  for (int col = 1; col <= 65; ++col) {
+    EXPECT_EQ(screen_cell(screen(), col, 4).attr, kBlinkingLightRedAttr) << col;
+  }
+  EXPECT_EQ(row_text(4), "   Program Terminated!");
+  // The banner's five rows follow; the cursor stays on its bottom border.
+  EXPECT_EQ(screen_cell(screen(), 1, 5).ch, 0xDA);
+  EXPECT_EQ(screen_cell(screen(), 1, 9).ch, 0xC0);
+  EXPECT_EQ(where_row(context->console), 9);
+  EXPECT_EQ(read_file("VANTOLE.ERR"),
+            dos_lines({kStars, record_heading(), "Rime", "Unable to locate C:\\HALDO.LOG",
+                       "No configuration file used, example: VANTOLE VANTOLE.CFG", kStars}));
+}
+
+class ExitHandlerTest : public RunContextTest {
+ protected:
+  void SetUp() override {
+    RunContextTest::SetUp();
+    // The record lands in the current directory, not beside the executable.
+    context->config.program_dir = "BIN\\";
+    context->config.config_file_name = "VANTOLE.CFG";
+    context->config.log_path = "C:\\HALDO.LOG";
+    console_write(context->console, "  Working! Please Wait!");
+  }
+};
+
+TEST_F(ExitHandlerTest, UserBreakReportsUserTermination) {
+  EXPECT_EQ(exit_handler(*context, kUserBreak), kUserBreak);
+  EXPECT_EQ(row_text(1), "Abnormal Exit");
+  EXPECT_EQ(row_text(2), "User Termination");
+  EXPECT_EQ(screen_cell(screen(), 1, 2).attr, 0x0C);
+  EXPECT_EQ(screen_cell(screen(), 1, 3).ch, 0xDA);  // the banner
+  EXPECT_EQ(read_file("VANTOLE.ERR"),
+            dos_lines({kStars, "C:\\HALDO.LOG", "Termination Error: 05-14-95 - 10:42p",
+                       "User Termination", kStars}));
+  EXPECT_FALSE(exists("BIN"));
+}
+
+TEST_F(ExitHandlerTest, UnexpectedErrorReportsTheCodeAndTheConfiguration) {
+  write_file("VANTOLE.ERR", dos_lines({kStars, "earlier", kStars}));
+  EXPECT_EQ(exit_handler(*context, kWriteFault), kWriteFault);
+  EXPECT_EQ(row_text(1), "Abnormal Exit");
+  EXPECT_EQ(row_text(2), "Error: 101");
+  EXPECT_EQ(row_text(3), "Please make note of this error and report it!");
+  EXPECT_EQ(screen_cell(screen(), 1, 2).attr, 0x0C);
+  EXPECT_EQ(screen_cell(screen(), 1, 3).attr, 0x0E);
+  EXPECT_EQ(screen_cell(screen(), 1, 4).ch, 0xDA);
+  EXPECT_EQ(
+      read_file("VANTOLE.ERR"),
+      dos_lines({kStars, "earlier", kStars, "C:\\HALDO.LOG", "Termination Error: 05-14-95 - 10:42p",
+                 "Program Error: 101", "This information should be reported to author",
+                 "with as much detail as is possible...", "CFG: VANTOLE.CFG Log: C:\\HALDO.LOG",
+                 kStars}));
+}
+
+TEST_F(ExitHandlerTest, BeforeTheConfigurationIsReadTheLogLineIsEmpty) {
+  context->config = StatusConfig{};
+  EXPECT_EQ(exit_handler(*context, kRangeError), kRangeError);
+  EXPECT_EQ(read_file("VANTOLE.ERR"),
+            dos_lines({kStars, "", "Termination Error: 05-14-95 - 10:42p", "Program Error: 201",
+                       "This information should be reported to author",
+                       "with as much detail as is possible...", "CFG:  Log: ", kStars}));
+}
+
+TEST_F(ExitHandlerTest, NormalEndAndOrderlyTerminationOnlyRestoreTheScreen) {
+  for (int code : {kExitSuccess, kExitUsage}) {
+    context->console.saved_attribute = 0x1E;
+    set_colour(context->console, 12);
+    hide_cursor(context->console);
+    int row = where_row(context->console);
+    EXPECT_EQ(exit_handler(*context, code), code);
+    EXPECT_EQ(screen().attribute, 0x1E);
+    EXPECT_TRUE(context->console.cursor_visible);
+    EXPECT_EQ(where_row(context->console), row + 1);  // one line end
+    EXPECT_EQ(where_col(context->console), 1);
+  }
+  EXPECT_EQ(row_text(1), "  Working! Please Wait!");
+  EXPECT_FALSE(exists("VANTOLE.ERR"));
+}
+
+TEST_F(ExitHandlerTest, FailureToWriteItsRecordIsIgnored) {
+  std::filesystem::create_directory(dir / "VANTOLE.ERR");
+  context->console.saved_attribute = 0x07;
+  int code = -1;
+  EXPECT_NO_THROW(code = exit_handler(*context, kUserBreak));
+  EXPECT_EQ(code, kUserBreak);
+  EXPECT_EQ(row_text(2), "User Termination");
+  EXPECT_EQ(screen().attribute, 0x07);
+}
+
+}  // namespace
