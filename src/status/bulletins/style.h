@@ -32,3 +32,7 @@ void count_colour_for(BulletinStyle& style, int32_t count);
 void write_system_name_rule(TextWriter& out, const BulletinStyle& style,
                             std::string_view system_name);
 void write_credit_line(TextWriter& out, const BulletinStyle& style, int credit_offset);
+
+// Writes `count` spaces (none when it is not positive): the margins and
+// indents of the bulletins.
+void write_spaces(TextWriter& out, int count);
