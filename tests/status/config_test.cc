@@ -32,6 +32,7 @@ class ConfigTest : public RunContextTest {
   void SetUp() override {
     RunContextTest::SetUp();
     context->config.program_dir = "BIN\\";
+    std::filesystem::create_directory(dir / "BIN");
     write_file("HALDO.LOG", "");
   }
 
