@@ -154,6 +154,11 @@ bool is_blank(const ScreenCell& cell, bool colour) {
   return (cell.ch == ' ' || cell.ch == 0) && (!colour || (cell.attr & 0x70) == 0);
 }
 
+// Two cells that look the same on the terminal.
+bool looks_same(const ScreenCell& a, const ScreenCell& b, bool colour) {
+  return a == b || (is_blank(a, colour) && is_blank(b, colour));
+}
+
 // The terminal to ask for the cursor row: /dev/tty, else standard input when
 // it is a terminal. -1 when there is none. `opened` says whether to close it.
 int query_fd(bool& opened) {
@@ -329,7 +334,7 @@ void draw_frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells
       last = width;
     } else {
       for (int col = 1; col <= width; ++col) {
-        if (!(visible(model[col - 1]) == shown_at(col, row))) {
+        if (!looks_same(visible(model[col - 1]), shown_at(col, row), renderer.colour)) {
           if (first == 0)
             first = col;
           last = col;

@@ -1,0 +1,454 @@
+#include "platform/terminal.h"
+
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/paths.h"
+
+namespace {
+
+// ---- code page 437 ----
+
+TEST(Cp437ToUtf8, ControlRangeAndSpecialPlaces) {
+  struct Case {
+    unsigned char ch;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"},
+      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "}, {0x41, "A"}, {0x5C, "\\"},
+      {0x7E, "~"}, {0x7F, "⌂"}, {0xB3, "│"}, {0xC4, "─"}, {0xDA, "┌"}, {0xFF, "\u00A0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(cp437_to_utf8(c.ch), c.text) << int{c.ch};
+  for (int b = 0x20; b < 0x7F; ++b) {
+    EXPECT_EQ(std::string(cp437_to_utf8(static_cast<unsigned char>(b))),
+              std::string(1, static_cast<char>(b)));
+  }
+}
+
+// The upper half agrees with the C library's own code page 437 converter.
+TEST(Cp437ToUtf8, UpperHalfMatchesTheCLibrarysTable) {
+  iconv_t converter = ::iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    GTEST_SKIP() << "no CP437 converter";
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char in[1] = {static_cast<char>(b)};
+    char out[8] = {};
+    char* in_ptr = in;
+    char* out_ptr = out;
+    size_t in_left = 1;
+    size_t out_left = sizeof out;
+    ASSERT_NE(::iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<size_t>(-1));
+    EXPECT_EQ(std::string(cp437_to_utf8(static_cast<unsigned char>(b))),
+              std::string(out, sizeof out - out_left))
+        << std::hex << b;
+  }
+  ::iconv_close(converter);
+}
+
+// Every byte becomes one printable character: nothing a terminal acts on.
+TEST(Cp437ToUtf8, NoControlCharacterReachesTheTerminal) {
+  for (int b = 0; b <= 0xFF; ++b) {
+    std::string text = cp437_to_utf8(static_cast<unsigned char>(b));
+    ASSERT_FALSE(text.empty()) << b;
+    auto lead = static_cast<unsigned char>(text[0]);
+    EXPECT_GE(lead, 0x20) << b;
+    EXPECT_NE(lead, 0x7F) << b;
+    // No C1 control (U+0080..U+009F is 0xC2 0x80..0x9F in UTF-8).
+    if (lead == 0xC2) {
+      EXPECT_GE(static_cast<unsigned char>(text[1]), 0xA0) << b;
+    }
+  }
+}
+
+TEST(ParseCursorRowReply, ReadsTheRowOfAPositionReport) {
+  struct Case {
+    const char* reply;
+    int row;
+  };
+  const Case cases[] = {
+      {"\x1b[5;1R", 5}, {"\x1b[24;80R", 24}, {"typed\x1b[12;3R", 12},
+      {"\x1b[;1R", 0},  {"\x1b[5R", 0},      {"\x1b[5;1", 0},
+      {"", 0},          {"5;1R", 0},         {"\x1b[5;R", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_cursor_row_reply(c.reply), c.row) << c.reply;
+}
+
+// ---- frames, captured from a file ----
+
+struct Capture {
+  FILE* file = std::tmpfile();
+  ~Capture() { std::fclose(file); }
+  int fd() const { return ::fileno(file); }
+  // The bytes written since the last take.
+  std::string take() {
+    std::string bytes;
+    ::lseek(fd(), 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd(), buffer, sizeof buffer)) > 0)
+      bytes.append(buffer, static_cast<size_t>(n));
+    EXPECT_EQ(::ftruncate(fd(), 0), 0);
+    ::lseek(fd(), 0, SEEK_SET);
+    return bytes;
+  }
+};
+
+struct Model {
+  int rows;
+  std::vector<ScreenCell> cells;
+  std::vector<bool> touched;
+  explicit Model(int r)
+      : rows(r), cells(static_cast<size_t>(r * 80)), touched(static_cast<size_t>(r)) {}
+  void put(int col, int row, std::string_view text, unsigned char attr) {
+    for (char c : text) {
+      cells[static_cast<size_t>((row - 1) * 80 + col - 1)] = {static_cast<unsigned char>(c), attr};
+      ++col;
+    }
+    touched[static_cast<size_t>(row - 1)] = true;
+  }
+  void untouch() { touched.assign(touched.size(), false); }
+};
+
+TerminalRenderer renderer_for(const Capture& capture, int rows, bool colour, bool utf8) {
+  TerminalInfo info;
+  info.is_terminal = true;
+  info.colour = colour;
+  info.utf8 = utf8;
+  info.rows = rows;
+  TerminalRenderer renderer;
+  start_renderer(renderer, info, 80);
+  renderer.fd = capture.fd();
+  return renderer;
+}
+
+void frame(TerminalRenderer& renderer, Model& model, int scrolls, int col, int row) {
+  draw_frame(renderer, model.cells, model.touched, scrolls, col, row);
+  model.untouch();
+}
+
+// The colour sequences (ESC [ ... m) in order.
+std::vector<std::string> sgr_sequences(const std::string& bytes) {
+  std::vector<std::string> found;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 'm')
+      found.push_back(bytes.substr(at, end - at + 1));
+  }
+  return found;
+}
+
+TEST(DrawFrame, DrawsTouchedRowsAndThenOnlyWhatChanged) {
+  Capture capture;
+  TerminalRenderer renderer = renderer_for(capture, 5, true, true);
+  Model model(5);
+  model.put(1, 3, "Hi", 0x0E);
+  frame(renderer, model, 0, 3, 3);
+  // Row 3 only: the other rows keep what the user had on the screen.
+  EXPECT_EQ(capture.take(), "\x1b[3;1H\x1b[0;93mHi\x1b[K\x1b[3;3H");
+
+  model.touched[2] = true;  // touched, but nothing changed
+  frame(renderer, model, 0, 3, 3);
+  EXPECT_EQ(capture.take(), "\x1b[3;3H");
+
+  model.put(2, 3, "o", 0x0E);
+  frame(renderer, model, 0, 3, 3);
+  EXPECT_EQ(capture.take(), "\x1b[3;2Ho\x1b[3;3H");
+
+  model.put(2, 3, " ", 0x07);
+  frame(renderer, model, 0, 2, 3);
+  EXPECT_EQ(capture.take(), "\x1b[3;2H\x1b[K\x1b[3;2H");
+}
+
+TEST(DrawFrame, ErasesTheBlankRestOnTheDefaultBackground) {
+  Capture capture;
+  TerminalRenderer renderer = renderer_for(capture, 5, true, true);
+  Model model(5);
+  model.put(1, 1, "A", 0x1F);
+  frame(renderer, model, 0, 2, 1);
+  EXPECT_EQ(capture.take(), "\x1b[1;1H\x1b[0;97;44mA\x1b[0m\x1b[K\x1b[1;2H");
+
+  // Blanks on a coloured background are drawn, not erased.
+  Model blue(5);
+  blue.put(1, 2, "B  ", 0x1F);
+  frame(renderer, blue, 0, 1, 3);
+  EXPECT_EQ(capture.take(), "\x1b[2;1H\x1b[0;97;44mB  \x1b[0m\x1b[K\x1b[3;1H");
+}
+
+TEST(DrawFrame, PcColoursBecomeAnsiColours) {
+  struct Case {
+    unsigned char attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x00, "\x1b[0;30m"},   {0x01, "\x1b[0;34m"},    {0x02, "\x1b[0;32m"},
+      {0x03, "\x1b[0;36m"},   {0x04, "\x1b[0;31m"},    {0x05, "\x1b[0;35m"},
+      {0x06, "\x1b[0;33m"},   {0x08, "\x1b[0;90m"},    {0x09, "\x1b[0;94m"},
+      {0x0A, "\x1b[0;92m"},   {0x0B, "\x1b[0;96m"},    {0x0C, "\x1b[0;91m"},
+      {0x0E, "\x1b[0;93m"},   {0x0F, "\x1b[0;97m"},    {0x8E, "\x1b[0;93;5m"},
+      {0x8C, "\x1b[0;91;5m"}, {0x70, "\x1b[0;30;47m"}, {0x4F, "\x1b[0;97;41m"},
+      {0x87, "\x1b[0;37;5m"}, {0x17, "\x1b[0;37;44m"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    TerminalRenderer renderer = renderer_for(capture, 2, true, true);
+    Model model(2);
+    model.put(1, 1, "x", c.attr);
+    frame(renderer, model, 0, 1, 2);
+    std::string bytes = capture.take();
+    EXPECT_NE(bytes.find(std::string(c.sgr) + "x"), std::string::npos)
+        << std::hex << int{c.attr} << ": " << bytes;
+  }
+}
+
+TEST(DrawFrame, MonochromeWritesNoColourSequences) {
+  Capture capture;
+  TerminalRenderer renderer = renderer_for(capture, 5, false, true);
+  Model model(5);
+  model.put(1, 1, "yellow", 0x0E);
+  model.put(1, 2, "blue back", 0x1F);
+  model.put(1, 3, "blinking", 0x8C);
+  frame(renderer, model, 0, 1, 4);
+  std::string bytes = capture.take();
+  EXPECT_TRUE(sgr_sequences(bytes).empty()) << bytes;
+  EXPECT_NE(bytes.find("yellow"), std::string::npos);
+  EXPECT_NE(bytes.find("blue back"), std::string::npos);
+  finish_renderer(renderer);
+  EXPECT_EQ(capture.take(), "\x1b[0m\x1b[?25h");
+}
+
+TEST(DrawFrame, ScrollsTheTerminalWithLineFeedsOnTheBottomRow) {
+  Capture capture;
+  TerminalRenderer renderer = renderer_for(capture, 4, true, true);
+  Model model(4);
+  model.put(1, 3, "third", 0x0A);
+  model.put(1, 4, "fourth", 0x0A);
+  frame(renderer, model, 0, 1, 4);
+  capture.take();
+
+  // The model scrolled once: every row moved up and the bottom row is new.
+  Model scrolled(4);
+  scrolled.put(1, 2, "third", 0x0A);
+  scrolled.put(1, 3, "fourth", 0x0A);
+  scrolled.put(1, 4, "fifth", 0x0A);
+  scrolled.touched = {false, true, true, true};
+  frame(renderer, scrolled, 1, 6, 4);
+  // The colours go back to normal before the line feed, the moved rows are
+  // already right on the terminal, and only the new row is drawn.
+  EXPECT_EQ(capture.take(), "\x1b[0m\x1b[4;1H\n\x1b[4;1H\x1b[0;92mfifth\x1b[4;6H");
+}
+
+TEST(DrawFrame, CodePage437AsUtf8OrAsRawBytes) {
+  Model model(2);
+  model.put(1, 1,
+            std::string_view("\xC4\x1B\x00\x9B"
+                             "A",
+                             5),
+            0x07);
+  {
+    Capture capture;
+    TerminalRenderer renderer = renderer_for(capture, 2, true, true);
+    frame(renderer, model, 0, 1, 2);
+    model.touched[0] = true;
+    EXPECT_EQ(capture.take(), "\x1b[1;1H─← ¢A\x1b[K\x1b[2;1H");
+  }
+  {
+    // Raw bytes, except the ones a terminal would take as controls.
+    Capture capture;
+    TerminalRenderer renderer = renderer_for(capture, 2, true, false);
+    frame(renderer, model, 0, 1, 2);
+    EXPECT_EQ(capture.take(), "\x1b[1;1H\xC4? ?A\x1b[K\x1b[2;1H");
+  }
+}
+
+TEST(Renderer, CursorVisibilityFinishAndFrameRate) {
+  Capture capture;
+  TerminalRenderer renderer = renderer_for(capture, 3, true, true);
+  EXPECT_TRUE(frame_due(renderer));
+  set_cursor_visible(renderer, false);
+  EXPECT_EQ(capture.take(), "\x1b[?25l");
+  EXPECT_TRUE(renderer.cursor_hidden);
+  Model model(3);
+  frame(renderer, model, 0, 1, 1);
+  capture.take();
+  EXPECT_FALSE(frame_due(renderer));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_TRUE(frame_due(renderer));
+  finish_renderer(renderer);
+  EXPECT_EQ(capture.take(), "\x1b[0m\x1b[?25h");
+  EXPECT_FALSE(renderer.cursor_hidden);
+}
+
+TEST(WritePlainText, NoEscapeSequences) {
+  Capture capture;
+  write_plain_text(capture.fd(), std::string_view("\xDA\xC4\n\x1B[1m\x00x\n", 10), true);
+  EXPECT_EQ(capture.take(), "┌─\n←[1m x\n");
+  write_plain_text(capture.fd(), std::string_view("\xDA\xC4\n\x1B[1m\x00x\n", 10), false);
+  EXPECT_EQ(capture.take(), "\xDA\xC4\n?[1m x\n");
+}
+
+// ---- the console program under a pseudo-terminal and through a pipe ----
+
+struct ProgramRun {
+  std::string output;
+  int status = -1;
+};
+
+using Environment = std::vector<std::pair<const char*, const char*>>;  // nullptr: unset
+
+// Runs console_demo on a 24-row pseudo-terminal. When `answer`, the cursor
+// position query is answered with row 5.
+ProgramRun run_on_terminal(const Environment& environment, bool answer) {
+  const std::string program = build_path("console_demo");
+  ProgramRun run;
+  int master = -1;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0)
+    return run;
+  if (pid == 0) {
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_CTYPE");
+    ::unsetenv("NO_COLOR");
+    ::setenv("TERM", "xterm", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    for (const auto& [name, value] : environment) {
+      if (value != nullptr) {
+        ::setenv(name, value, 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool answered = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0)
+      continue;
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0)
+      break;  // EIO: the program closed the terminal
+    run.output.append(buffer, static_cast<size_t>(n));
+    if (answer && !answered && run.output.find("\x1b[6n") != std::string::npos) {
+      EXPECT_EQ(::write(master, "\x1b[5;1R", 6), 6);
+      answered = true;
+    }
+  }
+  ::waitpid(pid, &run.status, 0);
+  ::close(master);
+  return run;
+}
+
+TEST(ConsoleOnATerminal, HidesTheCursorColoursAndRestoresAtTheEnd) {
+  ProgramRun run = run_on_terminal({}, true);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  const std::string& out = run.output;
+  ASSERT_EQ(out.rfind("\x1b[6n", 0), 0u) << "the cursor row is asked first";
+  size_t hidden = out.find("\x1b[?25l");
+  size_t text = out.find("Working");
+  ASSERT_NE(text, std::string::npos) << out;
+  EXPECT_LT(hidden, text);
+  // The rows above the start row and the start row itself are never drawn.
+  for (const char* move : {"\x1b[1;", "\x1b[2;", "\x1b[3;", "\x1b[4;", "\x1b[5;"}) {
+    EXPECT_EQ(out.find(move), std::string::npos) << "move to row " << move + 2;
+  }
+  EXPECT_NE(out.find("\x1b[6;1H"), std::string::npos);
+  EXPECT_LT(out.find("\x1b[6;1H"), text);
+  // Colours: the banner's light green, the title's yellow, the reset at the end.
+  EXPECT_NE(out.find("\x1b[0;92m┌───"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0;93m Network Mail Status"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0;91mImport: BLT1"), std::string::npos);
+  EXPECT_NE(out.find("└"), std::string::npos);
+  const std::string ending = "\x1b[0m\x1b[?25h";
+  ASSERT_GE(out.size(), ending.size());
+  EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
+  // The cursor is left on the row below the banner (rows 7 to 11).
+  EXPECT_NE(out.rfind("\x1b[12;1H"), std::string::npos);
+  EXPECT_GT(out.rfind("\x1b[12;1H"), out.rfind("┘"));
+}
+
+TEST(ConsoleOnATerminal, RawCodePage437WithoutAUtf8Locale) {
+  ProgramRun run = run_on_terminal({{"LANG", "C"}}, true);
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_NE(run.output.find("\xDA\xC4\xC4\xC4"), std::string::npos);
+  EXPECT_EQ(run.output.find("┌"), std::string::npos);
+}
+
+TEST(ConsoleOnATerminal, MonochromeHasOnlyTheFinalReset) {
+  const Environment cases[] = {{{"TERM", "dumb"}}, {{"NO_COLOR", "1"}}, {{"NO_COLOR", ""}}};
+  for (const Environment& environment : cases) {
+    ProgramRun run = run_on_terminal(environment, true);
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.output.find("Norvix Version 3-B"), std::string::npos);
+    EXPECT_EQ(sgr_sequences(run.output), std::vector<std::string>{"\x1b[0m"})
+        << environment[0].first;
+    EXPECT_NE(run.output.find("\x1b[?25l"), std::string::npos);
+  }
+}
+
+TEST(ConsoleOnATerminal, StartsOnTheBottomRowWhenTheTerminalDoesNotAnswer) {
+  ProgramRun run = run_on_terminal({}, false);
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  const std::string& out = run.output;
+  size_t text = out.find("Working");
+  ASSERT_NE(text, std::string::npos);
+  // Drawing starts on the bottom row, and the line ends scroll the terminal
+  // with line feeds there (the terminal sends each as CR LF).
+  EXPECT_LT(out.find("\x1b[24;1H"), text);
+  EXPECT_NE(out.find("\x1b[24;1H\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[1;"), std::string::npos);
+}
+
+TEST(ConsoleThroughAPipe, PlainTextOfTheScreenAndNoEscapes) {
+  std::string command = "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 " + build_path("console_demo");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "every row ends with a line end";
+    lines.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 7u) << out;
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "  Working! Please Wait! │  Import: BLT1");
+  std::string rule;
+  for (int i = 0; i < 22; ++i)
+    rule += "─";
+  EXPECT_EQ(lines[2], "┌─" + rule + "┬" + rule + "┐");
+  EXPECT_EQ(lines[3], "│  Network Mail Status  │  Norvix Version 3-B  │");
+  EXPECT_EQ(lines[4], "├─" + rule + "┴" + rule + "┤");
+  EXPECT_EQ(lines[5].rfind("│     ", 0), 0u);
+  EXPECT_EQ(lines[6], "└──" + rule + rule + "┘");
+}
+
+}  // namespace
