@@ -23,6 +23,10 @@ int status_text_column(std::string_view first_dated_line);
 // space follows).
 int cleanup_text_column(std::string_view first_dated_line);
 
+// `text` read as a signed 32-bit decimal number after leading spaces; 0 when
+// it is empty or no whole number (trailing blanks, commas, overflow).
+int32_t decimal_value(std::string_view text);
+
 struct AreaLine {
   std::string_view name;  // empty when the line is no area line of that kind
   int32_t count = 0;      // set when a name was found
@@ -43,7 +47,7 @@ extern const std::string_view kEndOfImportMarker;
 extern const std::string_view kEndOfExportMarker;
 extern const std::string_view kEndOfExportMarkerAtEndOfFile;
 extern const std::string_view kEndOfFileNotice;
-std::string import_summary_line(std::string_view date, std::string_view time,
-                                std::string_view name, int32_t total);
-std::string export_summary_line(std::string_view date, std::string_view time,
-                                std::string_view name, int32_t total);
+std::string import_summary_line(std::string_view date, std::string_view time, std::string_view name,
+                                int32_t total);
+std::string export_summary_line(std::string_view date, std::string_view time, std::string_view name,
+                                int32_t total);

@@ -41,7 +41,9 @@ void empty_table(ConferenceTable& table);
 // Sets every month_count (0..1501) and today_count (1..1501) to 0; names stay.
 void clear_counts(ConferenceTable& table);
 
-// The slot holding `name` (exact comparison), or 0.
+// Names enter the table only through find_or_add_conference, which keeps the
+// index; empty_table and sort_table rebuild it. The slot holding `name`
+// (exact comparison of its first 24 characters), or 0.
 int find_conference(const ConferenceTable& table, std::string_view name);
 
 // The slot of `name`, taking the next free slot when it is new; 0 when the
@@ -53,8 +55,7 @@ int find_or_add_conference(ConferenceTable& table, std::string_view name);
 void sort_table(ConferenceTable& table);
 
 // month_total and total_text; an empty current_date becomes run_date.
-void sum_month_counts(ConferenceTable& table, std::string& current_date,
-                      std::string_view run_date);
+void sum_month_counts(ConferenceTable& table, std::string& current_date, std::string_view run_date);
 // today_total, active_conferences, total_text, conference_count_text.
 void sum_today_counts(ConferenceTable& table);
 // month_count_text for slot 0..1501; today_count_text for slot 1..1501. A slot

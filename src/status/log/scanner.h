@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 
@@ -23,3 +24,11 @@ struct LogScanner {
 // Reads the already opened log to its end, counting into the table, and
 // closes it. Terminates when the log has no starting date.
 void scan_log(RunContext& context, LineReader& log);
+
+// The disk-space guard at the turn of a month: the rollover needs more than
+// 999,999 bytes free on the log's drive (-1, not measurable, is too little).
+bool month_turn_has_room(int64_t free_bytes);
+
+// The error message when it has not: "Drive space of " + drive + " = " +
+// grouped free bytes + ", log not archived".
+std::string month_turn_space_message(int log_drive, int64_t free_bytes);

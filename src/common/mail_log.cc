@@ -1,0 +1,165 @@
+#include "common/mail_log.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace {
+
+constexpr size_t kNameLength = 24;
+constexpr size_t kCountTextLength = 8;
+constexpr size_t kTimeFieldLength = 8;
+constexpr char kBoxLine = '\xC4';
+
+constexpr std::string_view kAreaWord = "Area ";
+constexpr std::string_view kImportSeparator = " ... ";
+constexpr std::string_view kExportSeparator = ":";
+constexpr std::string_view kMessageWord = " message";
+
+constexpr size_t kHeaderLineLength = 79;
+constexpr std::string_view kHeaderTitle = "[ HALDO LOG FILE ]";
+constexpr size_t kHeaderLeadingLines = 30;
+
+constexpr std::array<char, kHeaderLineLength> make_header_line() {
+  std::array<char, kHeaderLineLength> bytes{};
+  for (char& c : bytes)
+    c = kBoxLine;
+  for (size_t i = 0; i < kHeaderTitle.size(); ++i)
+    bytes[kHeaderLeadingLines + i] = kHeaderTitle[i];
+  return bytes;
+}
+
+constexpr std::array<char, kHeaderLineLength> make_rule_line() {
+  std::array<char, kHeaderLineLength> bytes{};
+  for (char& c : bytes)
+    c = kBoxLine;
+  return bytes;
+}
+
+constexpr std::array<char, kHeaderLineLength> kHeaderBytes = make_header_line();
+constexpr std::array<char, kHeaderLineLength> kRuleBytes = make_rule_line();
+
+// The name and count of an area line whose "Area " stands at 0-based `area`.
+// The name runs from after "Area " to the first `separator` that leaves it at
+// least one character; the count text starts `count_offset` characters after
+// the separator's first character and runs to the first " message" that
+// leaves it at least one character.
+AreaLine parse_area_line(std::string_view line, int text_column, std::string_view separator,
+                         size_t count_offset) {
+  AreaLine result;
+  if (text_column < 1)
+    return result;
+  const size_t area = static_cast<size_t>(text_column) - 1;
+  if (area >= line.size() || line.substr(area, kAreaWord.size()) != kAreaWord)
+    return result;
+  const size_t name_start = area + kAreaWord.size();
+  const size_t separator_at = line.find(separator, name_start + 1);
+  if (separator_at == std::string_view::npos)
+    return result;
+  result.name = line.substr(name_start, separator_at - name_start).substr(0, kNameLength);
+
+  const size_t count_start = separator_at + count_offset;
+  std::string_view count_text;
+  if (count_start < line.size()) {
+    const size_t message_at = line.find(kMessageWord, count_start + 1);
+    if (message_at != std::string_view::npos) {
+      count_text = line.substr(count_start, message_at - count_start).substr(0, kCountTextLength);
+    }
+  }
+  result.count = decimal_value(count_text);
+  return result;
+}
+
+}  // namespace
+
+const std::string_view kLogHeaderLine(kHeaderBytes.data(), kHeaderBytes.size());
+const std::string_view kLogRuleLine(kRuleBytes.data(), kRuleBytes.size());
+const std::string_view kEndOfImportMarker = "******** End Of New Import Data ********";
+const std::string_view kEndOfExportMarker = "******** End Of New Export Data ********";
+const std::string_view kEndOfExportMarkerAtEndOfFile = "********* End Of New Export Data ********";
+const std::string_view kEndOfFileNotice =
+    "**** Pellidor found End-Of-File before current date or rollover ****";
+
+bool is_dated_line(std::string_view line) {
+  return line.size() >= 6 && line[2] == '-' && line[5] == '-';
+}
+
+std::string_view line_date(std::string_view line) {
+  return line.substr(0, 8);
+}
+
+int status_text_column(std::string_view first_dated_line) {
+  constexpr size_t kSearchFrom = 9;  // column 10
+  if (first_dated_line.size() <= kSearchFrom)
+    return 0;
+  const size_t space = first_dated_line.find(' ', kSearchFrom);
+  if (space == std::string_view::npos)
+    return 0;
+  return static_cast<int>(space) + 2;  // 0-based index to 1-based column, plus one
+}
+
+int cleanup_text_column(std::string_view first_dated_line) {
+  size_t time_length = 0;
+  const size_t space = first_dated_line.find(' ');
+  if (space != std::string_view::npos &&
+      first_dated_line.find(' ', space + 1) != std::string_view::npos) {
+    time_length = std::min(kTimeFieldLength, first_dated_line.size() - space - 1);
+  }
+  return 11 + static_cast<int>(time_length);
+}
+
+int32_t decimal_value(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return 0;
+  text.remove_prefix(first);
+  if (!text.empty() && text[0] == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+      return 0;
+  }
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end)
+    return 0;
+  return value;
+}
+
+AreaLine parse_import_area_line(std::string_view line, int text_column) {
+  return parse_area_line(line, text_column, kImportSeparator, kImportSeparator.size());
+}
+
+AreaLine parse_export_area_line(std::string_view line, int text_column) {
+  // The colon and the one character after it (a space) come before the count.
+  return parse_area_line(line, text_column, kExportSeparator, kExportSeparator.size() + 1);
+}
+
+namespace {
+
+std::string summary_line(std::string_view date, std::string_view time, std::string_view name,
+                         std::string_view separator, int32_t total) {
+  std::string line;
+  line.reserve(64);
+  line += date;
+  line += ' ';
+  line += time;
+  line += " Area ";
+  line += name;
+  line += separator;
+  line += std::to_string(total);
+  line += " message(s)";
+  return line;
+}
+
+}  // namespace
+
+std::string import_summary_line(std::string_view date, std::string_view time, std::string_view name,
+                                int32_t total) {
+  return summary_line(date, time, name, " ... ", total);
+}
+
+std::string export_summary_line(std::string_view date, std::string_view time, std::string_view name,
+                                int32_t total) {
+  return summary_line(date, time, name, ": ", total);
+}

@@ -1,0 +1,220 @@
+// One pass over the mail log. The pass finds the log's first dated line (the
+// starting date), then reads line by line: every dated line moves the
+// current date, the first dated line of today's month when the log began in
+// another month turns the month (rollover, or a drive-space record), and
+// every other line, the first dated line included, is examined as an area
+// line of the pass's direction and tallied into the ConferenceTable.
+//
+// Reading: read_line ends the process with the DOS code of an I/O error, so
+// an unreadable line ends the run through the exit handler; the host cannot
+// skip it and go on as a DOS read could.
+#include "status/log/scanner.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/dates.h"
+#include "common/mail_log.h"
+#include "platform/disk.h"
+#include "platform/failure.h"
+#include "platform/user_break.h"
+#include "status/error_log.h"
+#include "status/log/conference_table.h"
+#include "status/log/rollover.h"
+#include "status/run_context.h"
+
+namespace {
+
+constexpr int kYellow = 14;
+constexpr int kProgressColumn = 28;
+constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more than this
+// The counter is offered to the screen every this many lines; the console
+// then decides whether a frame is due.
+constexpr int32_t kProgressStride = 256;
+
+// The line counter at column 28 of the progress row. Writing every value
+// would leave the screen showing the last one; writing it only when a frame
+// is due, and always before anything else reaches the screen, leaves the
+// same screen at a fraction of the cost.
+struct Progress {
+  bool pending = false;  // lines_read changed since it was last written
+};
+
+void write_counter(RunContext& context, Progress& progress) {
+  char digits[12];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, context.scanner.lines_read);
+  (void)error;  // a 32-bit value always fits
+  go_to(context.console, kProgressColumn, context.progress_row);
+  console_write(context.console, std::string_view(digits, static_cast<size_t>(end - digits)));
+  progress.pending = false;
+}
+
+void flush_counter(RunContext& context, Progress& progress) {
+  if (progress.pending)
+    write_counter(context, progress);
+}
+
+void count_line(RunContext& context, Progress& progress) {
+  const int32_t lines_read = ++context.scanner.lines_read;
+  progress.pending = true;
+  if (lines_read % kProgressStride == 1 && progress_frame_due(context.console)) {
+    write_counter(context, progress);
+  }
+}
+
+[[noreturn]] void starting_date_not_found(RunContext& context, LineReader& log) {
+  close_reader(log);
+  set_error_message(context, "Error in " + context.config.log_path + ", starting date not found");
+  terminate(context);
+}
+
+// Columns 10-14 of an import area line of today, turned into the 12-hour
+// form of the run time: 13:07 gives 01:07p, 12:30 12:30p, 00:15 00:15a.
+void set_last_import_time(LogScanner& scanner, std::string_view line) {
+  std::string& time = scanner.last_import_time;
+  time.assign(line.size() > 9 ? line.substr(9, 5) : std::string_view());
+  if (time.size() != 5)
+    return;
+  const int32_t hour = decimal_value(std::string_view(time).substr(0, 2));
+  time += hour > 11 ? 'p' : 'a';
+  if (hour > 12) {
+    const int32_t twelve_hour = hour - 12;  // 1..87: two digits at most
+    time[0] = static_cast<char>('0' + twelve_hour / 10);
+    time[1] = static_cast<char>('0' + twelve_hour % 10);
+  }
+}
+
+// An area line of the pass's direction: the last import time, then the tally.
+void examine_line(RunContext& context, std::string_view line, bool import_pass) {
+  LogScanner& scanner = context.scanner;
+  ConferenceTable& table = context.table;
+  const std::string& today = context.clock.run_date;
+  const AreaLine area = import_pass ? parse_import_area_line(line, scanner.text_column)
+                                    : parse_export_area_line(line, scanner.text_column);
+  if (area.name.empty())
+    return;
+  if (import_pass && line_date(line) == today)
+    set_last_import_time(scanner, line);
+
+  const int slot = find_or_add_conference(table, area.name);
+  if (slot == 0)
+    return;  // all 1501 slots hold other conferences
+  const size_t at = static_cast<size_t>(slot);
+  table.month_count[at] = checked_add(table.month_count[at], area.count);
+  if (scanner.current_date == today) {
+    table.today_count[at] = checked_add(table.today_count[at], area.count);
+    if (import_pass)
+      scanner.last_import_date = scanner.current_date;
+  }
+  scanner.current_slot = slot;
+}
+
+// The first dated line of today's month in a log that began in another
+// month. Rollover when the log's drive has room, otherwise a drive-space
+// record and the pass reads on across the month boundary.
+void turn_month(RunContext& context, LineReader& log, std::string_view whole_line, bool import_pass,
+                Progress& progress) {
+  flush_counter(context, progress);
+  const int64_t free_bytes = free_space_for(context.config.log_path);
+  if (!month_turn_has_room(free_bytes)) {
+    set_error_message(context, month_turn_space_message(context.config.log_drive, free_bytes));
+    write_error_record(context);
+    return;
+  }
+  rollover(context, log, whole_line);
+  // The log now holds this month only, read again from its first line.
+  LogScanner& scanner = context.scanner;
+  if (import_pass) {
+    empty_table(context.table);
+    scanner.current_slot = 0;
+  }
+  clear_counts(context.table);
+  scanner.lines_read = 0;
+}
+
+// Every line after the first dated line, until the end of the log or until
+// the table is full after a line.
+void read_following_lines(RunContext& context, LineReader& log, bool import_pass,
+                          Progress& progress) {
+  LogScanner& scanner = context.scanner;
+  ConferenceTable& table = context.table;
+  const std::string_view today_month = std::string_view(context.clock.run_date).substr(0, 2);
+  std::string_view whole_line;
+  while (table.highest_slot < kConferenceSlots && !at_end(log)) {
+    count_line(context, progress);
+    check_user_break();
+    read_line(log, whole_line);
+    const std::string_view line = line_buffer(whole_line);
+    const bool dated = is_dated_line(line);
+    if (dated)
+      scanner.current_date.assign(line_date(line));
+    const std::string_view month = line.substr(0, 2);
+    if (dated && month != std::string_view(scanner.log_start_date).substr(0, 2) &&
+        month == today_month) {
+      scanner.log_start_date.assign(scanner.current_date);
+      turn_month(context, log, whole_line, import_pass, progress);
+    } else {
+      examine_line(context, line, import_pass);
+    }
+    scanner.current_slot = table.highest_slot;
+  }
+}
+
+}  // namespace
+
+bool month_turn_has_room(int64_t free_bytes) {
+  return free_bytes > kRolloverSpace;
+}
+
+std::string month_turn_space_message(int log_drive, int64_t free_bytes) {
+  return "Drive space of " + std::to_string(log_drive) + " = " + group_thousands(free_bytes) +
+         ", log not archived";
+}
+
+void scan_log(RunContext& context, LineReader& log) {
+  LogScanner& scanner = context.scanner;
+  ConferenceTable& table = context.table;
+  Console& console = context.console;
+  const bool import_pass = context.direction == "Import";
+  set_colour(console, kYellow);
+
+  // The starting date: the first dated line, which must not be the last line.
+  std::string_view whole_line;
+  bool found = false;
+  while (!found && read_line(log, whole_line)) {
+    check_user_break();
+    found = is_dated_line(line_buffer(whole_line));
+  }
+  if (!found || at_end(log))
+    starting_date_not_found(context, log);
+
+  std::string_view line = line_buffer(whole_line);
+  scanner.log_start_date.assign(line_date(line));
+  scanner.current_date.assign(scanner.log_start_date);
+  scanner.text_column = status_text_column(line);
+  scanner.lines_read = 0;
+  Progress progress;
+
+  // The first dated line is examined like every later line; lines_read
+  // counts the lines after it.
+  examine_line(context, line, import_pass);
+  scanner.current_slot = table.highest_slot;
+  try {
+    read_following_lines(context, log, import_pass, progress);
+  } catch (const ProcessEnd&) {
+    // The end of the process reports on the screen: show the counter as it
+    // stood first. A second end raised by that write changes nothing.
+    try {
+      flush_counter(context, progress);
+    } catch (const ProcessEnd&) {
+    }
+    throw;
+  }
+
+  flush_counter(context, progress);
+  go_to(console, kProgressColumn, context.progress_row);
+  console_write(console, "Whew! ");
+  close_reader(log);
+  pause_ms(console, 500);
+}
