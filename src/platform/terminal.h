@@ -6,7 +6,9 @@
 // every pause and at the end. The cursor is hidden during the run and shown
 // at exit, and colours are reset at exit. Code page 437 characters are shown
 // as their Unicode equivalents when the locale's charset is UTF-8, as raw
-// bytes otherwise.
+// bytes otherwise (except the bytes a terminal takes as controls, 0x01-0x1F
+// and 0x7F-0x9F, which are shown as "?"). Rows the program never wrote on
+// are never drawn: they keep what the user had on the screen.
 #pragma once
 
 #include <chrono>
