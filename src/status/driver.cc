@@ -1,6 +1,7 @@
 #include "status/driver.h"
 
 #include "common/console.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "status/banner.h"

@@ -3,7 +3,9 @@
 
 #include <string>
 
-inline std::string build_path(const std::string& name) { return std::string(BUILD_DIR) + "/" + name; }
+inline std::string build_path(const std::string& name) {
+  return std::string(BUILD_DIR) + "/" + name;
+}
 inline std::string fixture_path(const std::string& name) {
   return std::string(FIXTURES_DIR) + "/" + name;
 }

@@ -1,0 +1,217 @@
+// Whole runs of build/vantole in a temporary board directory, with the date
+// set by faketime, comparing every file it writes byte for byte with the
+// expected files in tests/fixtures/e2e/. Set UPDATE_FIXTURES=1 to rewrite
+// the expected files from the program (then read every changed byte).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kToday = "2026-12-22 21:30:00";  // a Tuesday evening
+
+std::string config_text(const std::string& format, const std::string& tone,
+                        const std::string& log = "HALDO.LOG") {
+  return dos_lines({"The Lantern Room BBS", "unused second line", "Rime", log, "BLT1", "BLT2",
+                    "BLT3", format, tone});
+}
+
+struct BoardRun {
+  Board board;
+  ProgramRun run;
+};
+
+// Compares `actual` with the fixture, or rewrites the fixture.
+void expect_fixture(const std::string& name, const std::string& actual) {
+  fs::path path = fixture_path("e2e/" + name);
+  if (std::getenv("UPDATE_FIXTURES")) {
+    fs::create_directories(path.parent_path());
+    write_bytes(path, actual);
+    return;
+  }
+  ASSERT_TRUE(file_exists(path)) << "missing fixture " << path;
+  EXPECT_EQ(read_bytes(path), actual) << "differs from " << path;
+}
+
+class StatusRun : public ::testing::Test {
+ protected:
+  void SetUp() override { board = make_board(); }
+  void TearDown() override { remove_board(board); }
+
+  void put(const std::string& name, const std::string& bytes) {
+    write_bytes(board.dir / name, bytes);
+  }
+  std::string get(const std::string& name) { return read_bytes(board.dir / name); }
+  bool has(const std::string& name) { return file_exists(board.dir / name); }
+  ProgramRun run(const std::vector<std::string>& args, const std::string& when = kToday,
+                 RunOptions options = {}) {
+    options.faketime = when;
+    return run_vantole(board, args, options);
+  }
+
+  Board board;
+};
+
+struct FormatCase {
+  const char* format;
+  const char* tone;
+};
+
+class StatusRunFormat : public StatusRun, public ::testing::WithParamInterface<FormatCase> {};
+
+// One full run per display format: the three bulletins, the error file (one
+// "NetIndex not found" record, as the configuration has no networks list)
+// and the screen.
+TEST_P(StatusRunFormat, WritesAllBulletins) {
+  const FormatCase& c = GetParam();
+  put("VANTOLE.CFG", config_text(c.format, c.tone));
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  ProgramRun result = run({"VANTOLE.CFG"});
+  EXPECT_EQ(result.exit_code, 0);
+  std::string dir = std::string(c.format) + "/";
+  expect_fixture(dir + "BLT1", get("BLT1"));
+  expect_fixture(dir + "BLT2", get("BLT2"));
+  expect_fixture(dir + "BLT3", get("BLT3"));
+  expect_fixture(dir + "VANTOLE.ERR", get("VANTOLE.ERR"));
+  expect_fixture(dir + "screen.txt", result.output);
+  // The log is read, never changed.
+  EXPECT_EQ(get("HALDO.LOG"), read_bytes(fixture_path("e2e/HALDO.LOG")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StatusRunFormat,
+                         ::testing::Values(FormatCase{"PCB", "BRIGHT"},
+                                           FormatCase{"PCB2", "NORMAL"},
+                                           FormatCase{"ANSI", "Bright"},
+                                           FormatCase{"ANSI2", "normal"}, FormatCase{"ASCII", ""},
+                                           FormatCase{"ASCII2", "BRIGHT"}),
+                         [](const auto& info) { return std::string(info.param.format); });
+
+TEST_F(StatusRun, WithoutMailTodayKeepsTheLastImportBulletin) {
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  put("BLT3", "old bulletin\r\n");
+  ProgramRun result = run({"VANTOLE.CFG"}, "2026-12-23 09:00:00");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(get("BLT3"), "old bulletin\r\n");
+  EXPECT_NE(result.output.find("   All finished with BLT1, BLT2 and no BLT3 this run!"),
+            std::string::npos)
+      << result.output;
+  expect_fixture("no_mail_today/BLT1", get("BLT1"));
+  expect_fixture("no_mail_today/BLT2", get("BLT2"));
+}
+
+TEST_F(StatusRun, MissingLogWritesNoEntriesBulletinsAndTerminates) {
+  put("VANTOLE.CFG", config_text("ANSI", "BRIGHT", "C:\\MAIL\\HALDO.LOG"));
+  fs::create_directories(board.dir / "drive_c" / "mail");
+  RunOptions options;
+  options.env = {{"DOS_DRIVE_C", (board.dir / "drive_c").string()}};
+  ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+  EXPECT_EQ(result.exit_code, 1);
+  expect_fixture("missing_log/BLT1", get("BLT1"));
+  EXPECT_EQ(get("BLT2"), get("BLT1"));
+  EXPECT_FALSE(has("BLT3"));
+  expect_fixture("missing_log/VANTOLE.ERR", get("VANTOLE.ERR"));
+  expect_fixture("missing_log/screen.txt", result.output);
+}
+
+TEST_F(StatusRun, LogWithoutConferencesEndsWithConferenceCountZero) {
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  put("BLT2", "previous export bulletin\r\n");
+  put("HALDO.LOG", dos_lines({"12-21-26 23:00:00 Tossing mail", "12-22-26 08:00:00 Nothing new"}));
+  ProgramRun result = run({"VANTOLE.CFG"});
+  EXPECT_EQ(result.exit_code, 1);
+  expect_fixture("empty_table/BLT1", get("BLT1"));
+  EXPECT_EQ(get("BLT2"), "previous export bulletin\r\n");
+  expect_fixture("empty_table/VANTOLE.ERR", get("VANTOLE.ERR"));
+}
+
+// The rows of the configuration's failure table, each with its screen and
+// error record.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* config;  // nullptr: no VANTOLE.CFG
+  int exit_code;
+};
+
+class StatusRunFailure : public StatusRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StatusRunFailure, EndsAsRecorded) {
+  const FailureCase& c = GetParam();
+  if (c.config)
+    put("VANTOLE.CFG", c.config);
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  ProgramRun result = run(c.args);
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  std::string dir = std::string("failures/") + c.name + "/";
+  expect_fixture(dir + "VANTOLE.ERR", get("VANTOLE.ERR"));
+  expect_fixture(dir + "screen.txt", result.output);
+  EXPECT_FALSE(has("BLT1"));
+}
+
+const std::string kBadFormat = dos_lines(
+    {"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2", "BLT3", "PCB ", "BRIGHT"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StatusRunFailure,
+    ::testing::Values(FailureCase{"no_argument", {}, nullptr, 1},
+                      FailureCase{"config_missing", {"missing.cfg"}, nullptr, 1},
+                      FailureCase{"bad_format", {"VANTOLE.CFG"}, kBadFormat.c_str(), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatusRun, ProgramDirectoryNotFoundTerminates) {
+  // Started by its full path from a directory that does not hold it, with
+  // no PATH entry and no VANTOLE variable.
+  fs::remove(board.dir / "vantole");
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  RunOptions options;
+  options.faketime = kToday;
+  ProgramRun result = run_program(VANTOLE_BINARY, {"VANTOLE.CFG"}, board.dir, options);
+  EXPECT_EQ(result.exit_code, 1);
+  expect_fixture("failures/no_program_dir/VANTOLE.ERR", get("VANTOLE.ERR"));
+  expect_fixture("failures/no_program_dir/screen.txt", result.output);
+}
+
+TEST_F(StatusRun, FullDiskWhileWritingABulletinIsWriteFault) {
+  put("VANTOLE.CFG", dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "/DEV/FULL",
+                                "BLT2", "BLT3", "PCB", "BRIGHT"}));
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  ProgramRun result = run({"VANTOLE.CFG"});
+  EXPECT_EQ(result.exit_code, 101);
+  EXPECT_NE(get("VANTOLE.ERR").find("Program Error: 101\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatusRun, UserBreakDuringTheScanEndsWith255) {
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  // A log long enough that the break arrives while it is being read.
+  ProgramRun made = run_program(build_path("mklog"),
+                                {"--from", "12-01-26", "--size", "300000000", "--seed", "3",
+                                 "--output", (board.dir / "HALDO.LOG").string()},
+                                board.dir);
+  ASSERT_EQ(made.exit_code, 0);
+  RunOptions options;
+  options.signal_while_reading = "HALDO.LOG";
+  ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("User Termination"), std::string::npos) << result.output;
+  std::string record = get("VANTOLE.ERR");
+  EXPECT_NE(record.find("HALDO.LOG\r\nTermination Error: 12-22-26 - 09:30p\r\nUser "
+                        "Termination\r\n**************************************************"
+                        "************\r\n"),
+            std::string::npos)
+      << record;
+}
+
+}  // namespace

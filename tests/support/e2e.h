@@ -1,0 +1,51 @@
+// Whole-program runs for the end-to-end tests: a temporary board directory,
+// the real build/vantole started in it under faketime, and byte-exact file
+// reads.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Board {
+  std::filesystem::path dir;
+};
+
+// A fresh directory with a link to build/vantole in it, so the program finds
+// its own directory (and VANTOLE.CFG beside it) there, as on a real board.
+Board make_board();
+void remove_board(const Board& board);
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes);
+std::string read_bytes(const std::filesystem::path& path);
+bool file_exists(const std::filesystem::path& path);
+
+// Lines joined with CR LF, each line ended by CR LF.
+std::string dos_lines(const std::vector<std::string>& lines);
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string output;  // standard output: the plain screen transcript
+};
+
+struct RunOptions {
+  std::string faketime;  // "2026-03-05 13:07:00"; empty: the real clock
+  std::vector<std::pair<std::string, std::string>> env;  // added to a clean environment
+  // Sends `signal` once the program is reading this file (its read position
+  // is past the start), when not empty.
+  std::string signal_while_reading;
+  int signal = 2;
+};
+
+// The faketime library that sets the programs' clock.
+std::string faketime_library();
+
+// Runs `program` with `args` in `cwd`, standard output to a pipe. The
+// environment holds only PATH, HOME, LANG=C and what `options.env` adds.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& cwd, const RunOptions& options = {});
+
+// Runs ./vantole in the board's directory.
+ProgramRun run_vantole(const Board& board, const std::vector<std::string>& args,
+                       const RunOptions& options = {});
