@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct LineReader {
   size_t end = 0;            // one past the last valid byte in buffer
   bool end_of_data = false;  // read(2) gave 0, or a Ctrl-Z was met
   std::string long_line;     // holds a line that spans buffer refills
+  // The line-end search: lf_mask has a bit for each LF among the 64 bytes
+  // from scan_block on (bit i for byte scan_block + i) that lies at or after
+  // start; bits at or past end stand for stale bytes and are never used.
+  size_t scan_block = 0;
+  uint64_t lf_mask = 0;
 
   LineReader() = default;
   LineReader(const LineReader&) = delete;
