@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,24 @@ constexpr std::array<char, kHeaderLineLength> make_rule_line() {
 constexpr std::array<char, kHeaderLineLength> kHeaderBytes = make_header_line();
 constexpr std::array<char, kHeaderLineLength> kRuleBytes = make_rule_line();
 
+// The first `needle` at or after `from`. Log lines hold many spaces and both
+// longer needles begin with one, so the search looks for the needle's second
+// character instead of its first.
+size_t find_from(std::string_view line, std::string_view needle, size_t from) {
+  if (needle.size() < 2)
+    return line.find(needle, from);
+  for (size_t at = from + 1; at < line.size();) {
+    const void* hit = std::memchr(line.data() + at, needle[1], line.size() - at);
+    if (hit == nullptr)
+      break;
+    const size_t start = static_cast<size_t>(static_cast<const char*>(hit) - line.data()) - 1;
+    if (line.substr(start, needle.size()) == needle)
+      return start;
+    at = start + 2;
+  }
+  return std::string_view::npos;
+}
+
 // The name and count of an area line whose "Area " stands at 0-based `area`.
 // The name runs from after "Area " to the first `separator` that leaves it at
 // least one character; the count text starts `count_offset` characters after
@@ -53,7 +72,7 @@ AreaLine parse_area_line(std::string_view line, int text_column, std::string_vie
   if (area >= line.size() || line.substr(area, kAreaWord.size()) != kAreaWord)
     return result;
   const size_t name_start = area + kAreaWord.size();
-  const size_t separator_at = line.find(separator, name_start + 1);
+  const size_t separator_at = find_from(line, separator, name_start + 1);
   if (separator_at == std::string_view::npos)
     return result;
   result.name = line.substr(name_start, separator_at - name_start).substr(0, kNameLength);
@@ -61,7 +80,7 @@ AreaLine parse_area_line(std::string_view line, int text_column, std::string_vie
   const size_t count_start = separator_at + count_offset;
   std::string_view count_text;
   if (count_start < line.size()) {
-    const size_t message_at = line.find(kMessageWord, count_start + 1);
+    const size_t message_at = find_from(line, kMessageWord, count_start + 1);
     if (message_at != std::string_view::npos) {
       count_text = line.substr(count_start, message_at - count_start).substr(0, kCountTextLength);
     }

@@ -1,0 +1,224 @@
+#include "common/mail_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr int kColumn = 19;  // the text column of the standard layout
+
+struct AreaCase {
+  std::string line;
+  bool dated;
+  std::string import_name;  // empty: not an import area line
+  int32_t import_count;
+  std::string export_name;  // empty: not an export area line
+  int32_t export_count;
+};
+
+TEST(MailLogTest, LineFormsOfTheLogDescription) {
+  const AreaCase cases[] = {
+      {"01-05-94 13:07:55 Area GENERAL ... 12 messages", true, "GENERAL", 12, "", 0},
+      {"01-05-94 13:09:02 Area GENERAL: 7 message(s)", true, "", 0, "GENERAL", 7},
+      // The count text is cut to 8 characters: "BETA ..." is no number.
+      {"01-05-94 13:07:55 Area ALPHA ... BETA ... 3 messages", true, "ALPHA", 0, "", 0},
+      {"01-05-94 13:07:55 Area GENERAL ... 1,234 messages", true, "GENERAL", 0, "", 0},
+      // No " message": the conference counts, with 0.
+      {"01-05-94 13:07:55 Area GENERAL ... 5", true, "GENERAL", 0, "", 0},
+      // Not a dated line, still an area line by its text column.
+      {"01-05/94 13:07:55 Area GENERAL ... 12 messages", false, "GENERAL", 12, "", 0},
+  };
+  for (const AreaCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(is_dated_line(c.line), c.dated);
+    AreaLine import = parse_import_area_line(c.line, kColumn);
+    EXPECT_EQ(import.name, c.import_name);
+    if (!c.import_name.empty()) {
+      EXPECT_EQ(import.count, c.import_count);
+    }
+    AreaLine exported = parse_export_area_line(c.line, kColumn);
+    EXPECT_EQ(exported.name, c.export_name);
+    if (!c.export_name.empty()) {
+      EXPECT_EQ(exported.count, c.export_count);
+    }
+  }
+}
+
+TEST(MailLogTest, AreaLineCornerCases) {
+  struct Case {
+    std::string text;  // from the text column on
+    std::string import_name;
+    int32_t import_count;
+    std::string export_name;
+    int32_t export_count;
+  } cases[] = {
+      {"Area Chat Room ... 3 messages", "Chat Room", 3, "", 0},  // names may hold spaces
+      {"Area X ... 1 message", "X", 1, "", 0},
+      {"Area X ... 4 message(s) and more", "X", 4, "", 0},
+      {"Area X ...   12 messages", "X", 12, "", 0},  // leading spaces are skipped
+      {"Area X ... 12  messages", "X", 0, "", 0},    // a trailing space is no number
+      {"Area X ... -3 messages", "X", -3, "", 0},    // signed
+      {"Area X ... +3 messages", "X", 3, "", 0},
+      {"Area X ... 123456789 messages", "X", 12345678, "", 0},  // cut to 8 characters
+      {"Area X ... lots messages", "X", 0, "", 0},
+      {"Area X ... 12messages", "X", 0, "", 0},
+      {"Area X ...  message", "X", 0, "", 0},  // the count needs a character
+      // A separator right after "Area " gives no name; the next one does.
+      {"Area  ... X ... 3 messages", " ... X", 3, "", 0},
+      {"Area  ... 3 messages", "", 0, "", 0},
+      {"Area X ... ", "X", 0, "", 0},
+      {"Area X ...", "", 0, "", 0},  // the separator ends in a space
+      {"Area  ... ", "", 0, "", 0},
+      {"Area GEN:ERAL ... 2 messages", "GEN:ERAL", 2, "GEN", 0},
+      {"Area A: B ... 2 messages", "A: B", 2, "A", 0},
+      {"Area A ... B: 5 messages", "A", 0, "A ... B", 5},
+      {"Area X:7 messages", "", 0, "X", 0},  // the character after the colon is skipped
+      {"Area X:  7 messages", "", 0, "X", 7},
+      {"Area X:", "", 0, "X", 0},
+      {"Area :: 5 messages", "", 0, ":", 5},
+      {"Area X", "", 0, "", 0},
+      {"Area", "", 0, "", 0},
+      {"area X ... 3 messages", "", 0, "", 0},  // case matters
+      {"AreaX ... 3 messages", "", 0, "", 0},
+      {" Area X ... 3 messages", "", 0, "", 0},  // not at the text column
+  };
+  for (const Case& c : cases) {
+    const std::string line = "01-05-94 13:07:55 " + c.text;
+    SCOPED_TRACE(line);
+    AreaLine import = parse_import_area_line(line, kColumn);
+    EXPECT_EQ(import.name, c.import_name);
+    if (!c.import_name.empty()) {
+      EXPECT_EQ(import.count, c.import_count);
+    }
+    AreaLine exported = parse_export_area_line(line, kColumn);
+    EXPECT_EQ(exported.name, c.export_name);
+    if (!c.export_name.empty()) {
+      EXPECT_EQ(exported.count, c.export_count);
+    }
+  }
+}
+
+TEST(MailLogTest, NamesAreCutTo24Characters) {
+  const std::string name24 = "ABCDEFGHIJKLMNOPQRSTUVWX";
+  const std::string name30 = name24 + "YZ1234";
+  AreaLine a = parse_import_area_line("01-05-94 13:07:55 Area " + name24 + " ... 2 messages", 19);
+  EXPECT_EQ(a.name, name24);
+  EXPECT_EQ(a.count, 2);
+  AreaLine b = parse_import_area_line("01-05-94 13:07:55 Area " + name30 + " ... 5 messages", 19);
+  EXPECT_EQ(b.name, name24);
+  EXPECT_EQ(b.count, 5);  // the count is still found after the whole name
+  AreaLine c = parse_export_area_line("01-05-94 13:07:55 Area " + name30 + ": 6 messages", 19);
+  EXPECT_EQ(c.name, name24);
+  EXPECT_EQ(c.count, 6);
+}
+
+TEST(MailLogTest, OtherTextColumns) {
+  // A shorter time field moves the text column; "Area " must stand exactly there.
+  const std::string line = "01-05-94 13:07 Area GENERAL ... 9 messages";
+  EXPECT_EQ(status_text_column(line), 16);
+  EXPECT_EQ(parse_import_area_line(line, 16).count, 9);
+  EXPECT_TRUE(parse_import_area_line(line, 19).name.empty());
+  EXPECT_TRUE(parse_import_area_line(line, 0).name.empty());  // no text column
+  EXPECT_TRUE(parse_import_area_line(line, 200).name.empty());
+  EXPECT_TRUE(parse_import_area_line("Area X ... 1 message", 0).name.empty());
+  EXPECT_EQ(parse_import_area_line("Area X ... 1 message", 1).name, "X");
+}
+
+TEST(MailLogTest, DatedLines) {
+  EXPECT_TRUE(is_dated_line("01-05-94"));
+  EXPECT_TRUE(is_dated_line("xx-xx-"));  // only columns 3 and 6 are looked at
+  EXPECT_FALSE(is_dated_line("01-05"));
+  EXPECT_FALSE(is_dated_line("01/05-94 13:07:55"));
+  EXPECT_FALSE(is_dated_line(""));
+  EXPECT_EQ(line_date("01-05-94 13:07:55 Area"), "01-05-94");
+  EXPECT_EQ(line_date("01-05"), "01-05");
+}
+
+TEST(MailLogTest, TextColumns) {
+  struct Case {
+    std::string line;
+    int status;
+    int cleanup;
+  } cases[] = {
+      {"01-05-94 13:07:55 Tossing mail", 19, 19},
+      {"01-05-94 13:07 Area X", 16, 19},  // the clean-up program takes 8 characters
+      {"01-05-94 1:2 X", 14, 16},         // fewer where the line ends sooner
+      {"01-05-94 13:07:55", 0, 11},       // no space after the time
+      {"01-05-94  13:07:55 X", 11, 19},   // a space in column 10
+      {"01-05-94", 0, 11},
+      {"01-05-94 13:07:55 ", 19, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(status_text_column(c.line), c.status);
+    EXPECT_EQ(cleanup_text_column(c.line), c.cleanup);
+  }
+}
+
+TEST(MailLogTest, DecimalValue) {
+  struct Case {
+    std::string text;
+    int32_t value;
+  } cases[] = {
+      {"12", 12},        {"  12", 12},
+      {"-5", -5},        {"+5", 5},
+      {"", 0},           {"   ", 0},
+      {"12 ", 0},        {"1,234", 0},
+      {"1.5", 0},        {"-", 0},
+      {"+-5", 0},        {"--5", 0},
+      {"0x10", 0},       {"2147483647", 2147483647},
+      {"2147483648", 0}, {"-2147483648", INT32_MIN},
+      {"007", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(decimal_value(c.text), c.value);
+  }
+}
+
+TEST(MailLogTest, HeaderBlockAndMarkers) {
+  ASSERT_EQ(kLogHeaderLine.size(), 79u);
+  EXPECT_EQ(kLogHeaderLine,
+            std::string(30, '\xC4') + "[ HALDO LOG FILE ]" + std::string(31, '\xC4'));
+  EXPECT_EQ(kLogRuleLine, std::string(79, '\xC4'));
+  EXPECT_EQ(kEndOfImportMarker.size(), 40u);
+  EXPECT_EQ(kEndOfExportMarker.size(), 40u);
+  EXPECT_EQ(kEndOfExportMarkerAtEndOfFile, "*********"s + " End Of New Export Data " + "********");
+  EXPECT_EQ(kEndOfExportMarkerAtEndOfFile.size(), 41u);
+  EXPECT_EQ(kEndOfImportMarker, "******** End Of New Import Data ********");
+  EXPECT_EQ(kEndOfFileNotice,
+            "**** Pellidor found End-Of-File before current date or rollover ****");
+  // The markers and the header block are never area lines.
+  for (std::string_view line :
+       {kLogHeaderLine, kLogRuleLine, kEndOfImportMarker, kEndOfExportMarker,
+        kEndOfExportMarkerAtEndOfFile, kEndOfFileNotice}) {
+    EXPECT_FALSE(is_dated_line(line));
+    EXPECT_TRUE(parse_import_area_line(line, 19).name.empty());
+    EXPECT_TRUE(parse_export_area_line(line, 19).name.empty());
+  }
+}
+
+TEST(MailLogTest, SummaryLinesReadBackAsAreaLines) {
+  const std::string import = import_summary_line("08-14-95", "23:59:10", "alpha", 2);
+  EXPECT_EQ(import, "08-14-95 23:59:10 Area alpha ... 2 message(s)");
+  const std::string exported = export_summary_line("08-14-95", "23:59:10", "GENERAL", 0);
+  EXPECT_EQ(exported, "08-14-95 23:59:10 Area GENERAL: 0 message(s)");
+  EXPECT_EQ(export_summary_line("08-14-95", "23:59:10", "X", -7),
+            "08-14-95 23:59:10 Area X: -7 message(s)");
+
+  const int column = status_text_column(import);
+  EXPECT_EQ(column, cleanup_text_column(import));
+  AreaLine a = parse_import_area_line(import, column);
+  EXPECT_EQ(a.name, "alpha");
+  EXPECT_EQ(a.count, 2);
+  AreaLine b =
+      parse_export_area_line(export_summary_line("08-14-95", "23:59:10", "B B", 12345678), column);
+  EXPECT_EQ(b.name, "B B");
+  EXPECT_EQ(b.count, 12345678);
+}
+
+}  // namespace

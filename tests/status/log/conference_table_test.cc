@@ -1,0 +1,203 @@
+#include "status/log/conference_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace {
+
+class ConferenceTableTest : public testing::Test {
+ protected:
+  void SetUp() override { empty_table(table); }
+
+  // The table is large; keep it off the stack.
+  std::unique_ptr<ConferenceTable> owned = std::make_unique<ConferenceTable>();
+  ConferenceTable& table = *owned;
+};
+
+TEST_F(ConferenceTableTest, NewNamesTakeTheNextSlot) {
+  EXPECT_EQ(find_or_add_conference(table, "GENERAL"), 1);
+  EXPECT_EQ(find_or_add_conference(table, "General"), 2);  // exact comparison
+  EXPECT_EQ(find_or_add_conference(table, "SYSOPS"), 3);
+  EXPECT_EQ(find_or_add_conference(table, "GENERAL"), 1);
+  EXPECT_EQ(table.highest_slot, 3);
+  EXPECT_EQ(find_conference(table, "General"), 2);
+  EXPECT_EQ(find_conference(table, "general"), 0);
+  EXPECT_EQ(table.name[3], "SYSOPS");
+}
+
+TEST_F(ConferenceTableTest, NamesAgreeingIn24CharactersAreOneConference) {
+  const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWX";
+  EXPECT_EQ(find_or_add_conference(table, first + "YZ1234"), 1);
+  EXPECT_EQ(table.name[1], first);
+  EXPECT_EQ(find_or_add_conference(table, first + "OTHER"), 1);
+  EXPECT_EQ(find_conference(table, first), 1);
+  EXPECT_EQ(table.highest_slot, 1);
+}
+
+TEST_F(ConferenceTableTest, FullAt1501) {
+  for (int k = 1; k <= kConferenceSlots; ++k) {
+    ASSERT_EQ(find_or_add_conference(table, "C" + std::to_string(k)), k);
+  }
+  EXPECT_EQ(table.highest_slot, 1501);
+  EXPECT_EQ(find_or_add_conference(table, "C1502"), 0);
+  EXPECT_EQ(table.highest_slot, 1501);
+  EXPECT_EQ(find_or_add_conference(table, "C777"), 777);  // known names still found
+  for (int k = 1; k <= kConferenceSlots; ++k) {
+    ASSERT_EQ(find_conference(table, "C" + std::to_string(k)), k);
+  }
+}
+
+TEST_F(ConferenceTableTest, IndexAgreesWithALinearSearch) {
+  // Many names in random order, with near-collisions in case and length.
+  std::mt19937 random(7);
+  std::vector<std::string> added;
+  for (int k = 0; k < 4000 && table.highest_slot < kConferenceSlots; ++k) {
+    std::string name;
+    for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n) {
+      name += static_cast<char>("aAbB "[random() % 5]);
+    }
+    int slot = find_or_add_conference(table, name);
+    int linear = 0;
+    for (int s = 1; s <= table.highest_slot && linear == 0; ++s) {
+      if (table.name[static_cast<size_t>(s)] == name)
+        linear = s;
+    }
+    ASSERT_EQ(slot, linear) << name;
+  }
+}
+
+TEST_F(ConferenceTableTest, SortMovesCountsAndKeepsTheIndex) {
+  const char* names[] = {"beta", "Alpha", "ALPHA2", "alpha"};
+  for (int k = 0; k < 4; ++k) {
+    int slot = find_or_add_conference(table, names[k]);
+    table.month_count[static_cast<size_t>(slot)] = 10 * (k + 1);
+    table.today_count[static_cast<size_t>(slot)] = k + 1;
+  }
+  sort_table(table);
+  EXPECT_EQ(table.name[1], "alpha");
+  EXPECT_EQ(table.name[2], "Alpha");
+  EXPECT_EQ(table.name[3], "ALPHA2");
+  EXPECT_EQ(table.name[4], "beta");
+  EXPECT_EQ(table.month_count[1], 40);
+  EXPECT_EQ(table.today_count[1], 4);
+  EXPECT_EQ(table.month_count[4], 10);
+  EXPECT_EQ(table.today_count[3], 3);
+  EXPECT_EQ(find_conference(table, "beta"), 4);
+  EXPECT_EQ(find_conference(table, "alpha"), 1);
+  EXPECT_EQ(find_or_add_conference(table, "gamma"), 5);
+}
+
+TEST_F(ConferenceTableTest, EmptyAndClear) {
+  find_or_add_conference(table, "A");
+  find_or_add_conference(table, "B");
+  table.month_count[0] = 9;
+  table.month_count[2] = 5;
+  table.today_count[2] = 4;
+  clear_counts(table);
+  EXPECT_EQ(table.highest_slot, 2);
+  EXPECT_EQ(table.name[2], "B");
+  EXPECT_EQ(table.month_count[0], 0);
+  EXPECT_EQ(table.month_count[2], 0);
+  EXPECT_EQ(table.today_count[2], 0);
+  EXPECT_EQ(find_conference(table, "B"), 2);
+
+  table.month_count[1] = 3;
+  empty_table(table);
+  EXPECT_EQ(table.highest_slot, 0);
+  EXPECT_TRUE(table.name[1].empty());
+  EXPECT_EQ(table.month_count[1], 0);
+  EXPECT_EQ(find_conference(table, "A"), 0);
+  EXPECT_EQ(find_or_add_conference(table, "B"), 1);
+}
+
+TEST_F(ConferenceTableTest, TotalsOfAnEmptyTable) {
+  std::string current_date;
+  sum_month_counts(table, current_date, "02-03-94");
+  EXPECT_EQ(table.month_total, 0);
+  EXPECT_EQ(table.total_text, "0");
+  EXPECT_EQ(current_date, "02-03-94");  // an empty current date becomes today
+  sum_today_counts(table);
+  EXPECT_EQ(table.today_total, 0);
+  EXPECT_EQ(table.active_conferences, 0);
+  EXPECT_EQ(table.total_text, "0");
+  EXPECT_EQ(table.conference_count_text, "0");
+}
+
+TEST_F(ConferenceTableTest, Totals) {
+  const int32_t month[] = {1000, 234, -4, 2000000};
+  const int32_t today[] = {5, 0, -3, 1200};
+  for (int k = 0; k < 4; ++k) {
+    int slot = find_or_add_conference(table, "C" + std::to_string(k));
+    table.month_count[static_cast<size_t>(slot)] = month[k];
+    table.today_count[static_cast<size_t>(slot)] = today[k];
+  }
+  table.month_count[0] = 77;  // the work cell belongs to no conference
+  std::string current_date = "01-31-94";
+  sum_month_counts(table, current_date, "02-03-94");
+  EXPECT_EQ(table.month_total, 2001230);
+  EXPECT_EQ(table.total_text, "2,001,230");
+  EXPECT_EQ(current_date, "01-31-94");  // a date already there stays
+  sum_today_counts(table);
+  EXPECT_EQ(table.today_total, 1205);  // zero and negative counts are skipped
+  EXPECT_EQ(table.active_conferences, 2);
+  EXPECT_EQ(table.total_text, "1,205");
+  EXPECT_EQ(table.conference_count_text, "2");
+}
+
+TEST_F(ConferenceTableTest, ManyActiveConferencesAreNotGrouped) {
+  for (int k = 1; k <= 1234; ++k) {
+    table.today_count[static_cast<size_t>(find_or_add_conference(table, std::to_string(k)))] = 1;
+  }
+  sum_today_counts(table);
+  EXPECT_EQ(table.conference_count_text, "1234");
+  EXPECT_EQ(table.total_text, "1,234");
+}
+
+TEST_F(ConferenceTableTest, TotalsOverflowEndWith215) {
+  find_or_add_conference(table, "A");
+  find_or_add_conference(table, "B");
+  table.month_count[1] = 2147483647;
+  table.month_count[2] = 0;
+  std::string date;
+  EXPECT_EQ(run_to_end([&] { sum_month_counts(table, date, "02-03-94"); }), 0);
+  EXPECT_EQ(table.total_text, "2,147,483,647");  // every digit kept
+  table.month_count[2] = 1;
+  EXPECT_EQ(run_to_end([&] { sum_month_counts(table, date, "02-03-94"); }), 215);
+
+  table.today_count[1] = 2147483647;
+  table.today_count[2] = -5;  // skipped, so it cannot hide the overflow
+  EXPECT_EQ(run_to_end([&] { sum_today_counts(table); }), 0);
+  table.today_count[2] = 1;
+  EXPECT_EQ(run_to_end([&] { sum_today_counts(table); }), 215);
+}
+
+TEST_F(ConferenceTableTest, CountTexts) {
+  table.month_count[0] = 1234567;
+  format_month_count(table, 0);
+  EXPECT_EQ(table.month_count_text, "1,234,567");
+  table.month_count[1501] = -1234;
+  format_month_count(table, 1501);
+  EXPECT_EQ(table.month_count_text, "-1,234");
+  table.today_count[1] = 999;
+  format_today_count(table, 1);
+  EXPECT_EQ(table.today_count_text, "999");
+  table.today_count[1501] = 2147483647;
+  format_today_count(table, 1501);
+  EXPECT_EQ(table.today_count_text, "2,147,483,647");
+}
+
+TEST_F(ConferenceTableTest, CountTextsOutsideTheirRangeEndWith201) {
+  EXPECT_EQ(run_to_end([&] { format_today_count(table, 0); }), 201);
+  EXPECT_EQ(run_to_end([&] { format_today_count(table, 1502); }), 201);
+  EXPECT_EQ(run_to_end([&] { format_month_count(table, -1); }), 201);
+  EXPECT_EQ(run_to_end([&] { format_month_count(table, 1502); }), 201);
+  EXPECT_EQ(run_to_end([&] { format_month_count(table, 0); }), 0);
+}
+
+}  // namespace

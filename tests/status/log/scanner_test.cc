@@ -1,0 +1,510 @@
+#include "status/log/scanner.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/disk.h"
+#include "platform/failure.h"
+#include "platform/user_break.h"
+#include "status/log/conference_table.h"
+#include "status/run_context.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr const char* kToday = "02-03-94";
+
+class ScannerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "scanner-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    log_path = (dir / "HALDO.LOG").string();
+    open_model_console(context.console, 25, 1, TerminalInfo{});
+    context.clock.run_date = kToday;
+    context.config.log_path = log_path;
+    context.config.log_drive = 0;
+    context.config.program_dir = dir.string() + "/";
+    context.progress_row = 1;
+    empty_table(table);
+    context.scanner.current_date.clear();
+    context.scanner.current_slot = 0;
+  }
+  void TearDown() override {
+    clear_user_break();
+    fs::remove_all(dir);
+  }
+
+  void write_bytes(const std::string& bytes) {
+    std::ofstream(log_path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  void write_log(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+      bytes += line + "\r\n";
+    write_bytes(bytes);
+  }
+
+  // One pass as the driver runs it; gives back the exit code (0: returned).
+  int scan(const std::string& direction) {
+    context.direction = direction;
+    LineReader log;
+    EXPECT_EQ(open_reader(log, log_path), 0);
+    int code = run_to_end([&] { scan_log(context, log); });
+    if (code == 0) {
+      EXPECT_FALSE(reader_is_open(log));  // closed by the pass
+    }
+    return code;
+  }
+  // Both passes, with the driver's clearing of the counts between them.
+  void scan_both() {
+    ASSERT_EQ(scan("Import"), 0);
+    clear_counts(table);
+    ASSERT_EQ(scan("Export"), 0);
+  }
+
+  std::string error_file() {
+    std::ifstream in(dir / "VANTOLE.ERR", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  int32_t month(const std::string& name) {
+    int slot = find_conference(table, name);
+    return slot == 0 ? -999 : table.month_count[static_cast<size_t>(slot)];
+  }
+  int32_t today(const std::string& name) {
+    int slot = find_conference(table, name);
+    return slot == 0 ? -999 : table.today_count[static_cast<size_t>(slot)];
+  }
+
+  fs::path dir;
+  std::string log_path;
+  std::unique_ptr<RunContext> owned = std::make_unique<RunContext>();
+  RunContext& context = *owned;
+  ConferenceTable& table = context.table;
+  LogScanner& scanner = context.scanner;
+};
+
+TEST_F(ScannerTest, MonthAndTodayTotals) {
+  write_log({
+      "Mail tosser started",
+      "02-01-94 08:00:00 Tossing mail",
+      "02-01-94 08:00:01 Area GENERAL ... 12 messages",
+      "02-01-94 08:00:02 Area GENERAL: 3 message(s)",
+      "02-02-94 09:00:00 Area SYSOPS ... 4 messages",
+      "",
+      "02-03-94 13:07:55 Area GENERAL ... 5 messages",
+      "02-03-94 13:07:56 Area Chat ... 1 message",
+      "          continued: Area General ... 99 messages",
+      "02-03-94 13:08:00 Area Chat: 2 messages",
+  });
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(scanner.log_start_date, "02-01-94");
+  EXPECT_EQ(scanner.current_date, kToday);
+  EXPECT_EQ(scanner.text_column, 19);
+  EXPECT_EQ(scanner.lines_read, 8);  // the lines after the first dated line
+  ASSERT_EQ(table.highest_slot, 3);
+  EXPECT_EQ(table.name[1], "GENERAL");
+  EXPECT_EQ(table.name[2], "SYSOPS");
+  EXPECT_EQ(table.name[3], "Chat");
+  EXPECT_EQ(month("GENERAL"), 17);
+  EXPECT_EQ(today("GENERAL"), 5);
+  EXPECT_EQ(month("SYSOPS"), 4);
+  EXPECT_EQ(today("SYSOPS"), 0);
+  EXPECT_EQ(month("Chat"), 1);
+  EXPECT_EQ(today("Chat"), 1);
+  EXPECT_EQ(scanner.current_slot, 3);
+  EXPECT_EQ(scanner.last_import_date, kToday);
+  EXPECT_EQ(scanner.last_import_time, "01:07p");
+
+  clear_counts(table);
+  ASSERT_EQ(scan("Export"), 0);
+  EXPECT_EQ(table.highest_slot, 3);
+  EXPECT_EQ(month("GENERAL"), 3);
+  EXPECT_EQ(today("GENERAL"), 0);
+  EXPECT_EQ(month("Chat"), 2);
+  EXPECT_EQ(today("Chat"), 2);
+  EXPECT_EQ(month("SYSOPS"), 0);
+  EXPECT_EQ(scanner.last_import_time, "01:07p");  // export lines never change it
+  EXPECT_EQ(error_file(), "");
+}
+
+TEST_F(ScannerTest, TheFirstDatedLineIsCounted) {
+  write_log({
+      "02-03-94 10:15:00 Area GENERAL ... 7 messages",
+      "02-03-94 10:16:00 Scanning",
+  });
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(month("GENERAL"), 7);
+  EXPECT_EQ(today("GENERAL"), 7);
+  EXPECT_EQ(scanner.last_import_time, "10:15a");
+  EXPECT_EQ(scanner.last_import_date, kToday);
+  EXPECT_EQ(scanner.lines_read, 1);
+  EXPECT_EQ(scanner.current_slot, 1);
+
+  write_log({
+      "02-03-94 10:15:00 Area GENERAL: 4 messages",
+      "02-03-94 10:16:00 Scanning",
+  });
+  clear_counts(table);
+  ASSERT_EQ(scan("Export"), 0);
+  EXPECT_EQ(month("GENERAL"), 4);
+  EXPECT_EQ(today("GENERAL"), 4);
+}
+
+TEST_F(ScannerTest, LastImportTimeOnTheTwelveHourClock) {
+  struct Case {
+    std::string time;
+    std::string shown;
+  } cases[] = {
+      {"13:07:55", "01:07p"}, {"12:30:00", "12:30p"}, {"09:05:00", "09:05a"},
+      {"00:15:00", "00:15a"}, {"23:59:59", "11:59p"}, {"11:00:00", "11:00a"},
+      {"xx:10:00", "xx:10a"},  // an hour that is no number counts as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    write_log({"02-03-94 08:00:00 Start", "02-03-94 " + c.time + " Area GENERAL ... 1 message"});
+    scanner.last_import_time.clear();
+    ASSERT_EQ(scan("Import"), 0);
+    EXPECT_EQ(scanner.last_import_time, c.shown);
+  }
+}
+
+TEST_F(ScannerTest, LastImportTimeComesOnlyFromImportAreaLinesDatedToday) {
+  write_log({
+      "02-02-94 08:00:00 Start",
+      "02-02-94 09:00:00 Area OLD ... 1 message",
+      "02-03-94 10:00:00 Area GENERAL ... 2 messages",
+      "02-03-94 14:00:00 Area NOSEPARATOR 7 messages",  // "Area" but no " ... "
+      "02-03-94 15:00:00 Area GENERAL: 3 messages",     // an export line
+      "02-03/94 16:00:00 Area LATE ... 2 messages",     // dated today only by the line before
+      "02-03-94 17:00:00 Done",
+  });
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(scanner.last_import_time, "10:00a");
+  EXPECT_EQ(find_conference(table, "NOSEPARATOR"), 0);
+  EXPECT_EQ(today("LATE"), 2);  // counted into today all the same
+  EXPECT_EQ(scanner.last_import_date, kToday);
+
+  // Nothing imported today: neither field is touched.
+  write_log({"02-02-94 08:00:00 Start", "02-02-94 09:00:00 Area OLD ... 1 message",
+             "02-03-94 14:00:00 Area NOSEPARATOR 7 messages"});
+  scanner.last_import_time = "before";
+  scanner.last_import_date = "before";
+  empty_table(table);
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(scanner.last_import_time, "before");
+  EXPECT_EQ(scanner.last_import_date, "before");
+
+  clear_counts(table);
+  write_log({"02-03-94 08:00:00 Start", "02-03-94 15:00:00 Area GENERAL: 3 messages"});
+  ASSERT_EQ(scan("Export"), 0);
+  EXPECT_EQ(scanner.last_import_time, "before");
+  EXPECT_EQ(scanner.last_import_date, "before");
+}
+
+TEST_F(ScannerTest, ExportPassReusesImportSlotsAndAppendsItsOwn) {
+  write_log({
+      "02-03-94 08:00:00 Start",
+      "02-03-94 08:00:01 Area ONLYEXPORT: 6 messages",
+      "02-03-94 08:00:02 Area GENERAL ... 1 message",
+      "02-03-94 08:00:03 Area SYSOPS ... 2 messages",
+      "02-03-94 08:00:04 Area SYSOPS: 3 messages",
+      "02-03-94 08:00:05 Area GENERAL: 4 messages",
+  });
+  scan_both();
+  ASSERT_EQ(table.highest_slot, 3);
+  EXPECT_EQ(table.name[1], "GENERAL");
+  EXPECT_EQ(table.name[2], "SYSOPS");
+  EXPECT_EQ(table.name[3], "ONLYEXPORT");
+  EXPECT_EQ(month("ONLYEXPORT"), 6);
+  EXPECT_EQ(month("SYSOPS"), 3);
+  EXPECT_EQ(month("GENERAL"), 4);
+  EXPECT_EQ(scanner.current_slot, 3);
+}
+
+TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
+  // An unmapped drive cannot be measured: -1 bytes free, too little.
+  ::unsetenv("DOS_DRIVE_Q");
+  ASSERT_EQ(free_space_for("Q:\\MAIL\\HALDO.LOG"), -1);
+  context.config.log_path = "Q:\\MAIL\\HALDO.LOG";
+  context.config.log_drive = 17;
+  context.clock.run_date = "02-01-94";
+  write_log({
+      "01-28-94 10:00:00 Start",
+      "01-28-94 10:00:01 Area GENERAL ... 5 messages",
+      "02-01-94 00:01:00 Area GENERAL ... 2 messages",  // the turn: not examined
+      "02-01-94 00:02:00 Area GENERAL ... 3 messages",
+      "02-01-94 00:03:00 Area GENERAL: 4 messages",
+  });
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(scanner.log_start_date, "02-01-94");
+  EXPECT_EQ(month("GENERAL"), 8);  // the month totals run on across the boundary
+  EXPECT_EQ(today("GENERAL"), 3);
+  const std::string message = "Drive space of 17 = -1, log not archived";
+  EXPECT_EQ(context.error_message, message);
+  std::string records = error_file();
+  EXPECT_NE(records.find(message + "\r\n"), std::string::npos) << records;
+
+  clear_counts(table);
+  ASSERT_EQ(scan("Export"), 0);
+  EXPECT_EQ(month("GENERAL"), 4);
+  records = error_file();
+  size_t first = records.find(message);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(records.find(message, first + 1), std::string::npos);  // once per pass
+}
+
+TEST_F(ScannerTest, DiskSpaceGuard) {
+  EXPECT_FALSE(month_turn_has_room(-1));
+  EXPECT_FALSE(month_turn_has_room(0));
+  EXPECT_FALSE(month_turn_has_room(500000));
+  EXPECT_FALSE(month_turn_has_room(999999));
+  EXPECT_TRUE(month_turn_has_room(1000000));
+  EXPECT_EQ(month_turn_space_message(3, 500000), "Drive space of 3 = 500,000, log not archived");
+  EXPECT_EQ(month_turn_space_message(0, 999999), "Drive space of 0 = 999,999, log not archived");
+}
+
+TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
+  if (!month_turn_has_room(free_space_for(log_path)))
+    GTEST_SKIP() << "temporary directory full";
+  context.clock.run_date = "02-01-94";
+  const std::vector<std::string> lines = {
+      "01-28-94 10:00:00 Start",
+      "01-28-94 10:00:01 Area OLD ... 5 messages",
+      "01-31-94 10:00:01 Area GENERAL ... 5 messages",
+      "02-01-94 00:01:00 Tossing",
+      "02-01-94 00:02:00 Area NEW ... 3 messages",
+      "02-01-94 00:03:00 Area GENERAL ... 1 message",
+      "02-01-94 00:04:00 Area OLD: 9 messages",
+  };
+  write_log(lines);
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(scanner.log_start_date, "02-01-94");
+  ASSERT_EQ(table.highest_slot, 2);  // the names of January are gone
+  EXPECT_EQ(table.name[1], "NEW");
+  EXPECT_EQ(table.name[2], "GENERAL");
+  EXPECT_EQ(month("GENERAL"), 1);
+  EXPECT_EQ(today("NEW"), 3);
+  EXPECT_EQ(error_file(), "");
+
+  // The Export pass keeps the names and clears the counts at its turn.
+  write_log(lines);
+  clear_counts(table);
+  table.month_count[1] = 50;
+  ASSERT_EQ(scan("Export"), 0);
+  EXPECT_EQ(table.highest_slot, 3);
+  EXPECT_EQ(month("NEW"), 0);
+  EXPECT_EQ(month("OLD"), 9);
+}
+
+TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
+  struct Case {
+    std::string start;
+    std::string later;
+    std::string run_date;
+    bool turns;
+  } cases[] = {
+      {"03-10-93", "03-11-93", "03-02-94", false},  // the year is never compared
+      {"01-10-94", "02-11-94", "03-02-94", false},  // a month that is not today's
+      {"01-10-94", "03-01-94", "03-02-94", true},
+      {"12-30-93", "01-01-94", "01-01-94", true},
+  };
+  ::unsetenv("DOS_DRIVE_Q");
+  context.config.log_path = "Q:\\HALDO.LOG";  // so a turn leaves a record
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + " " + c.later);
+    fs::remove(dir / "VANTOLE.ERR");
+    empty_table(table);
+    context.clock.run_date = c.run_date;
+    write_log({c.start + " 10:00:00 Start", c.later + " 10:00:00 Area A ... 1 message",
+               c.later + " 11:00:00 Area A ... 2 messages"});
+    ASSERT_EQ(scan("Import"), 0);
+    EXPECT_EQ(error_file().empty(), !c.turns);
+    EXPECT_EQ(scanner.log_start_date, c.turns ? c.later : c.start);
+    EXPECT_EQ(month("A"), c.turns ? 2 : 3);
+  }
+}
+
+TEST_F(ScannerTest, LineEndsAndOddBytes) {
+  const std::string crlf =
+      "02-03-94 08:00:00 Start\r\n02-03-94 08:00:01 Area A ... 2 messages\r\n"
+      "02-03-94 08:00:02 Area B ... 3 messages\r\n";
+  write_bytes(crlf);
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(month("A"), 2);
+  EXPECT_EQ(month("B"), 3);
+
+  empty_table(table);
+  write_bytes(
+      "02-03-94 08:00:00 Start\n02-03-94 08:00:01 Area A ... 2 messages\n"
+      "02-03-94 08:00:02 Area B ... 3 messages");  // LF only, no end on the last line
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(month("A"), 2);
+  EXPECT_EQ(month("B"), 3);
+  EXPECT_EQ(scanner.lines_read, 2);
+
+  empty_table(table);
+  write_bytes(
+      "02-03-94 08:00:00 Start\r\n02-03-94 08:00:01 Area A ... 2 messages\r\n\x1a"
+      "02-03-94 08:00:02 Area B ... 3 messages\r\n");  // Ctrl-Z ends the log
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(month("A"), 2);
+  EXPECT_EQ(find_conference(table, "B"), 0);
+
+  empty_table(table);
+  write_bytes(
+      "02-03-94 08:00:00 Start\r\n"
+      "\xff\xfe\x00\x01\x02 Area \x00\xc4\xc4\r\n"s
+      "\x80\x81-\x82\x83-\x84\x85 Area X ... 9 messages\r\n"  // dated by its dashes, no area line
+      "                  Area \x00\x01 ... 4 messages\r\n"s
+      "02-03-94 08:00:02 Area B ... 3 messages\r\n");
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(table.highest_slot, 2);
+  EXPECT_EQ(month("\x00\x01"s), 4);
+  EXPECT_EQ(month("B"), 3);
+  EXPECT_EQ(scanner.current_date, kToday);
+  EXPECT_EQ(scanner.lines_read, 4);
+}
+
+TEST_F(ScannerTest, TheParsersSeeTheFirst200Characters) {
+  const std::string padding(200, ' ');
+  write_log({
+      "02-03-94 08:00:00 Start",
+      "02-03-94 08:00:01 Area LONG ... 5" + padding + " messages",
+      "02-03-94 08:00:02 Area " + std::string(180, 'N') + " ... 5 messages",
+      "02-03-94 08:00:03 Area SHORT ... 6 messages",
+  });
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(month("LONG"), 0);  // " message" lies beyond column 200
+  EXPECT_EQ(month("SHORT"), 6);
+  EXPECT_EQ(table.highest_slot, 2);  // the separator of the N line lies beyond column 200
+  EXPECT_EQ(scanner.lines_read, 3);
+}
+
+TEST_F(ScannerTest, CountsThatAreNoNumbers) {
+  write_log({
+      "02-03-94 08:00:00 Start",
+      "02-03-94 08:00:01 Area A ... lots messages",
+      "02-03-94 08:00:02 Area A ... 1,234 messages",
+      "02-03-94 08:00:03 Area B ... 5",
+      "02-03-94 08:00:04 Area B ... -2 messages",
+  });
+  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(table.highest_slot, 2);  // both still recognised
+  EXPECT_EQ(month("A"), 0);
+  EXPECT_EQ(month("B"), -2);
+  EXPECT_EQ(today("B"), -2);
+}
+
+TEST_F(ScannerTest, NoStartingDateTerminates) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty log", ""},
+      {"no dated line", "Mail tosser started\r\nArea X ... 1 message\r\n\r\n"},
+      {"first dated line is the last", "junk\r\n02-03-94 10:00:00 Area X ... 1 message\r\n"},
+      {"... without a line end", "02-03-94 10:00:00 Area X ... 1 message"},
+      {"... before a Ctrl-Z",
+       "02-03-94 10:00:00 Start\r\n\x1a"
+       "02-03-94 10:00:01 x\r\n"},
+      // A CR alone ends no line: the whole log is its first dated line.
+      {"CR line ends", "02-03-94 10:00:00 Start\r02-03-94 10:00:01 Area X ... 1 message\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "VANTOLE.ERR");
+    write_bytes(c.bytes);
+    EXPECT_EQ(scan("Import"), kExitUsage);
+    const std::string message = "Error in " + log_path + ", starting date not found";
+    EXPECT_EQ(context.error_message, message.substr(0, 79));
+    EXPECT_NE(error_file().find(message.substr(0, 79)), std::string::npos);
+    EXPECT_EQ(table.highest_slot, 0);
+  }
+}
+
+TEST_F(ScannerTest, TableFullEndsThePass) {
+  std::vector<std::string> lines = {"02-03-94 08:00:00 Start"};
+  for (int k = 1; k <= kConferenceSlots + 1; ++k) {
+    lines.push_back("02-03-94 08:00:01 Area C" + std::to_string(k) + " ... 1 message");
+  }
+  lines.push_back("02-03-94 08:00:02 Area C1 ... 5 messages");
+  lines.push_back("02-03-94 08:00:02 Area C1: 5 messages");
+  write_log(lines);
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(table.highest_slot, 1501);
+  EXPECT_EQ(scanner.lines_read, 1501);  // ends after the line that took slot 1501
+  EXPECT_EQ(find_conference(table, "C1502"), 0);
+  EXPECT_EQ(month("C1"), 1);
+  EXPECT_EQ(month("C1501"), 1);
+  EXPECT_EQ(scanner.current_slot, 1501);
+
+  // The Export pass of a full table reads no line after its first dated line.
+  clear_counts(table);
+  write_log({"02-03-94 08:00:00 Area C7: 3 messages", "02-03-94 08:00:01 Area C8: 4 messages"});
+  ASSERT_EQ(scan("Export"), 0);
+  EXPECT_EQ(scanner.lines_read, 0);
+  EXPECT_EQ(month("C7"), 3);
+  EXPECT_EQ(month("C8"), 0);
+}
+
+TEST_F(ScannerTest, OverflowEndsWith215) {
+  std::vector<std::string> lines = {"02-03-94 08:00:00 Start"};
+  for (int k = 0; k < 21; ++k)
+    lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
+  write_log(lines);
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(month("BIG"), 2099999979);
+  empty_table(table);
+  open_model_console(context.console, 25, 1, TerminalInfo{});
+  lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
+  write_log(lines);
+  EXPECT_EQ(scan("Import"), kArithmeticOverflow);
+  // The counter shows the line the run ended on.
+  EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "22");
+}
+
+TEST_F(ScannerTest, UserBreakEndsWith255) {
+  write_log({"02-03-94 08:00:00 Start", "02-03-94 08:00:01 Area A ... 1 message"});
+  request_user_break();
+  EXPECT_EQ(scan("Import"), kUserBreak);
+  clear_user_break();
+}
+
+TEST_F(ScannerTest, ProgressRow) {
+  context.console.colour_enabled = true;
+  std::vector<std::string> lines = {"02-03-94 08:00:00 Start"};
+  for (int k = 0; k < 300; ++k)
+    lines.push_back("02-03-94 08:00:01 Area A ... 1 message");
+  write_log(lines);
+  ASSERT_EQ(scan("Import"), 0);
+  const Screen& screen = context.console.screen;
+  EXPECT_EQ(screen_row_text(screen, 1), std::string(27, ' ') + "Whew!");
+  EXPECT_EQ(screen_cell(screen, 28, 1).attr & 0x0F, 14);  // yellow
+  EXPECT_EQ(where_col(context.console), 34);
+}
+
+TEST_F(ScannerTest, ProgressCounterOfALongLog) {
+  // Writing every value would leave the last one, 1234567, under "Whew! ".
+  std::string bytes = "02-03-94 08:00:00 Start\r\n";
+  for (int k = 0; k < 1234567; ++k)
+    bytes += "x\r\n";
+  write_bytes(bytes);
+  ASSERT_EQ(scan("Import"), 0);
+  EXPECT_EQ(scanner.lines_read, 1234567);
+  EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "Whew! 7");
+}
+
+}  // namespace
