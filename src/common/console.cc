@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int kWhite = 15;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-
 // Draws what changed in the model since the last frame.
 void render(Console& console) {
   Screen& screen = console.screen;

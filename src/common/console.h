@@ -15,6 +15,19 @@
 #include "common/screen.h"
 #include "platform/terminal.h"
 
+// The colour numbers the programs use.
+constexpr int kRed = 4;
+constexpr int kBrown = 6;
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kLightMagenta = 13;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+constexpr int kBlink = 128;
+constexpr int kBlinkingLightRed = kLightRed + kBlink;
+
 enum class DisplayKind { kMonochrome, kColour };
 enum class CursorStyle { kNormal = 0, kBlock = 1 };
 

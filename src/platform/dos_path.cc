@@ -5,26 +5,13 @@
 
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/failure.h"
 
 namespace {
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
-}
-
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i]))
-      return false;
-  }
-  return true;
 }
 
 std::string joined(const std::string& dir, std::string_view name) {

@@ -12,21 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace {
-
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i]))
-      return false;
-  }
-  return true;
-}
 
 bool names_executable(std::string_view entry, std::string_view base_name) {
   if (equal_ignoring_case(entry, base_name))

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <limits>
 
-void end_process(int code) { throw ProcessEnd{code}; }
+void end_process(int code) {
+  throw ProcessEnd{code};
+}
 
 int dos_error_code(int host_errno, bool writing) {
   switch (host_errno) {
@@ -26,16 +28,20 @@ int dos_error_code(int host_errno, bool writing) {
   }
 }
 
-void fail_io(int host_errno, bool writing) { end_process(dos_error_code(host_errno, writing)); }
+void fail_io(int host_errno, bool writing) {
+  end_process(dos_error_code(host_errno, writing));
+}
 
 int32_t checked_add(int32_t a, int32_t b) {
   int32_t sum;
-  if (__builtin_add_overflow(a, b, &sum)) end_process(kArithmeticOverflow);
+  if (__builtin_add_overflow(a, b, &sum))
+    end_process(kArithmeticOverflow);
   return sum;
 }
 
 long check_range(long index, long low, long high) {
-  if (index < low || index > high) end_process(kRangeError);
+  if (index < low || index > high)
+    end_process(kRangeError);
   return index;
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -35,20 +36,6 @@ namespace {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
-}
-
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i]))
-      return false;
-  }
-  return true;
 }
 
 std::vector<std::string_view> split_at_blanks(std::string_view text) {

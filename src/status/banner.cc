@@ -4,12 +4,6 @@
 
 namespace {
 
-constexpr int kBrown = 6;
-constexpr int kLightGreen = 10;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-
 // Code page 437 line characters.
 constexpr char kHorizontal = '\xC4';
 constexpr const char* kVertical = "\xB3";

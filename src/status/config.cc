@@ -31,14 +31,6 @@ constexpr size_t kBulletinNameLength = 8;
 constexpr size_t kFormatLength = 6;
 constexpr size_t kNetworksListLength = 12;
 
-constexpr int kBrown = 6;
-constexpr int kLightGreen = 10;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-constexpr int kBlink = 128;
-
 constexpr std::array<std::string_view, 6> kFormatKeywords = {"ANSI",   "ANSI2", "ASCII",
                                                              "ASCII2", "PCB",   "PCB2"};
 

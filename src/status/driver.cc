@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kWhite = 15;
-constexpr int kLightRed = 12;
 constexpr int kProgressColumn = 28;
 
 // The Last-import bulletin, announced on the progress row.
@@ -75,7 +73,8 @@ void run_pass(RunContext& context) {
   set_up_display_format(context.style, context.config);
   show_bulletin_progress(context);
   LineReader log;
-  if (int error = open_for_reading(log, context.config.log_path)) end_process(error);
+  if (int error = open_for_reading(log, context.config.log_path))
+    end_process(error);
   scan_log(context, log);
   write_direction_bulletin(context);
 }
@@ -90,7 +89,8 @@ void run_status(RunContext& context) {
   run_pass(context);
 
   sum_today_counts(context.table);
-  if (context.table.today_total > 0) write_last_import_step(context);
+  if (context.table.today_total > 0)
+    write_last_import_step(context);
   context.saved_import_total = context.table.today_total;
 
   clear_counts(context.table);

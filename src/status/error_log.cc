@@ -25,11 +25,6 @@ constexpr std::string_view kSeparator =
 constexpr std::string_view kErrorFileName = "VANTOLE.ERR";
 constexpr size_t kArgumentLength = 79;
 
-constexpr int kWhite = 15;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kBlinkingLightRed = 140;
-
 // Opens the ErrorLog at `path` for appending. A file that does not open for
 // reading is first created holding one separator line, so a new file starts
 // with a separator. Every failure but that first test ends the process with

@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kProgressColumn = 28;
 constexpr int kLabelColumn = 35;
-constexpr int kWhite = 15;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
 
 // The no-entries bulletin is at least this wide and centred on 79 columns.
 constexpr int kNoEntriesMinWidth = 48;

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kYellow = 14;
 constexpr int kProgressColumn = 28;
 constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more than this
 // The counter is offered to the screen every this many lines; the console

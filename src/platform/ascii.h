@@ -1,0 +1,19 @@
+// ASCII-only case rules of the host layer: DOS matched names without regard
+// to the case of a..z only, leaving every other byte as it is.
+#pragma once
+
+#include <string_view>
+
+inline char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i]))
+      return false;
+  }
+  return true;
+}
