@@ -80,6 +80,12 @@ bool writer_is_open(const TextWriter& writer);
 void write_text(TextWriter& writer, std::string_view text);
 void write_line(TextWriter& writer, std::string_view text = {});
 
+// Writes each text in turn, as one write_text each.
+template <typename... Texts>
+void write_texts(TextWriter& writer, const Texts&... texts) {
+  (write_text(writer, std::string_view(texts)), ...);
+}
+
 // Flushes and closes; a failure ends the process with its DOS code.
 void close_writer(TextWriter& writer);
 

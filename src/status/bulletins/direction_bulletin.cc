@@ -148,12 +148,8 @@ void write_no_entries_bulletin(RunContext& context) {
 
   write_text(out, style.colour[White]);
   write_spaces(out, margin + heading_indent);
-  write_text(out, config.network_name);
-  write_text(out, " Network Mail Status: ");
-  write_text(out, style.colour[Cyan]);
-  write_text(out, clock.run_weekday);
-  write_text(out, ", ");
-  write_text(out, style.colour[Magenta]);
+  write_texts(out, config.network_name, " Network Mail Status: ", style.colour[Cyan],
+              clock.run_weekday, ", ", style.colour[Magenta]);
   write_line(out, clock.run_date);
 
   write_text(out, style.colour[Green]);
@@ -162,10 +158,7 @@ void write_no_entries_bulletin(RunContext& context) {
 
   write_text(out, style.colour[Blue]);
   write_spaces(out, margin + inner_indent);
-  write_text(out, "......... ");
-  write_text(out, style.colour[Magenta]);
-  write_text(out, "No Entries Found!");
-  write_text(out, style.colour[Blue]);
+  write_texts(out, "......... ", style.colour[Magenta], "No Entries Found!", style.colour[Blue]);
   write_line(out, " .........");
 
   write_spaces(out, margin);

@@ -74,48 +74,25 @@ void write_last_import_bulletin(RunContext& context, TextWriter& out) {
   write_spaces(out, margin);
   write_text(out, style.colour[White]);
   write_spaces(out, heading_indent);
-  write_text(out, "The Last ");
-  write_text(out, config.network_name);
-  write_text(out, " ");
-  write_text(out, context.direction);
-  write_text(out, " Mail was ");
-  write_text(out, style.colour[Yellow]);
-  write_text(out, scanner.last_import_date);
-  write_text(out, style.colour[White]);
-  write_text(out, " at ");
-  write_text(out, style.colour[Cyan]);
+  write_texts(out, "The Last ", config.network_name, " ", context.direction, " Mail was ",
+              style.colour[Yellow], scanner.last_import_date, style.colour[White], " at ",
+              style.colour[Cyan]);
   write_line(out, scanner.last_import_time);
 
   write_spaces(out, margin);
   write_text(out, style.colour[Magenta]);
   write_spaces(out, today_indent);
-  write_text(out, "Total Messages ");
-  write_text(out, context.direction);
-  write_text(out, "ed in ");
-  write_text(out, style.colour[Red]);
-  write_text(out, active_count_text);
-  write_text(out, style.colour[Magenta]);
-  write_text(out, " conferences: ");
-  write_text(out, style.colour[Green]);
+  write_texts(out, "Total Messages ", context.direction, "ed in ", style.colour[Red],
+              active_count_text, style.colour[Magenta], " conferences: ", style.colour[Green]);
   write_line(out, today_sum_text);
 
   write_spaces(out, margin);
   write_text(out, style.colour[White]);
   write_spaces(out, kTotalsLeadIn);
-  write_text(out, "Total Messages ");
-  write_text(out, style.colour[Yellow]);
-  write_text(out, scanner.log_start_date);
-  write_text(out, style.colour[White]);
-  write_text(out, " through ");
-  write_text(out, style.colour[Yellow]);
-  write_text(out, scanner.last_import_date);
-  write_text(out, style.colour[White]);
-  write_text(out, " in ");
-  write_text(out, style.colour[Cyan]);
-  write_text(out, conference_count);
-  write_text(out, style.colour[White]);
-  write_text(out, " conferences: ");
-  write_text(out, style.colour[Red]);
+  write_texts(out, "Total Messages ", style.colour[Yellow], scanner.log_start_date,
+              style.colour[White], " through ", style.colour[Yellow], scanner.last_import_date,
+              style.colour[White], " in ", style.colour[Cyan], conference_count,
+              style.colour[White], " conferences: ", style.colour[Red]);
   write_line(out, month_sum_text);
 
   write_spaces(out, margin);

@@ -83,13 +83,8 @@ void write_system_name_rule(TextWriter& out, const BulletinStyle& style,
   const int free = width - 2 - static_cast<int>(system_name.size());
   const int left = free / 2;
   const int right = free - left;
-  write_text(out, style.colour[Green]);
-  write_text(out, rule_prefix(style.double_rule, left));
-  write_text(out, "(");
-  write_text(out, style.colour[Red]);
-  write_text(out, system_name);
-  write_text(out, style.colour[Green]);
-  write_text(out, ")");
+  write_texts(out, style.colour[Green], rule_prefix(style.double_rule, left), "(",
+              style.colour[Red], system_name, style.colour[Green], ")");
   write_line(out, rule_prefix(style.double_rule, right));
 }
 
@@ -99,14 +94,8 @@ void write_credit_line(TextWriter& out, const BulletinStyle& style, int credit_o
   // the credit text and its parentheses fill the width of the rule exactly.
   const size_t lead = rule_prefix(rule, credit_offset).size();
   const size_t tail_start = std::min(rule.size(), lead + kCreditText.size() + 2);
-  write_text(out, style.colour[Green]);
-  write_text(out, rule.substr(0, lead));
-  write_text(out, "(");
-  write_text(out, style.colour[Red]);
-  write_text(out, kCreditText);
-  write_text(out, style.colour[Green]);
-  write_text(out, ")");
-  write_text(out, rule.substr(tail_start));
+  write_texts(out, style.colour[Green], rule.substr(0, lead), "(", style.colour[Red], kCreditText,
+              style.colour[Green], ")", rule.substr(tail_start));
   if (style.format == "ANSI")
     write_text(out, kAnsiReset);
   write_line(out);

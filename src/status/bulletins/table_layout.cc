@@ -161,19 +161,9 @@ void write_status_heading_line(TextWriter& out, const BulletinStyle& style, int 
                                std::string_view network_name, std::string_view direction,
                                const RunClock& clock) {
   write_spaces(out, indent);
-  write_text(out, style.colour[White]);
-  write_text(out, network_name);
-  write_text(out, " Network Mail ");
-  write_text(out, direction);
-  write_text(out, " Status: ");
-  write_text(out, style.colour[Cyan]);
-  write_text(out, clock.run_weekday);
-  write_text(out, ", ");
-  write_text(out, style.colour[Yellow]);
-  write_text(out, clock.run_date);
-  write_text(out, style.colour[White]);
-  write_text(out, ", ");
-  write_text(out, style.colour[Cyan]);
+  write_texts(out, style.colour[White], network_name, " Network Mail ", direction,
+              " Status: ", style.colour[Cyan], clock.run_weekday, ", ", style.colour[Yellow],
+              clock.run_date, style.colour[White], ", ", style.colour[Cyan]);
   write_line(out, clock.run_time);
 }
 
@@ -181,19 +171,9 @@ void write_today_totals_line(TextWriter& out, const BulletinStyle& style, int in
                              std::string_view direction, std::string_view run_date,
                              std::string_view active_count_text, std::string_view today_sum_text) {
   write_spaces(out, indent);
-  write_text(out, style.colour[Magenta]);
-  write_text(out, "Total Messages ");
-  write_text(out, direction);
-  write_text(out, "ed ");
-  write_text(out, style.colour[White]);
-  write_text(out, run_date);
-  write_text(out, style.colour[Magenta]);
-  write_text(out, " in ");
-  write_text(out, style.colour[Red]);
-  write_text(out, active_count_text);
-  write_text(out, style.colour[Magenta]);
-  write_text(out, " conferences: ");
-  write_text(out, style.colour[Yellow]);
+  write_texts(out, style.colour[Magenta], "Total Messages ", direction, "ed ", style.colour[White],
+              run_date, style.colour[Magenta], " in ", style.colour[Red], active_count_text,
+              style.colour[Magenta], " conferences: ", style.colour[Yellow]);
   write_line(out, today_sum_text);
 }
 
@@ -201,21 +181,10 @@ void write_month_totals_line(TextWriter& out, const BulletinStyle& style, int in
                              std::string_view log_start_date, std::string_view current_date,
                              std::string_view conference_count, std::string_view month_sum_text) {
   write_spaces(out, indent);
-  write_text(out, style.colour[White]);
-  write_text(out, "Total Messages ");
-  write_text(out, style.colour[Yellow]);
-  write_text(out, log_start_date);
-  write_text(out, style.colour[White]);
-  write_text(out, " through ");
-  write_text(out, style.colour[Yellow]);
-  write_text(out, current_date);
-  write_text(out, style.colour[White]);
-  write_text(out, " in ");
-  write_text(out, style.colour[Cyan]);
-  write_text(out, conference_count);
-  write_text(out, style.colour[White]);
-  write_text(out, " conferences: ");
-  write_text(out, style.colour[Red]);
+  write_texts(out, style.colour[White], "Total Messages ", style.colour[Yellow], log_start_date,
+              style.colour[White], " through ", style.colour[Yellow], current_date,
+              style.colour[White], " in ", style.colour[Cyan], conference_count,
+              style.colour[White], " conferences: ", style.colour[Red]);
   write_line(out, month_sum_text);
 }
 
