@@ -40,6 +40,11 @@ constexpr std::array<char, kHeaderLineLength> make_rule_line() {
 constexpr std::array<char, kHeaderLineLength> kHeaderBytes = make_header_line();
 constexpr std::array<char, kHeaderLineLength> kRuleBytes = make_rule_line();
 
+// True when `needle` stands at `at` in `line`.
+bool stands_at(std::string_view line, size_t at, std::string_view needle) {
+  return at <= line.size() && same_text(line.substr(at, needle.size()), needle);
+}
+
 // The first `needle` at or after `from`. Log lines hold many spaces and both
 // longer needles begin with one, so the search looks for the needle's second
 // character instead of its first.
@@ -51,7 +56,7 @@ size_t find_from(std::string_view line, std::string_view needle, size_t from) {
     if (hit == nullptr)
       break;
     const size_t start = static_cast<size_t>(static_cast<const char*>(hit) - line.data()) - 1;
-    if (line.substr(start, needle.size()) == needle)
+    if (stands_at(line, start, needle))
       return start;
     at = start + 2;
   }
@@ -69,7 +74,7 @@ AreaLine parse_area_line(std::string_view line, int text_column, std::string_vie
   if (text_column < 1)
     return result;
   const size_t area = static_cast<size_t>(text_column) - 1;
-  if (area >= line.size() || line.substr(area, kAreaWord.size()) != kAreaWord)
+  if (!stands_at(line, area, kAreaWord))
     return result;
   const size_t name_start = area + kAreaWord.size();
   const size_t separator_at = find_from(line, separator, name_start + 1);

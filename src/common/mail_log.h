@@ -8,6 +8,19 @@
 #include <string>
 #include <string_view>
 
+// Equal texts, compared byte by byte in place: the fields of a log line are a
+// few bytes long, shorter than the set-up of a library compare, and the
+// scanner compares several of them on every line.
+inline bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i])
+      return false;
+  }
+  return true;
+}
+
 // "-" in columns 3 and 6.
 bool is_dated_line(std::string_view line);
 

@@ -1,5 +1,7 @@
 #include "status/log/conference_table.h"
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "common/conference_sort.h"
@@ -19,14 +21,41 @@ constexpr size_t kBucketMask = ConferenceIndex::kBuckets - 1;
 static_assert((ConferenceIndex::kBuckets & kBucketMask) == 0, "bucket count must be a power of 2");
 static_assert(ConferenceIndex::kBuckets > 2 * kConferenceSlots, "index too small");
 
-// FNV-1a over the name's bytes.
-size_t bucket_of(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : name) {
-    hash ^= c;
-    hash *= 16777619u;
+uint64_t load8(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// A hash of a name of at most 24 bytes from three (possibly overlapping)
+// 8-byte words, mixed by multiplication. Its low bits pick the bucket, its
+// top bits are the bucket's tag, so a probe compares names only when the
+// tags agree.
+uint64_t name_hash(std::string_view name) {
+  const size_t n = name.size();
+  uint64_t first = 0, last = 0, middle = 0;
+  if (n >= 8) {
+    first = load8(name.data());
+    last = load8(name.data() + n - 8);
+    if (n > 16)
+      middle = load8(name.data() + 8);
+  } else {
+    std::memcpy(&first, name.data(), n);
   }
-  return hash & kBucketMask;
+  uint64_t hash = (first * 0x9E3779B97F4A7C15ull) ^ std::rotl(last * 0xC2B2AE3D27D4EB4Full, 31) ^
+                  (middle * 0x165667B19E3779F9ull) ^ n;
+  hash ^= hash >> 32;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 29;
+  return hash;
+}
+
+size_t bucket_of(uint64_t hash) {
+  return static_cast<size_t>(hash) & kBucketMask;
+}
+
+uint16_t tag_of(uint64_t hash) {
+  return static_cast<uint16_t>(hash >> 48);
 }
 
 // Names longer than a slot holds are stored (and so compared) cut.
@@ -35,14 +64,17 @@ std::string_view stored_form(std::string_view name) {
 }
 
 void index_slot(ConferenceTable& table, int slot) {
-  size_t bucket = bucket_of(table.name[static_cast<size_t>(slot)]);
+  const uint64_t hash = name_hash(table.name[static_cast<size_t>(slot)]);
+  size_t bucket = bucket_of(hash);
   while (table.index.slot[bucket] != 0)
     bucket = (bucket + 1) & kBucketMask;
   table.index.slot[bucket] = static_cast<int16_t>(slot);
+  table.index.tag[bucket] = tag_of(hash);
 }
 
 void rebuild_index(ConferenceTable& table) {
   table.index.slot.fill(0);
+  table.index.tag.fill(0);
   for (int slot = 1; slot <= table.highest_slot; ++slot)
     index_slot(table, slot);
 }
@@ -56,6 +88,7 @@ void empty_table(ConferenceTable& table) {
   table.today_count.fill(0);
   table.highest_slot = 0;
   table.index.slot.fill(0);
+  table.index.tag.fill(0);
 }
 
 void clear_counts(ConferenceTable& table) {
@@ -65,11 +98,13 @@ void clear_counts(ConferenceTable& table) {
 
 int find_conference(const ConferenceTable& table, std::string_view name) {
   name = stored_form(name);
-  for (size_t bucket = bucket_of(name);; bucket = (bucket + 1) & kBucketMask) {
+  const uint64_t hash = name_hash(name);
+  const uint16_t tag = tag_of(hash);
+  for (size_t bucket = bucket_of(hash);; bucket = (bucket + 1) & kBucketMask) {
     const int slot = table.index.slot[bucket];
     if (slot == 0)
       return 0;
-    if (table.name[static_cast<size_t>(slot)] == name)
+    if (table.index.tag[bucket] == tag && table.name[static_cast<size_t>(slot)] == name)
       return slot;
   }
 }

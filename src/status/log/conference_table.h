@@ -16,6 +16,7 @@ constexpr size_t kConferenceNameLength = 24;
 struct ConferenceIndex {
   static constexpr size_t kBuckets = 4096;  // power of two, > 2 * 1501
   std::array<int16_t, kBuckets> slot{};     // 0 = empty bucket
+  std::array<uint16_t, kBuckets> tag{};     // more bits of the name's hash
 };
 
 struct ConferenceTable {

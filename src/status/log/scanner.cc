@@ -93,7 +93,7 @@ void examine_line(RunContext& context, std::string_view line, bool import_pass) 
                                     : parse_export_area_line(line, scanner.text_column);
   if (area.name.empty())
     return;
-  if (import_pass && line_date(line) == today)
+  if (import_pass && same_text(line_date(line), today))
     set_last_import_time(scanner, line);
 
   const int slot = find_or_add_conference(table, area.name);
@@ -101,7 +101,7 @@ void examine_line(RunContext& context, std::string_view line, bool import_pass) 
     return;  // all 1501 slots hold other conferences
   const size_t at = static_cast<size_t>(slot);
   table.month_count[at] = checked_add(table.month_count[at], area.count);
-  if (scanner.current_date == today) {
+  if (same_text(scanner.current_date, today)) {
     table.today_count[at] = checked_add(table.today_count[at], area.count);
     if (import_pass)
       scanner.last_import_date = scanner.current_date;
@@ -146,11 +146,11 @@ void read_following_lines(RunContext& context, LineReader& log, bool import_pass
     read_line(log, whole_line);
     const std::string_view line = line_buffer(whole_line);
     const bool dated = is_dated_line(line);
-    if (dated)
+    if (dated && !same_text(scanner.current_date, line_date(line)))
       scanner.current_date.assign(line_date(line));
     const std::string_view month = line.substr(0, 2);
-    if (dated && month != std::string_view(scanner.log_start_date).substr(0, 2) &&
-        month == today_month) {
+    if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
+        same_text(month, today_month)) {
       scanner.log_start_date.assign(scanner.current_date);
       turn_month(context, log, whole_line, import_pass, progress);
     } else {
