@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -128,21 +129,33 @@ std::string_view without_cr(const char* begin, size_t length) {
 }
 
 // The rest of read_line for a line that runs past the end of the buffer: it
-// is gathered in long_line across as many refills as it takes.
+// is gathered in long_line across as many refills as it takes, or, with a
+// line_limit, only its first line_limit bytes are.
 [[gnu::noinline]] bool read_long_line(LineReader& reader, std::string_view& line) {
-  reader.long_line.assign(reader.buffer.data() + reader.start, reader.end - reader.start);
+  const size_t limit = reader.line_limit == 0 ? std::string::npos : reader.line_limit;
+  bool cut = false;
+  auto keep = [&](const char* begin, size_t length) {
+    const size_t room = limit - std::min(limit, reader.long_line.size());
+    if (length > room)
+      cut = true;
+    reader.long_line.append(begin, std::min(length, room));
+  };
+  reader.long_line.clear();
+  keep(reader.buffer.data() + reader.start, reader.end - reader.start);
   reader.start = reader.end;
   while (refill(reader)) {
     const char* begin = reader.buffer.data() + reader.start;
     size_t lf = next_lf(reader);
-    reader.long_line.append(begin, lf - reader.start);
+    keep(begin, lf - reader.start);
     if (lf < reader.end) {
       reader.start = lf + 1;
       break;
     }
     reader.start = reader.end;
   }
-  line = without_cr(reader.long_line.data(), reader.long_line.size());
+  // A CR belongs to the line end only where the line really ended.
+  line = cut ? std::string_view(reader.long_line)
+             : without_cr(reader.long_line.data(), reader.long_line.size());
   return true;
 }
 

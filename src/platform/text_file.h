@@ -32,6 +32,11 @@ struct LineReader {
   size_t end = 0;            // one past the last valid byte in buffer
   bool end_of_data = false;  // read(2) gave 0, or a Ctrl-Z was met
   std::string long_line;     // holds a line that spans buffer refills
+  // 0: every line is kept whole. Otherwise a line that runs past the read
+  // buffer is kept to its first line_limit bytes and the rest of it is
+  // skipped, so a reader that only looks at the line buffer needs no more
+  // memory for a log without line ends than for any other.
+  size_t line_limit = 0;
   // The line-end search: lf_mask has a bit for each LF among the 64 bytes
   // from scan_block on (bit i for byte scan_block + i) that lies at or after
   // start; bits at or past end stand for stale bytes and are never used.

@@ -81,6 +81,27 @@ TEST_F(TextFileTest, LineLongerThanTheBufferIsReadWhole) {
   EXPECT_EQ(line_buffer(lines[1]).size(), kLineBufferSize);
 }
 
+TEST_F(TextFileTest, LineLimitKeepsTheStartOfAHugeLineOnly) {
+  // A log without line ends must not have to fit in memory: with a limit,
+  // a line longer than the read buffer keeps its first bytes, the rest is
+  // skipped, and the next line is read as usual.
+  std::string huge(5 * (1 << 20), 'x');
+  huge[0] = 'a';
+  huge[kLineBufferSize - 1] = '\r';  // a CR inside the line stays
+  LineReader reader;
+  reader.line_limit = kLineBufferSize;
+  ASSERT_EQ(open_reader(reader, file_with("first\r\n" + huge + "\r\nnext\r\n")), 0);
+  std::string_view line;
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line, huge.substr(0, kLineBufferSize));
+  EXPECT_LT(reader.long_line.capacity(), 4096u);
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(read_line(reader, line));
+}
+
 TEST_F(TextFileTest, CrLfSplitAcrossABufferRefill) {
   // The CR is the last byte of the first read, the LF the first of the next.
   std::string first((1 << 20) - 1, 'y');

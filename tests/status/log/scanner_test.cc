@@ -384,13 +384,17 @@ TEST_F(ScannerTest, TheParsersSeeTheFirst200Characters) {
       "02-03-94 08:00:00 Start",
       "02-03-94 08:00:01 Area LONG ... 5" + padding + " messages",
       "02-03-94 08:00:02 Area " + std::string(180, 'N') + " ... 5 messages",
+      // Longer than the read buffer: only its start is kept, then reading
+      // goes on with the next line.
+      "02-03-94 08:00:02 Area HUGE ... 7 messages" + std::string(3 << 20, 'x'),
       "02-03-94 08:00:03 Area SHORT ... 6 messages",
   });
   ASSERT_EQ(scan("Import"), 0);
   EXPECT_EQ(month("LONG"), 0);  // " message" lies beyond column 200
+  EXPECT_EQ(month("HUGE"), 7);
   EXPECT_EQ(month("SHORT"), 6);
-  EXPECT_EQ(table.highest_slot, 2);  // the separator of the N line lies beyond column 200
-  EXPECT_EQ(scanner.lines_read, 3);
+  EXPECT_EQ(table.highest_slot, 3);  // the separator of the N line lies beyond column 200
+  EXPECT_EQ(scanner.lines_read, 4);
 }
 
 TEST_F(ScannerTest, CountsThatAreNoNumbers) {
