@@ -11,6 +11,8 @@
 struct RunContext;
 
 // Called by the scanner with the old log open just after `current_line`, the
-// first line of the new month. On return `log` is the fresh log at config
-// log_path, open at its first line.
-void rollover(RunContext& context, LineReader& log, std::string_view current_line);
+// first line of the new month. Returns true when `log` is the fresh log at
+// config log_path, open at its first line (which the scanner then reads from
+// the header on); false when the old log was kept and `log` still stands just
+// after `current_line`.
+bool rollover(RunContext& context, LineReader& log, std::string_view current_line);

@@ -121,8 +121,9 @@ void turn_month(RunContext& context, LineReader& log, std::string_view whole_lin
     write_error_record(context);
     return;
   }
-  rollover(context, log, whole_line);
-  // The log now holds this month only, read again from its first line.
+  const bool replaced = rollover(context, log, whole_line);
+  // The month is counted afresh: from the fresh log's first line, or, when
+  // the old log was kept, from this line on.
   LogScanner& scanner = context.scanner;
   if (import_pass) {
     empty_table(context.table);
@@ -130,6 +131,8 @@ void turn_month(RunContext& context, LineReader& log, std::string_view whole_lin
   }
   clear_counts(context.table);
   scanner.lines_read = 0;
+  if (!replaced)
+    examine_line(context, line_buffer(whole_line), import_pass);
 }
 
 // Every line after the first dated line, until the end of the log or until

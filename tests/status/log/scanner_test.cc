@@ -284,7 +284,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
       "01-28-94 10:00:00 Start",
       "01-28-94 10:00:01 Area OLD ... 5 messages",
       "01-31-94 10:00:01 Area GENERAL ... 5 messages",
-      "02-01-94 00:01:00 Tossing",
+      "02-01-94 00:01:00 Area FIRST ... 2 messages",  // the month's first line counts
       "02-01-94 00:02:00 Area NEW ... 3 messages",
       "02-01-94 00:03:00 Area GENERAL ... 1 message",
       "02-01-94 00:04:00 Area OLD: 9 messages",
@@ -292,9 +292,11 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   write_log(lines);
   ASSERT_EQ(scan("Import"), 0);
   EXPECT_EQ(scanner.log_start_date, "02-01-94");
-  ASSERT_EQ(table.highest_slot, 2);  // the names of January are gone
-  EXPECT_EQ(table.name[1], "NEW");
-  EXPECT_EQ(table.name[2], "GENERAL");
+  ASSERT_EQ(table.highest_slot, 3);  // the names of January are gone
+  EXPECT_EQ(table.name[1], "FIRST");
+  EXPECT_EQ(table.name[2], "NEW");
+  EXPECT_EQ(table.name[3], "GENERAL");
+  EXPECT_EQ(today("FIRST"), 2);
   EXPECT_EQ(month("GENERAL"), 1);
   EXPECT_EQ(today("NEW"), 3);
   EXPECT_EQ(error_file(), "");
@@ -304,7 +306,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   clear_counts(table);
   table.month_count[1] = 50;
   ASSERT_EQ(scan("Export"), 0);
-  EXPECT_EQ(table.highest_slot, 3);
+  EXPECT_EQ(table.highest_slot, 4);
   EXPECT_EQ(month("NEW"), 0);
   EXPECT_EQ(month("OLD"), 9);
 }
