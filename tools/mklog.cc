@@ -35,6 +35,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  --from MM-DD-YY     first day (default 01-01-94; YY means 20YY)\n"
     "  --to MM-DD-YY       last day, inclusive (default: the --from day)\n"
+    "  --until HH:MM       the last day's lines end at this time (default: the\n"
+    "                      whole day)\n"
     "  --conferences N     distinct conference names, 1 to 5000 (default 40)\n"
     "  --runs-per-day N    mail runs per day, 1 to 1000 (default 6)\n"
     "  --size BYTES        stop at the end of the line that reaches BYTES;\n"
@@ -163,6 +165,7 @@ struct Options {
   int runs_per_day = 6;
   uint64_t size = 0;  // 0: no size limit
   uint64_t seed = 1;
+  int until = -1;      // seconds since midnight: the last day ends then; -1: at midnight
   std::string output;  // empty: standard output
   bool help = false;
 };
@@ -191,7 +194,7 @@ int parse_options(int argc, char** argv, Options& options) {
     }
     bool known = name == "--from" || name == "--to" || name == "--conferences" ||
                  name == "--runs-per-day" || name == "--size" || name == "--seed" ||
-                 name == "--output";
+                 name == "--output" || name == "--until";
     if (!known)
       return usage_error("unknown option " + std::string(arg));
     if (!have_value) {
@@ -223,6 +226,14 @@ int parse_options(int argc, char** argv, Options& options) {
         return usage_error("--size wants a positive number of bytes");
       }
       options.size = number;
+    } else if (name == "--until") {
+      int hour = 0, minute = 0;
+      if (value.size() != 5 || value[2] != ':' ||
+          std::sscanf(std::string(value).c_str(), "%2d:%2d", &hour, &minute) != 2 || hour > 23 ||
+          minute > 59 || hour < 0 || minute < 0) {
+        return usage_error("--until wants a time HH:MM");
+      }
+      options.until = hour * 3600 + minute * 60 + 59;
     } else if (name == "--seed") {
       if (!parse_number(value, UINT64_MAX, number))
         return usage_error("--seed wants a number");
@@ -432,6 +443,7 @@ struct Log {
   std::vector<Conference> conferences;
   char date[9] = {};   // "MM-DD-YY " of the day being written
   int clock = 0;       // seconds since midnight of the line being written
+  int day_end = 0;     // the last second of the day that lines may carry
   uint64_t limit = 0;  // stop at the line that reaches this many bytes; 0: none
   bool done = false;
 };
@@ -439,7 +451,7 @@ struct Log {
 // Moves the clock on by 0 to max_step seconds; it stops at 23:59:59.
 void tick(Log& log, int max_step) {
   log.clock += static_cast<int>(below(log.random, static_cast<uint64_t>(max_step) + 1));
-  log.clock = std::min(log.clock, kLastSecond);
+  log.clock = std::min(log.clock, log.day_end);
 }
 
 // "MM-DD-YY HH:MM:SS ": the dated line's date and time and the space before
@@ -614,7 +626,9 @@ void write_run(Log& log, int run, int runs) {
   int share = (kLastSecond + 1) / runs;
   int start =
       run * share + static_cast<int>(below(log.random, static_cast<uint64_t>(share / 2) + 1));
-  log.clock = std::max(log.clock, std::min(start, kLastSecond));
+  if (start > log.day_end)
+    return;  // the day ends before this run
+  log.clock = std::max(log.clock, start);
   write_import_pass(log);
   write_export_pass(log);
   tick(log, 1);
@@ -630,12 +644,15 @@ void set_day(Log& log, const Date& date) {
     log.date[i * 3 + 2] = i < 2 ? '-' : ' ';
   }
   log.clock = 0;
+  log.day_end = kLastSecond;
 }
 
 void write_log(Log& log, const Options& options) {
   Date date = options.from;
   for (;;) {
     set_day(log, date);
+    if (options.until >= 0 && options.size == 0 && !before(date, options.to))
+      log.day_end = options.until;
     for (int run = 0; run < options.runs_per_day && !log.done; ++run) {
       write_run(log, run, options.runs_per_day);
     }

@@ -261,6 +261,22 @@ TEST_F(MklogTest, DatesRunFromFromToTo) {
   }
 }
 
+TEST_F(MklogTest, UntilEndsTheLastDayAtThatTime) {
+  MklogRun log = run_mklog("--from 03-01-94 --to 03-02-94 --until 09:30 --seed 6");
+  ASSERT_EQ(log.exit_code, 0);
+  std::string latest_first_day, latest_last_day;
+  for (std::string_view line : lines_of(log.out)) {
+    if (!is_dated(line))
+      continue;
+    std::string time(line.substr(9, 8));
+    std::string& latest = line.starts_with("03-01-94") ? latest_first_day : latest_last_day;
+    latest = std::max(latest, time);
+  }
+  EXPECT_GT(latest_first_day, "09:31:00");  // the earlier day runs on to the evening
+  EXPECT_FALSE(latest_last_day.empty());
+  EXPECT_LE(latest_last_day, "09:30:59");
+}
+
 TEST_F(MklogTest, SizeStopsAtTheLineThatReachesItAndStaysInTheMonth) {
   const size_t size = 300000;
   MklogRun log =
@@ -309,7 +325,7 @@ TEST_F(MklogTest, BadOptionsAreRefusedAndHelpIsShown) {
   for (const char* args :
        {"--from 13-01-94", "--from 02-30-94", "--from 1-5-94", "--from 01-02-94 --to 01-01-94",
         "--conferences 0", "--conferences 5001", "--runs-per-day 0", "--size 0", "--size 12x",
-        "--seed", "--bogus", "extra"}) {
+        "--seed", "--bogus", "extra", "--until 24:00", "--until 9:30"}) {
     MklogRun result = run_mklog(args);
     EXPECT_NE(result.exit_code, 0) << args;
     EXPECT_EQ(result.out, "") << args;
