@@ -12,10 +12,18 @@ constexpr size_t kCountTextLength = 8;
 constexpr size_t kTimeFieldLength = 8;
 constexpr char kBoxLine = '\xC4';
 
-constexpr std::string_view kAreaWord = "Area ";
-constexpr std::string_view kImportSeparator = " ... ";
-constexpr std::string_view kExportSeparator = ":";
-constexpr std::string_view kMessageWord = " message";
+// The words the parsers look for, as arrays so that their lengths are known
+// where they are compared: the compares then become a few instructions, which
+// matters as every line of the log is parsed.
+constexpr char kAreaWord[] = "Area ";
+constexpr char kImportSeparator[] = " ... ";
+constexpr char kExportSeparator[] = ":";
+constexpr char kMessageWord[] = " message";
+
+template <size_t N>
+constexpr size_t length_of(const char (&)[N]) {
+  return N - 1;
+}
 
 constexpr size_t kHeaderLineLength = 79;
 constexpr std::string_view kHeaderTitle = "[ HALDO LOG FILE ]";
@@ -41,26 +49,29 @@ constexpr std::array<char, kHeaderLineLength> kHeaderBytes = make_header_line();
 constexpr std::array<char, kHeaderLineLength> kRuleBytes = make_rule_line();
 
 // True when `needle` stands at `at` in `line`.
-bool stands_at(std::string_view line, size_t at, std::string_view needle) {
-  return at <= line.size() && same_text(line.substr(at, needle.size()), needle);
+template <size_t N>
+bool stands_at(std::string_view line, size_t at, const char (&needle)[N]) {
+  constexpr size_t length = N - 1;
+  return at <= line.size() && line.size() - at >= length &&
+         std::memcmp(line.data() + at, needle, length) == 0;
 }
 
-// The first `needle` at or after `from`. Log lines hold many spaces and both
-// longer needles begin with one, so the search looks for the needle's second
-// character instead of its first.
-size_t find_from(std::string_view line, std::string_view needle, size_t from) {
-  if (needle.size() < 2)
-    return line.find(needle, from);
-  for (size_t at = from + 1; at < line.size();) {
-    const void* hit = std::memchr(line.data() + at, needle[1], line.size() - at);
-    if (hit == nullptr)
-      break;
-    const size_t start = static_cast<size_t>(static_cast<const char*>(hit) - line.data()) - 1;
-    if (stands_at(line, start, needle))
-      return start;
-    at = start + 2;
+// The first `needle` that begins at or after `from`. Lines are at most 200
+// characters and the needles are near, so a plain loop beats a library
+// search. Log lines hold many spaces and the longer needles begin with one,
+// so the loop tests the needle's second character first.
+template <size_t N>
+size_t find_from(std::string_view line, const char (&needle)[N], size_t from) {
+  constexpr size_t length = N - 1;
+  if constexpr (length == 1) {
+    return line.find(needle[0], from);
+  } else {
+    for (size_t at = from; at + length <= line.size(); ++at) {
+      if (line[at + 1] == needle[1] && stands_at(line, at, needle))
+        return at;
+    }
+    return std::string_view::npos;
   }
-  return std::string_view::npos;
 }
 
 // The name and count of an area line whose "Area " stands at 0-based `area`.
@@ -68,7 +79,8 @@ size_t find_from(std::string_view line, std::string_view needle, size_t from) {
 // least one character; the count text starts `count_offset` characters after
 // the separator's first character and runs to the first " message" that
 // leaves it at least one character.
-AreaLine parse_area_line(std::string_view line, int text_column, std::string_view separator,
+template <size_t N>
+AreaLine parse_area_line(std::string_view line, int text_column, const char (&separator)[N],
                          size_t count_offset) {
   AreaLine result;
   if (text_column < 1)
@@ -76,7 +88,7 @@ AreaLine parse_area_line(std::string_view line, int text_column, std::string_vie
   const size_t area = static_cast<size_t>(text_column) - 1;
   if (!stands_at(line, area, kAreaWord))
     return result;
-  const size_t name_start = area + kAreaWord.size();
+  const size_t name_start = area + length_of(kAreaWord);
   const size_t separator_at = find_from(line, separator, name_start + 1);
   if (separator_at == std::string_view::npos)
     return result;
@@ -151,12 +163,12 @@ int32_t decimal_value(std::string_view text) {
 }
 
 AreaLine parse_import_area_line(std::string_view line, int text_column) {
-  return parse_area_line(line, text_column, kImportSeparator, kImportSeparator.size());
+  return parse_area_line(line, text_column, kImportSeparator, length_of(kImportSeparator));
 }
 
 AreaLine parse_export_area_line(std::string_view line, int text_column) {
   // The colon and the one character after it (a space) come before the count.
-  return parse_area_line(line, text_column, kExportSeparator, kExportSeparator.size() + 1);
+  return parse_area_line(line, text_column, kExportSeparator, length_of(kExportSeparator) + 1);
 }
 
 namespace {

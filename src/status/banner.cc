@@ -6,7 +6,6 @@ namespace {
 
 // Code page 437 line characters.
 constexpr char kHorizontal = '\xC4';
-constexpr const char* kVertical = "\xB3";
 
 // The credit text: exactly 36 characters, centred with 3 blanks each side in
 // the 42-column credit area.
@@ -47,5 +46,5 @@ void draw_banner(Console& console) {
 
 void write_working_line(Console& console) {
   write_coloured(console, kWhite, "  Working! Please Wait! ");
-  writeln_coloured(console, kLightGreen, kVertical);
+  writeln_coloured(console, kLightGreen, "\xB3");
 }

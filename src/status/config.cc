@@ -159,12 +159,10 @@ void read_configuration(RunContext& context) {
     write_error_record(context);
   }
 
-  LineReader log;
-  if (open_for_reading(log, config.log_path) != 0) {
+  if (!file_opens(config.log_path)) {
     context.current_bulletin_path = config.import_bulletin_path;
     handle_missing_log(context);
   }
-  close_reader(log);
 }
 
 void show_usage_and_stop(RunContext& context) {

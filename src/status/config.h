@@ -9,22 +9,22 @@
 struct RunContext;
 
 struct StatusConfig {
-  std::string program_dir;       // at most 128, upper case, ends in "\"
-  std::string config_file_name;  // at most 79, the first argument upper-cased
-  std::string system_name;       // line 1, at most 60, case kept
-  std::string second_line;       // line 2, read and not used
-  std::string network_name;      // line 3, at most 18, case kept
-  std::string log_path;          // line 4, upper case, at most 128
-  std::string log_dir;           // drive and directory of log_path with its "\", at most 67
-  int log_drive = 0;             // 0 current drive, 1 A, 2 B, 3 C ...
-  std::string import_bulletin_path;       // line 5
-  std::string export_bulletin_path;       // line 6
+  std::string program_dir;           // at most 128, upper case, ends in "\"
+  std::string config_file_name;      // at most 79, the first argument upper-cased
+  std::string system_name;           // line 1, at most 60, case kept
+  std::string second_line;           // line 2, read and not used
+  std::string network_name;          // line 3, at most 18, case kept
+  std::string log_path;              // line 4, upper case, at most 128
+  std::string log_dir;               // drive and directory of log_path with its "\", at most 67
+  int log_drive = 0;                 // 0 current drive, 1 A, 2 B, 3 C ...
+  std::string import_bulletin_path;  // line 5
+  std::string export_bulletin_path;  // line 6
   std::string last_import_bulletin_path;  // line 7
   std::string import_bulletin_name;       // file names without directory and extension, at most 8
   std::string export_bulletin_name;
   std::string last_import_bulletin_name;
-  std::string format_keyword;  // line 8, one of PCB PCB2 ANSI ANSI2 ASCII ASCII2
-  bool bright_tone = true;     // line 9 is not exactly "NORMAL"
+  std::string format_keyword;      // line 8, one of PCB PCB2 ANSI ANSI2 ASCII ASCII2
+  bool bright_tone = true;         // line 9 is not exactly "NORMAL"
   std::string networks_list_file;  // line 10, optional, at most 12
   bool networks_list_enabled = false;
 };

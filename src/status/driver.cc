@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kProgressColumn = 28;
-
 // The Last-import bulletin, announced on the progress row.
 void write_last_import_step(RunContext& context) {
   Console& console = context.console;

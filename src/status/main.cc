@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   // The run context is large (the conference table) and lives for the whole
   // run: keep it off the stack.
   static RunContext context;
-  for (int i = 1; i < argc; ++i) context.args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i)
+    context.args.emplace_back(argv[i]);
   install_user_break_handler();
   open_console(context.console);
   int code = run_to_end([] { run_status(context); });

@@ -16,6 +16,11 @@
 
 constexpr size_t kErrorMessageLength = 79;
 
+// Columns of the progress row: the scanner's counter and the notices from
+// column 28, the pass label from column 35.
+constexpr int kProgressColumn = 28;
+constexpr int kPassLabelColumn = 35;
+
 struct RunContext {
   std::vector<std::string> args;  // command-line arguments after the program name
   Console console;

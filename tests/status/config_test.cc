@@ -141,12 +141,12 @@ const std::vector<LineCase> kLineCases = {
     {"names keep their case and are cut",
      {{1, std::string(61, 'b') + "X"},
       {2, std::string(210, 's')},
-      {3, "RimeNet International Relay"}},
+      {3, "Lantern Valley Message Relay"}},
      10,
      [](const StatusConfig& c) {
        EXPECT_EQ(c.system_name, std::string(60, 'b'));
        EXPECT_EQ(c.second_line, std::string(200, 's'));
-       EXPECT_EQ(c.network_name, "RimeNet Internatio");
+       EXPECT_EQ(c.network_name, "Lantern Valley Mes");
      }},
     {"paths are cut to 128",
      {{5, "C:\\" + std::string(140, 'd')}},

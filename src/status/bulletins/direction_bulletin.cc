@@ -14,37 +14,41 @@
 
 namespace {
 
-constexpr int kProgressColumn = 28;
-constexpr int kLabelColumn = 35;
-
 // The no-entries bulletin is at least this wide and centred on 79 columns.
 constexpr int kNoEntriesMinWidth = 48;
-constexpr int kScreenWidth = 79;
-// " ......... No Entries Found! ........." less its leading space.
+// The width the inner indent is measured for: " ......... No Entries
+// Found! ........." with its leading space.
 constexpr int kNoEntriesLineLength = 38;
 
-TableCell month_and_today_cell(ConferenceTable& table, int slot) {
+// A cell's count texts, kept apart from the table's shared text fields,
+// which the next slot formatted overwrites.
+struct CellTexts {
+  std::string today;
+  std::string month;
+};
+
+TableCell slot_cell(ConferenceTable& table, int slot, CellTexts& texts) {
   format_month_count(table, slot);
   format_today_count(table, slot);
-  return {table.name[slot], table.today_count_text, table.month_count_text,
-          table.month_count[slot]};
+  texts.today = table.today_count_text;
+  texts.month = table.month_count_text;
+  return {table.name[slot], texts.today, texts.month, table.month_count[slot]};
 }
 
 // Writes every row of the sorted table: a space, the left cell and the right
-// cell. The cell texts of the table are overwritten by each slot formatted, so
-// each cell is built before the next slot is formatted.
+// cell.
 void write_table_rows(TextWriter& out, RunContext& context, bool mail_today, TableWidths widths) {
   ConferenceTable& table = context.table;
   std::string row;
+  CellTexts left, right;
   const int rows = table_row_count(table.highest_slot);
   for (int r = 1; r <= rows; ++r) {
     const TableRowEntries entries = table_row_entries(table.highest_slot, r);
     row.clear();
     row += ' ';
-    format_left_cell(row, context.style, month_and_today_cell(table, entries.left), mail_today,
-                     widths);
+    format_left_cell(row, context.style, slot_cell(table, entries.left, left), mail_today, widths);
     if (entries.right != 0)
-      format_right_cell(row, context.style, month_and_today_cell(table, entries.right), mail_today,
+      format_right_cell(row, context.style, slot_cell(table, entries.right, right), mail_today,
                         widths);
     write_line(out, row);
   }
@@ -136,12 +140,9 @@ void write_no_entries_bulletin(RunContext& context) {
       config.network_name + " Network Mail Status: " + clock.run_weekday + ", " + clock.run_date;
   const int width = std::max(static_cast<int>(heading.size()) + 2, kNoEntriesMinWidth);
   const int heading_indent = centring_indent(width, heading.size());
-  if (style.double_rule.size() > static_cast<size_t>(width))
-    style.double_rule.resize(static_cast<size_t>(width));
+  cut_rules(style, width);
   const int inner_indent = centring_indent(width, kNoEntriesLineLength);
-  const int margin = centring_indent(kScreenWidth, static_cast<size_t>(width));
-  if (style.single_rule.size() > style.double_rule.size())
-    style.single_rule.resize(style.double_rule.size());
+  const int margin = centring_indent(kMaxBulletinWidth, static_cast<size_t>(width));
 
   write_spaces(out, margin);
   write_system_name_rule(out, style, config.system_name);
@@ -170,7 +171,7 @@ void show_bulletin_progress(RunContext& context) {
   Console& console = context.console;
   go_to(console, kProgressColumn, context.progress_row);
   clear_to_eol(console);
-  go_to(console, kLabelColumn, context.progress_row);
+  go_to(console, kPassLabelColumn, context.progress_row);
   write_coloured(console, kWhite, context.direction + ": ");
   write_coloured(console, kLightRed,
                  context.direction == "Import" ? context.config.import_bulletin_name

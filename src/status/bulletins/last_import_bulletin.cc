@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kScreenWidth = 79;
 // The width is the plain month totals text and five columns more.
 constexpr int kExtraWidth = 5;
 // The month totals line starts with two spaces; the credit line's rule run
@@ -55,7 +54,7 @@ void write_last_import_bulletin(RunContext& context, TextWriter& out) {
   const int width = static_cast<int>(plain_totals.size()) + kExtraWidth;
   fit_rule(style.double_rule, static_cast<size_t>(width));
 
-  const int margin = centring_indent(kScreenWidth, static_cast<size_t>(width));
+  const int margin = centring_indent(kMaxBulletinWidth, static_cast<size_t>(width));
   const std::string heading = "The Last " + config.network_name + " Import Mail was " +
                               scanner.current_date + " at " + scanner.last_import_time;
   const int heading_indent = centring_indent(width, heading.size());

@@ -73,8 +73,7 @@ void index_slot(ConferenceTable& table, int slot) {
 }
 
 void rebuild_index(ConferenceTable& table) {
-  table.index.slot.fill(0);
-  table.index.tag.fill(0);
+  table.index = {};
   for (int slot = 1; slot <= table.highest_slot; ++slot)
     index_slot(table, slot);
 }
@@ -87,8 +86,7 @@ void empty_table(ConferenceTable& table) {
   table.month_count.fill(0);
   table.today_count.fill(0);
   table.highest_slot = 0;
-  table.index.slot.fill(0);
-  table.index.tag.fill(0);
+  table.index = {};
 }
 
 void clear_counts(ConferenceTable& table) {

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kProgressColumn = 28;
 constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more than this
 // The counter is offered to the screen every this many lines; the console
 // then decides whether a frame is due.
@@ -136,14 +135,15 @@ void turn_month(RunContext& context, LineReader& log, std::string_view whole_lin
 }
 
 // Every line after the first dated line, until the end of the log or until
-// the table is full after a line.
+// the table is full after a line. At least one line follows the first dated
+// line (the caller made sure), and it is read even when the table is full.
 void read_following_lines(RunContext& context, LineReader& log, bool import_pass,
                           Progress& progress) {
   LogScanner& scanner = context.scanner;
   ConferenceTable& table = context.table;
   const std::string_view today_month = std::string_view(context.clock.run_date).substr(0, 2);
   std::string_view whole_line;
-  while (table.highest_slot < kConferenceSlots && !at_end(log)) {
+  do {
     count_line(context, progress);
     check_user_break();
     read_line(log, whole_line);
@@ -160,7 +160,7 @@ void read_following_lines(RunContext& context, LineReader& log, bool import_pass
       examine_line(context, line, import_pass);
     }
     scanner.current_slot = table.highest_slot;
-  }
+  } while (table.highest_slot < kConferenceSlots && !at_end(log));
 }
 
 }  // namespace

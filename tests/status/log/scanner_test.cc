@@ -457,13 +457,16 @@ TEST_F(ScannerTest, TableFullEndsThePass) {
   EXPECT_EQ(month("C1501"), 1);
   EXPECT_EQ(scanner.current_slot, 1501);
 
-  // The Export pass of a full table reads no line after its first dated line.
+  // The Export pass of a full table ends after the first line that follows
+  // its first dated line; both are counted.
   clear_counts(table);
-  write_log({"02-03-94 08:00:00 Area C7: 3 messages", "02-03-94 08:00:01 Area C8: 4 messages"});
+  write_log({"02-03-94 08:00:00 Area C7: 3 messages", "02-03-94 08:00:01 Area C8: 4 messages",
+             "02-03-94 08:00:02 Area C9: 5 messages"});
   ASSERT_EQ(scan("Export"), 0);
-  EXPECT_EQ(scanner.lines_read, 0);
+  EXPECT_EQ(scanner.lines_read, 1);
   EXPECT_EQ(month("C7"), 3);
-  EXPECT_EQ(month("C8"), 0);
+  EXPECT_EQ(month("C8"), 4);
+  EXPECT_EQ(month("C9"), 0);
 }
 
 TEST_F(ScannerTest, OverflowEndsWith215) {
