@@ -9,6 +9,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -31,21 +32,6 @@ int open_input(const std::string& host_path, int* error) {
   return fd;
 }
 
-// Writes all of `size` bytes; returns 0 or errno.
-int write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t put = ::write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    data += put;
-    size -= static_cast<size_t>(put);
-  }
-  return 0;
-}
-
 // Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code.
 int copy_bytes(int in, int out) {
   static char buffer[kCopyBufferSize];
@@ -58,9 +44,8 @@ int copy_bytes(int in, int out) {
     }
     if (got == 0)
       return 0;
-    if (int err = write_all(out, buffer, static_cast<size_t>(got))) {
+    if (int err = write_all(out, std::string_view(buffer, static_cast<size_t>(got))))
       return dos_error_code(err, true);
-    }
   }
 }
 

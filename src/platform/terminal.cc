@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -60,34 +61,14 @@ constexpr std::array<int, 8> kAnsiHue = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr unsigned char kNormalAttribute = 0x07;
 
-// Writes all of `bytes`; false when the write failed (errno tells why).
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 void flush(TerminalRenderer& renderer) {
   if (renderer.fd < 0 || renderer.out.empty()) {
     renderer.out.clear();
     return;
   }
-  bool ok = write_all(renderer.fd, renderer.out);
+  int error = write_all(renderer.fd, renderer.out);
   renderer.out.clear();
-  if (!ok) {
-    int error = errno;
+  if (error != 0) {
     renderer.fd = -1;  // the exit handler's frames go nowhere
     fail_io(error, true);
   }
@@ -186,7 +167,7 @@ int query_cursor_row() {
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &raw) == 0) {
       int out_fd = opened ? fd : 1;
-      if (write_all(out_fd, "\x1b[6n")) {
+      if (write_all(out_fd, "\x1b[6n") == 0) {
         std::string reply;
         auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
@@ -408,6 +389,6 @@ void write_plain_text(int fd, std::string_view cp437, bool utf8) {
       text += c;
     }
   }
-  if (!write_all(fd, text))
-    fail_io(errno, true);
+  if (int error = write_all(fd, text))
+    fail_io(error, true);
 }

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/failure.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -171,22 +172,12 @@ int open_flags_writer(TextWriter& writer, const std::string& host_path, int flag
   return 0;
 }
 
-// Writes the pending bytes; returns 0 or errno.
+// Writes the pending bytes; returns 0 or errno. The buffer is empty after
+// it either way.
 int flush(TextWriter& writer) {
-  size_t done = 0;
-  while (done < writer.buffer.size()) {
-    ssize_t put = ::write(writer.fd, writer.buffer.data() + done, writer.buffer.size() - done);
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      int err = errno;
-      writer.buffer.clear();
-      return err;
-    }
-    done += static_cast<size_t>(put);
-  }
+  int err = write_all(writer.fd, writer.buffer);
   writer.buffer.clear();
-  return 0;
+  return err;
 }
 
 }  // namespace
