@@ -95,9 +95,8 @@ bool refill(LineReader& reader) {
   if (reader.end_of_data)
     return false;
   // Read into the other buffer, so the line handed out last stays valid.
+  // open_reader gave both buffers their full size; swapping keeps it.
   std::swap(reader.buffer, reader.spare);
-  if (reader.buffer.size() != kBufferAllocation)
-    reader.buffer.resize(kBufferAllocation);
   const size_t base = aligned_offset(reader.buffer);
   for (;;) {
     ssize_t got = ::read(reader.fd, reader.buffer.data() + base, kReadBufferSize);
@@ -166,7 +165,6 @@ int open_flags_writer(TextWriter& writer, const std::string& host_path, int flag
   if (fd < 0)
     return dos_error_code(errno, true);
   writer.fd = fd;
-  writer.error = 0;
   writer.buffer.clear();
   writer.buffer.reserve(kWriteBufferSize);
   return 0;
@@ -177,6 +175,18 @@ int open_flags_writer(TextWriter& writer, const std::string& host_path, int flag
 int flush(TextWriter& writer) {
   int err = write_all(writer.fd, writer.buffer);
   writer.buffer.clear();
+  return err;
+}
+
+// Flushes and closes (nothing when the writer is not open); returns 0 or the
+// errno of the first failure. The writer is closed either way.
+int flush_and_close(TextWriter& writer) {
+  if (writer.fd < 0)
+    return 0;
+  int err = flush(writer);
+  if (::close(writer.fd) != 0 && err == 0)
+    err = errno;
+  writer.fd = -1;
   return err;
 }
 
@@ -256,10 +266,8 @@ bool writer_is_open(const TextWriter& writer) {
 void write_text(TextWriter& writer, std::string_view text) {
   writer.buffer.append(text);
   if (writer.buffer.size() >= kWriteBufferSize) {
-    if (int err = flush(writer)) {
-      writer.error = err;
+    if (int err = flush(writer))
       fail_io(err, true);
-    }
   }
 }
 
@@ -269,23 +277,11 @@ void write_line(TextWriter& writer, std::string_view text) {
 }
 
 int close_writer_quietly(TextWriter& writer) {
-  if (writer.fd < 0)
-    return 0;
-  int err = flush(writer);
-  if (::close(writer.fd) != 0 && err == 0)
-    err = errno;
-  writer.fd = -1;
-  writer.buffer.clear();
+  int err = flush_and_close(writer);
   return err == 0 ? 0 : dos_error_code(err, true);
 }
 
 void close_writer(TextWriter& writer) {
-  if (writer.fd < 0)
-    return;
-  int err = flush(writer);
-  if (::close(writer.fd) != 0 && err == 0)
-    err = errno;
-  writer.fd = -1;
-  if (err != 0)
+  if (int err = flush_and_close(writer))
     fail_io(err, true);
 }

@@ -67,7 +67,6 @@ void close_reader(LineReader& reader);
 struct TextWriter {
   int fd = -1;
   std::string buffer;  // pending bytes, written when full and at close
-  int error = 0;       // errno of a failed write, for writers that ignore it
 
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;

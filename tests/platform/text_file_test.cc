@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -155,6 +157,39 @@ TEST_F(TextFileTest, WriterEndsLinesInCrLfAndKeepsBytes) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes, "\xc9\xcd\xbb \x80\xff\r\nno end, then end\r\n\r\n" + big + "\r\nappended\r\n");
+}
+
+// Reading a reader that is not open (never opened, failed to open, closed)
+// is a failed read, not a crash: its buffers may never have been sized.
+TEST_F(TextFileTest, ReadingAReaderThatIsNotOpenIsAReadFault) {
+  std::string_view line;
+  LineReader never;
+  EXPECT_EQ(run_to_end([&] { read_line(never, line); }), 100);
+  LineReader failed;
+  ASSERT_EQ(open_reader(failed, (dir / "missing").string()), 2);
+  EXPECT_EQ(run_to_end([&] { read_line(failed, line); }), 100);
+  LineReader closed;
+  ASSERT_EQ(open_reader(closed, file_with("one\r\ntwo\r\n")), 0);
+  ASSERT_TRUE(read_line(closed, line));
+  close_reader(closed);
+  EXPECT_EQ(run_to_end([&] { at_end(closed); }), 100);
+}
+
+// Both closes flush and close the same way; a failure leaves the writer
+// closed, so a second close (the destructor's) does nothing.
+TEST_F(TextFileTest, AFailedCloseStillClosesTheWriter) {
+  TextWriter writer;
+  ASSERT_EQ(create_writer(writer, "/dev/full"), 0);
+  write_line(writer, "lost");
+  EXPECT_EQ(close_writer_quietly(writer), 101);
+  EXPECT_FALSE(writer_is_open(writer));
+  EXPECT_EQ(close_writer_quietly(writer), 0);
+
+  ASSERT_EQ(create_writer(writer, "/dev/full"), 0);
+  write_line(writer, "lost");
+  EXPECT_EQ(run_to_end([&] { close_writer(writer); }), 101);
+  EXPECT_FALSE(writer_is_open(writer));
+  EXPECT_EQ(run_to_end([&] { close_writer(writer); }), 0);
 }
 
 }  // namespace
