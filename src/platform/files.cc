@@ -55,13 +55,12 @@ int open_for_reading(LineReader& reader, std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
     return host.error;
-  if (int error = open_reader(reader, host.path))
+  close_reader(reader);
+  int error = 0;
+  int fd = open_input(host.path, &error);
+  if (fd < 0)
     return error;
-  struct stat st;
-  if (::fstat(reader.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close_reader(reader);
-    return kAccessDenied;
-  }
+  start_reader(reader, fd);
   return 0;
 }
 

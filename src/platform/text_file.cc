@@ -95,7 +95,7 @@ bool refill(LineReader& reader) {
   if (reader.end_of_data)
     return false;
   // Read into the other buffer, so the line handed out last stays valid.
-  // open_reader gave both buffers their full size; swapping keeps it.
+  // start_reader gave both buffers their full size; swapping keeps it.
   std::swap(reader.buffer, reader.spare);
   const size_t base = aligned_offset(reader.buffer);
   for (;;) {
@@ -201,6 +201,12 @@ int open_reader(LineReader& reader, const std::string& host_path) {
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return dos_error_code(errno, false);
+  start_reader(reader, fd);
+  return 0;
+}
+
+void start_reader(LineReader& reader, int fd) {
+  close_reader(reader);
   reader.fd = fd;
   reader.buffer.resize(kBufferAllocation);
   reader.spare.resize(kBufferAllocation);
@@ -209,7 +215,6 @@ int open_reader(LineReader& reader, const std::string& host_path) {
   reader.lf_mask = 0;
   reader.end_of_data = false;
   reader.long_line.clear();
-  return 0;
 }
 
 bool reader_is_open(const LineReader& reader) {

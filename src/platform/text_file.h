@@ -51,6 +51,9 @@ struct LineReader {
 
 // Opens `host_path` for reading. Returns 0 or the DOS error code.
 int open_reader(LineReader& reader, const std::string& host_path);
+// Reads from `fd`, a descriptor open for reading, which the reader now owns
+// (close_reader closes it).
+void start_reader(LineReader& reader, int fd);
 bool reader_is_open(const LineReader& reader);
 
 // Reads the next line into `line` (without its line end); the view stays
