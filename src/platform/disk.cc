@@ -13,22 +13,18 @@
 
 namespace {
 
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The DOS path one level up: "C:\A\B" -> "C:\A\", "C:\A\" -> "C:\",
 // "NAME" -> "". The drive and a leading separator are never removed.
 std::string_view parent_of(std::string_view dos_path) {
   size_t keep = 0;
   if (dos_path.size() >= 2 && dos_path[1] == ':')
     keep = 2;
-  if (dos_path.size() > keep && is_separator(dos_path[keep]))
+  if (dos_path.size() > keep && is_dos_separator(dos_path[keep]))
     ++keep;
   size_t end = dos_path.size();
-  while (end > keep && is_separator(dos_path[end - 1]))
+  while (end > keep && is_dos_separator(dos_path[end - 1]))
     --end;
-  while (end > keep && !is_separator(dos_path[end - 1]))
+  while (end > keep && !is_dos_separator(dos_path[end - 1]))
     --end;
   return dos_path.substr(0, end);
 }

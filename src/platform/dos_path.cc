@@ -10,10 +10,6 @@
 
 namespace {
 
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
 std::string joined(const std::string& dir, std::string_view name) {
   std::string path = dir;
   if (!path.empty() && path.back() != '/')
@@ -65,6 +61,10 @@ std::string_view last_component(std::string_view dos_path) {
 
 }  // namespace
 
+bool is_dos_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
 bool is_null_device(std::string_view dos_path) {
   return equal_ignoring_case(last_component(dos_path), "NUL");
 }
@@ -87,16 +87,16 @@ HostPath resolve_dos_path(std::string_view dos_path) {
       return {{}, kPathNotFound};
     host = root;
     rest.remove_prefix(2);
-  } else if (!rest.empty() && is_separator(rest.front())) {
+  } else if (!rest.empty() && is_dos_separator(rest.front())) {
     host = "/";
   }
 
   // Walk the components; all but the last must name existing directories.
   while (true) {
-    while (!rest.empty() && is_separator(rest.front()))
+    while (!rest.empty() && is_dos_separator(rest.front()))
       rest.remove_prefix(1);
     size_t cut = 0;
-    while (cut < rest.size() && !is_separator(rest[cut]))
+    while (cut < rest.size() && !is_dos_separator(rest[cut]))
       ++cut;
     std::string_view name = rest.substr(0, cut);
     rest.remove_prefix(cut);

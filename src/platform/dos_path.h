@@ -28,6 +28,9 @@ struct HostPath {
 
 HostPath resolve_dos_path(std::string_view dos_path);
 
+// True for the two directory separators of a DOS path, "\" and "/".
+bool is_dos_separator(char c);
+
 // True when the path's last component is NUL (any case).
 bool is_null_device(std::string_view dos_path);
 
