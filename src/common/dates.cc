@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace {
 
 const std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -10,7 +12,8 @@ const std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "
 // Two decimal digits, with a leading "0" below 10.
 std::string two_digits(int value) {
   std::string text = std::to_string(value);
-  if (text.size() < 2) text.insert(0, "0");
+  if (text.size() < 2)
+    text.insert(0, "0");
   return text;
 }
 
@@ -23,9 +26,8 @@ std::string upper_case(std::string_view text) {
 }
 
 void upper_case_in_place(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text)
+    c = ascii_upper(c);
 }
 
 RunClock clock_texts(const LocalTime& time) {
@@ -38,13 +40,16 @@ RunClock clock_texts(const LocalTime& time) {
   const char* suffix = "a";
   if (hour > 11) {
     suffix = "p";
-    if (hour > 12) hour -= 12;
+    if (hour > 12)
+      hour -= 12;
   }
   clock.run_time = two_digits(hour) + ":" + two_digits(time.minute) + suffix;
   return clock;
 }
 
-RunClock read_clock() { return clock_texts(read_local_time()); }
+RunClock read_clock() {
+  return clock_texts(read_local_time());
+}
 
 std::string group_thousands(std::string_view decimal) {
   std::string_view sign;
@@ -55,10 +60,13 @@ std::string group_thousands(std::string_view decimal) {
   std::string grouped(sign);
   grouped.reserve(sign.size() + decimal.size() + decimal.size() / 3);
   for (size_t i = 0; i < decimal.size(); ++i) {
-    if (i > 0 && (decimal.size() - i) % 3 == 0) grouped += ',';
+    if (i > 0 && (decimal.size() - i) % 3 == 0)
+      grouped += ',';
     grouped += decimal[i];
   }
   return grouped;
 }
 
-std::string group_thousands(int64_t value) { return group_thousands(std::to_string(value)); }
+std::string group_thousands(int64_t value) {
+  return group_thousands(std::to_string(value));
+}
