@@ -175,5 +175,5 @@ void pause_ms(Console& console, int milliseconds) {
 }
 
 bool progress_frame_due(const Console& console) {
-  return !console.rendering || frame_due(console.renderer);
+  return console.rendering && frame_due(console.renderer);
 }

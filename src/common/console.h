@@ -78,7 +78,8 @@ void clear_screen(Console& console);
 // Draws a frame and waits, on a terminal only.
 void pause_ms(Console& console, int milliseconds);
 
-// True when a progress counter should be redrawn now: always for a model
-// console that is not rendered, at frame rate on a terminal. Lets a scanner
-// update its counter without writing the screen on every line.
+// True when a progress counter should be redrawn now: at frame rate on a
+// terminal, never when nothing draws the model (a plain or model console),
+// where only the last value is ever seen. Lets a scanner update its counter
+// without writing the screen on every line; it writes the final value itself.
 bool progress_frame_due(const Console& console);

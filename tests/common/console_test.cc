@@ -165,15 +165,18 @@ TEST(Console, CursorVisibilityIsRecordedOnAModel) {
   EXPECT_TRUE(console.cursor_visible);
 }
 
-TEST(Console, AModelNeitherPausesNorThrottlesProgress) {
+// Nothing draws a model, so no counter frame is ever due: only the final
+// value, which the scanner writes itself, would be seen.
+TEST(Console, AModelNeitherPausesNorDrawsProgressFrames) {
   Console console = colour_console();
   auto start = std::chrono::steady_clock::now();
   pause_ms(console, 500);
   pause_ms(console, 250);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-  EXPECT_TRUE(progress_frame_due(console));
-  EXPECT_TRUE(progress_frame_due(console));
-  close_console(console);  // nothing to draw and nothing to print
+  EXPECT_FALSE(progress_frame_due(console));
+  close_console(console);       // nothing to draw and nothing to print
+  console.plain_output = true;  // written as text at the end: no frames either
+  EXPECT_FALSE(progress_frame_due(console));
 }
 
 TEST(Console, AUserBreakIsActedOnAtTheNextScreenWrite) {
