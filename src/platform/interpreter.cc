@@ -7,6 +7,7 @@
 // null device. While it runs, the program's own SIGINT and SIGTERM handling
 // is set aside: the parent ignores both, the child starts with their default
 // dispositions (so Ctrl-C on the terminal stops the child, not this program).
+// SIGPIPE, which this program ignores, is at its default in the child too.
 // A break that arrives in that window is dropped, not acted on later; the
 // previous handlers are back as soon as the child has ended. A break that
 // was already pending before the start stays pending.
@@ -69,17 +70,21 @@ InterpreterOutcome spawn_interpreter(const std::string& program, std::string_vie
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
 
-  sigset_t break_signals;
-  sigemptyset(&break_signals);
-  sigaddset(&break_signals, SIGINT);
-  sigaddset(&break_signals, SIGTERM);
+  // The child starts with the default dispositions of the break signals and
+  // of SIGPIPE, which this program ignores (an ignored signal stays ignored
+  // across exec).
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGINT);
+  sigaddset(&default_signals, SIGTERM);
+  sigaddset(&default_signals, SIGPIPE);
   sigset_t child_mask;
   sigprocmask(SIG_SETMASK, nullptr, &child_mask);
   sigdelset(&child_mask, SIGINT);
   sigdelset(&child_mask, SIGTERM);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigdefault(&attributes, &break_signals);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
   posix_spawnattr_setsigmask(&attributes, &child_mask);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 

@@ -6,6 +6,8 @@
 // archiver command comes with the rollover). Any other command fails.
 // While a COMSPEC child runs, this program ignores SIGINT and SIGTERM (the
 // child gets the default dispositions); a break in that window is dropped.
+// The child starts with SIGPIPE at its default too, although this program
+// ignores it.
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,7 @@
 // User break. The handler only sets a flag; the programs test it with
 // check_user_break at line and screen-write boundaries. SA_RESTART keeps a
-// break from interrupting reads and writes that are under way.
+// break from interrupting reads and writes that are under way. SIGPIPE is
+// ignored, so a closed pipe is a write error (EPIPE) like any other.
 #include "platform/user_break.h"
 
 #include <signal.h>
@@ -25,6 +26,10 @@ void install_user_break_handler() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void check_user_break() {

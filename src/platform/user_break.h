@@ -1,8 +1,14 @@
 // User break: SIGINT and SIGTERM only set a flag. The programs look at it at
 // line and screen-write boundaries and then end with 255 through the exit
 // handler, never in the middle of writing a line to a file.
+//
+// Installing the handlers also sets SIGPIPE to ignored: a write to a pipe
+// that nobody reads any more (vantole VANTOLE.CFG | true) then fails with
+// EPIPE and ends the run as a failed write (101) instead of killing the
+// process. Child processes start with SIGPIPE at its default (interpreter.h).
 #pragma once
 
+// Called once at start-up, before anything is written.
 void install_user_break_handler();
 
 // Ends the process with 255 when a break is pending and checking is on.

@@ -184,6 +184,15 @@ int exit_handler(RunContext& context, int exit_code) {
     restore_cursor(console, CursorStyle::kNormal);
     write_line_end(console);
   });
-  ignoring_failures(console, [&] { close_console(console); });
+  // Off a terminal the whole screen is written here. A failure to write it
+  // (a full disk, a closed pipe) is how the run ends when it had not failed
+  // already; an earlier failure's code stands.
+  try {
+    close_console(console);
+  } catch (const ProcessEnd& end) {
+    if (exit_code <= kExitUsage)
+      exit_code = end.code;
+  } catch (...) {
+  }
   return exit_code;
 }

@@ -215,3 +215,37 @@ TEST_F(StatusRun, UserBreakDuringTheScanEndsWith255) {
 }
 
 }  // namespace
+
+namespace {
+
+// Off a terminal the whole screen is written at the end. When that write
+// fails the run ends as a failed write, 101, not 0 (a full disk) or killed by
+// SIGPIPE (141, a pipe nobody reads any more). The bulletins are written
+// and VANTOLE.ERR holds only the run's own record, as in a run that succeeds.
+TEST_F(StatusRun, ScreenThatCannotBeWrittenEndsWith101) {
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  RunOptions options;
+  options.output_path = "/dev/full";
+  ProgramRun full = run({"VANTOLE.CFG"}, kToday, options);
+  EXPECT_EQ(full.exit_code, 101);
+  expect_fixture("PCB/BLT1", get("BLT1"));
+  expect_fixture("PCB/BLT3", get("BLT3"));
+  expect_fixture("PCB/VANTOLE.ERR", get("VANTOLE.ERR"));
+  fs::remove(board.dir / "VANTOLE.ERR");
+
+  // The read end of a FIFO is closed before the program starts, so its
+  // first write meets a pipe without a reader.
+  options = {};
+  options.faketime = kToday;
+  ProgramRun closed =
+      run_program("/bin/sh",
+                  {"-c",
+                   "mkfifo screen.fifo && exec 3<>screen.fifo 4>screen.fifo 3<&- && "
+                   "exec ./vantole VANTOLE.CFG >&4 4>&-"},
+                  board.dir, options);
+  EXPECT_EQ(closed.exit_code, 101);
+  expect_fixture("PCB/VANTOLE.ERR", get("VANTOLE.ERR"));
+}
+
+}  // namespace

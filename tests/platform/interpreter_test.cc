@@ -153,4 +153,29 @@ TEST_F(InterpreterTest, BuiltInFailsOtherCommands) {
   EXPECT_FALSE(fs::exists(dir / "B"));
 }
 
+// This program ignores SIGPIPE (install_user_break_handler); an ignored
+// signal would stay ignored across exec, so the child must get it back at
+// its default. The child here is a script that records the ignored-signal
+// mask the kernel shows for it.
+TEST_F(InterpreterTest, ChildStartsWithSigpipeAtItsDefault) {
+  install_user_break_handler();
+  struct sigaction pipe_action {};
+  ::sigaction(SIGPIPE, nullptr, &pipe_action);
+  ASSERT_EQ(pipe_action.sa_handler, SIG_IGN);
+  fs::path script = dir / "show-ignored";
+  std::ofstream(script)
+      << "#!/bin/sh\nexec grep '^SigIgn:' /proc/self/status > \"$PROBE_RECORD\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ::setenv("COMSPEC", script.c_str(), 1);
+  InterpreterOutcome outcome = run_command_interpreter("/C X");
+  ASSERT_TRUE(outcome.started);
+  ASSERT_EQ(outcome.exit_code, 0);
+  std::vector<std::string> lines = lines_in(record);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].rfind("SigIgn:", 0), 0u) << lines[0];
+  unsigned long long ignored = std::stoull(lines[0].substr(7), nullptr, 16);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM})
+    EXPECT_EQ(ignored & (1ull << (sig - 1)), 0u) << "signal " << sig << " ignored in the child";
+}
+
 }  // namespace

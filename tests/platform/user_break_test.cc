@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/failure.h"
@@ -28,6 +30,22 @@ TEST(UserBreak, SignalsOnlySetTheFlag) {
     EXPECT_EQ(run_to_end([] { check_user_break(); }), 255) << sig;
   }
   clear_user_break();
+}
+
+// With the handlers installed a pipe that nobody reads is a write error
+// (EPIPE), which the programs end with as 101, not a signal that kills them.
+TEST(UserBreak, ClosedPipeIsAWriteErrorNotTheEnd) {
+  install_user_break_handler();
+  struct sigaction action {};
+  ::sigaction(SIGPIPE, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_IGN);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  errno = 0;
+  EXPECT_EQ(::write(fds[1], "x", 1), -1);  // the process lives on
+  EXPECT_EQ(errno, EPIPE);
+  ::close(fds[1]);
 }
 
 TEST(UserBreakDeathTest, NoEndAfterCheckingStops) {

@@ -1,11 +1,15 @@
 #include "status/error_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/console.h"
 #include "platform/failure.h"
+#include "platform/user_break.h"
 #include "support/run_context_fixture.h"
 
 namespace {
@@ -197,6 +201,58 @@ TEST_F(ExitHandlerTest, FailureToWriteItsRecordIsIgnored) {
   EXPECT_EQ(code, kUserBreak);
   EXPECT_EQ(row_text(2), "User Termination");
   EXPECT_EQ(screen().attribute, 0x07);
+}
+
+// Runs exit_handler on a console that writes the plain screen at the end,
+// with standard output on `fd` meanwhile, and gives back its code.
+int exit_handler_with_output(RunContext& context, int fd, int exit_code) {
+  context.console.plain_output = true;
+  std::fflush(stdout);
+  int saved = ::dup(1);
+  ::dup2(fd, 1);
+  int code = exit_handler(context, exit_code);
+  ::dup2(saved, 1);
+  ::close(saved);
+  return code;
+}
+
+// Off a terminal the whole screen is written by the exit handler. When that
+// write fails, a run that had not failed ends with the write's code (101); a
+// run that had failed keeps its own code.
+TEST_F(ExitHandlerTest, FailureToWriteTheScreenIsTheEndOfARunThatHadNotFailed) {
+  install_user_break_handler();  // SIGPIPE ignored, as in the programs
+  struct Case {
+    int run_code;
+    int code;
+  };
+  const Case cases[] = {{kExitSuccess, kWriteFault},
+                        {kExitUsage, kWriteFault},
+                        {kRangeError, kRangeError},
+                        {kUserBreak, kUserBreak}};
+  for (const Case& c : cases) {
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int code = exit_handler_with_output(*context, full, c.run_code);
+    ::close(full);
+    EXPECT_EQ(code, c.code) << "disk full, run code " << c.run_code;
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // nobody reads
+    code = exit_handler_with_output(*context, fds[1], c.run_code);
+    ::close(fds[1]);
+    EXPECT_EQ(code, c.code) << "closed pipe, run code " << c.run_code;
+  }
+}
+
+TEST_F(ExitHandlerTest, TheScreenThatCanBeWrittenLeavesTheCodeAsItWas) {
+  for (int run_code : {kExitSuccess, kExitUsage, kWriteFault}) {
+    int out = ::open((dir / "screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(exit_handler_with_output(*context, out, run_code), run_code);
+    ::close(out);
+    EXPECT_EQ(read_file("screen.txt").rfind("  Working! Please Wait!\n", 0), 0u) << run_code;
+  }
 }
 
 }  // namespace

@@ -114,9 +114,18 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       _exit(127);
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
-    dup2(pipe_fds[1], 1);
+    if (options.output_path.empty()) {
+      dup2(pipe_fds[1], 1);
+    } else {
+      int out_fd = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out_fd < 0)
+        _exit(127);
+      dup2(out_fd, 1);
+      close(out_fd);
+    }
     dup2(null_fd, 2);
     close(pipe_fds[0]);
+    close(pipe_fds[1]);
     std::vector<char*> argv;
     for (std::string& a : argv_text)
       argv.push_back(a.data());

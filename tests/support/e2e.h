@@ -36,13 +36,18 @@ struct RunOptions {
   // is past the start), when not empty.
   std::string signal_while_reading;
   int signal = 2;
+  // Standard output to this file (created or truncated; relative to the
+  // run's directory) instead of the pipe, when not empty: the run's output
+  // then stays empty. "/dev/full" is a full disk.
+  std::string output_path;
 };
 
 // The faketime library that sets the programs' clock.
 std::string faketime_library();
 
-// Runs `program` with `args` in `cwd`, standard output to a pipe. The
-// environment holds only PATH, HOME, LANG=C and what `options.env` adds.
+// Runs `program` with `args` in `cwd`, standard output to a pipe (or to
+// options.output_path). The environment holds only PATH, HOME, LANG=C and
+// what `options.env` adds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});
 
