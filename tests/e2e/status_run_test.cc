@@ -249,3 +249,22 @@ TEST_F(StatusRun, ScreenThatCannotBeWrittenEndsWith101) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration file that opens but cannot be read: the run ends through
+// the exit handler with the read fault's code.
+TEST_F(StatusRun, ConfigurationThatCannotBeReadEndsWithReadFault) {
+  ProgramRun result = run({"/proc/self/mem"});
+  EXPECT_EQ(result.exit_code, 100);
+  EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Error: 100"), std::string::npos) << result.output;
+  EXPECT_EQ(get("VANTOLE.ERR"),
+            dos_lines({"**************************************************************", "",
+                       "Termination Error: 12-22-26 - 09:30p", "Program Error: 100",
+                       "This information should be reported to author",
+                       "with as much detail as is possible...", "CFG: /PROC/SELF/MEM Log: ",
+                       "**************************************************************"}));
+}
+
+}  // namespace
