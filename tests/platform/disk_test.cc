@@ -6,20 +6,21 @@
 #include <filesystem>
 #include <string>
 
+#include "support/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(FreeSpace, MeasuredWhereThePathLeads) {
-  std::string pattern = (fs::temp_directory_path() / "disk-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  ::setenv("DOS_DRIVE_D", pattern.c_str(), 1);
+  const std::filesystem::path dir = make_temp_dir("disk");
+  ::setenv("DOS_DRIVE_D", dir.c_str(), 1);
   for (const char* dos : {"", "HALDO.LOG", "NOPE\\HALDO.LOG", "\\", "D:", "D:\\HALDO.LOG",
                           "D:\\NOPE\\DEEPER\\HALDO.LOG", "D:NEW"}) {
     EXPECT_GT(free_space_for(dos), 0) << dos;
   }
   ::unsetenv("DOS_DRIVE_D");
-  fs::remove_all(pattern);
+  fs::remove_all(dir);
 }
 
 TEST(FreeSpace, UnmeasurableDriveIsMinusOne) {

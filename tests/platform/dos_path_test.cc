@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,9 +38,7 @@ bool same_file(const std::string& a, const std::string& b) {
 class DosPathTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dospath-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    root = make_temp_dir("dospath");
     fs::create_directory(root / "Mail");
     touch(root / "Mail" / "haldo.log");
     touch(root / "Blt1");

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,9 +18,7 @@ namespace {
 class EnvironmentTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "env-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern);
+    root = fs::canonical(make_temp_dir("env"));
     for (const char* sub : {"cwd", "a", "b", "c"})
       fs::create_directory(root / sub);
     saved_cwd = fs::current_path();

@@ -12,6 +12,8 @@
 
 #include "platform/failure.h"
 
+#include "support/paths.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -31,9 +33,7 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
 class FilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    root = make_temp_dir("files");
     fs::create_directory(root / "Sub");
     write_bytes(root / "log", "one\r\ntwo\r\n");
     ::setenv("DOS_DRIVE_T", root.c_str(), 1);

@@ -29,9 +29,7 @@ std::vector<std::string> lines_in(const fs::path& path) {
 class InterpreterTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "interp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = make_temp_dir("interp");
     record = dir / "record";
     probe = build_path("interpreter_probe");
     ::setenv("PROBE_RECORD", record.c_str(), 1);

@@ -11,6 +11,8 @@
 
 #include "platform/failure.h"
 
+#include "support/paths.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -18,11 +20,7 @@ namespace {
 
 class TextFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "textfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = make_temp_dir("textfile"); }
   void TearDown() override { fs::remove_all(dir); }
 
   std::string file_with(const std::string& bytes) {

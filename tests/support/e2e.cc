@@ -16,10 +16,7 @@
 namespace fs = std::filesystem;
 
 Board make_board() {
-  std::string pattern = (fs::temp_directory_path() / "vantole-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    std::abort();
-  Board board{pattern};
+  Board board{make_temp_dir("vantole-e2e")};
   fs::create_symlink(VANTOLE_BINARY, board.dir / "vantole");
   return board;
 }

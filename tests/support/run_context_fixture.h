@@ -22,13 +22,13 @@
 #include "platform/failure.h"
 #include "status/run_context.h"
 
+#include "support/paths.h"
+
 class RunContextTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_cwd = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "run-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = make_temp_dir("run");
     std::filesystem::current_path(dir);
     set_env("DOS_DRIVE_C", dir.c_str());
     set_env("COMSPEC", nullptr);

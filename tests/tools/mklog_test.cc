@@ -103,11 +103,7 @@ bool parse_area_line(std::string_view line, AreaLine& area) {
 
 class MklogTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "mklog-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = make_temp_dir("mklog"); }
   void TearDown() override { fs::remove_all(dir); }
 
   MklogRun run_mklog(const std::string& args) {

@@ -18,6 +18,8 @@
 #include "status/log/conference_table.h"
 #include "status/run_context.h"
 
+#include "support/paths.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -28,9 +30,7 @@ constexpr const char* kToday = "02-03-94";
 class ScannerTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "scanner-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = make_temp_dir("scanner");
     log_path = (dir / "HALDO.LOG").string();
     open_model_console(context.console, 25, 1, TerminalInfo{});
     context.clock.run_date = kToday;
