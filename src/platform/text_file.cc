@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -59,138 +60,116 @@ size_t aligned_offset(const std::vector<char>& buffer) {
   return (kReadAlignment - address % kReadAlignment) % kReadAlignment;
 }
 
-// Starts the line-end search at the first unread byte.
-void restart_search(LineReader& reader) {
-  reader.scan_block = reader.start;
-  reader.lf_mask = lf_bits(reader.buffer.data() + reader.start);
-}
-
-// The offset of the first LF at or after start and before end, or end when
-// there is none; the search state moves past the LF found. A whole block's
-// LFs come from one set of compares, and most lines end in the block already
-// searched for the line before, so a short line costs a few instructions.
-inline size_t next_lf(LineReader& reader) {
-  uint64_t mask = reader.lf_mask;
-  size_t block = reader.scan_block;
-  while (mask == 0 && block + kBlockSize < reader.end) {
-    block += kBlockSize;
-    mask = lf_bits(reader.buffer.data() + block);
-  }
-  reader.scan_block = block;
-  if (mask != 0) {
-    size_t lf = block + static_cast<size_t>(std::countr_zero(mask));
-    if (lf < reader.end) {
-      reader.lf_mask = mask & (mask - 1);
-      return lf;
-    }
-  }
-  // Only stale bytes past end are left in this block.
-  reader.lf_mask = 0;
-  return reader.end;
-}
-
-// Refills the buffer after the unread bytes have been consumed or saved.
-// Returns false when no more data can come.
-bool refill(LineReader& reader) {
-  if (reader.end_of_data)
-    return false;
-  // Read into the other buffer, so the line handed out last stays valid.
-  // start_reader gave both buffers their full size; swapping keeps it.
-  std::swap(reader.buffer, reader.spare);
-  const size_t base = aligned_offset(reader.buffer);
-  for (;;) {
-    ssize_t got = ::read(reader.fd, reader.buffer.data() + base, kReadBufferSize);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      fail_io(errno, false);
-    }
-    reader.start = base;
-    reader.end = base + static_cast<size_t>(got);
-    restart_search(reader);
-    if (got == 0) {
-      reader.end_of_data = true;
-      return false;
-    }
-    // A Ctrl-Z ends the file: keep what stands before it, drop the rest.
-    if (const void* z = std::memchr(reader.buffer.data() + base, kCtrlZ, reader.end - base)) {
-      reader.end = static_cast<size_t>(static_cast<const char*>(z) - reader.buffer.data());
-      reader.end_of_data = true;
-      return reader.end > base;
-    }
-    return true;
-  }
-}
-
 std::string_view without_cr(const char* begin, size_t length) {
   if (length > 0 && begin[length - 1] == '\r')
     --length;
   return {begin, length};
 }
 
+}  // namespace
+
+// Starts the line-end search at the first unread byte.
+void LineReader::restart_search() {
+  scan_block_ = start_;
+  lf_mask_ = lf_bits(buffer_.data() + start_);
+}
+
+// The offset of the first LF at or after start_ and before end_, or end_
+// when there is none; the search state moves past the LF found. A whole
+// block's LFs come from one set of compares, and most lines end in the block
+// already searched for the line before, so a short line costs a few
+// instructions.
+inline size_t LineReader::next_lf() {
+  uint64_t mask = lf_mask_;
+  size_t block = scan_block_;
+  while (mask == 0 && block + kBlockSize < end_) {
+    block += kBlockSize;
+    mask = lf_bits(buffer_.data() + block);
+  }
+  scan_block_ = block;
+  if (mask != 0) {
+    size_t lf = block + static_cast<size_t>(std::countr_zero(mask));
+    if (lf < end_) {
+      lf_mask_ = mask & (mask - 1);
+      return lf;
+    }
+  }
+  // Only stale bytes past end_ are left in this block.
+  lf_mask_ = 0;
+  return end_;
+}
+
+// Refills the buffer after the unread bytes have been consumed or saved.
+// Returns false when no more data can come.
+bool LineReader::refill() {
+  if (end_of_data_)
+    return false;
+  // Read into the other buffer, so the line handed out last stays valid.
+  // start_reader gave both buffers their full size; swapping keeps it.
+  std::swap(buffer_, spare_);
+  const size_t base = aligned_offset(buffer_);
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.data() + base, kReadBufferSize);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      fail_io(errno, false);
+    }
+    start_ = base;
+    end_ = base + static_cast<size_t>(got);
+    restart_search();
+    if (got == 0) {
+      end_of_data_ = true;
+      return false;
+    }
+    // A Ctrl-Z ends the file: keep what stands before it, drop the rest.
+    if (const void* z = std::memchr(buffer_.data() + base, kCtrlZ, end_ - base)) {
+      end_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
+      end_of_data_ = true;
+      return end_ > base;
+    }
+    return true;
+  }
+}
+
 // The rest of read_line for a line that runs past the end of the buffer: it
-// is gathered in long_line across as many refills as it takes, or, with a
-// line_limit, only its first line_limit bytes are.
-[[gnu::noinline]] bool read_long_line(LineReader& reader, std::string_view& line) {
-  const size_t limit = reader.line_limit == 0 ? std::string::npos : reader.line_limit;
-  bool cut = false;
-  auto keep = [&](const char* begin, size_t length) {
-    const size_t room = limit - std::min(limit, reader.long_line.size());
-    if (length > room)
-      cut = true;
-    reader.long_line.append(begin, std::min(length, room));
-  };
-  reader.long_line.clear();
-  keep(reader.buffer.data() + reader.start, reader.end - reader.start);
-  reader.start = reader.end;
-  while (refill(reader)) {
-    const char* begin = reader.buffer.data() + reader.start;
-    size_t lf = next_lf(reader);
-    keep(begin, lf - reader.start);
-    if (lf < reader.end) {
-      reader.start = lf + 1;
+// is gathered in long_line_ across as many refills as it takes.
+[[gnu::noinline]] bool LineReader::read_long_line(std::string_view& line) {
+  long_line_.assign(buffer_.data() + start_, end_ - start_);
+  start_ = end_;
+  while (refill()) {
+    const char* begin = buffer_.data() + start_;
+    size_t lf = next_lf();
+    long_line_.append(begin, lf - start_);
+    if (lf < end_) {
+      start_ = lf + 1;
       break;
     }
-    reader.start = reader.end;
+    start_ = end_;
   }
-  // A CR belongs to the line end only where the line really ended.
-  line = cut ? std::string_view(reader.long_line)
-             : without_cr(reader.long_line.data(), reader.long_line.size());
+  line = without_cr(long_line_.data(), long_line_.size());
   return true;
 }
 
-int open_flags_writer(TextWriter& writer, const std::string& host_path, int flags) {
-  close_writer_quietly(writer);
-  int fd = ::open(host_path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return dos_error_code(errno, true);
-  writer.fd = fd;
-  writer.buffer.clear();
-  writer.buffer.reserve(kWriteBufferSize);
-  return 0;
+LineReader::LineReader(LineReader&& other) noexcept {
+  *this = std::move(other);
 }
 
-// Writes the pending bytes; returns 0 or errno. The buffer is empty after
-// it either way.
-int flush(TextWriter& writer) {
-  int err = write_all(writer.fd, writer.buffer);
-  writer.buffer.clear();
-  return err;
+LineReader& LineReader::operator=(LineReader&& other) noexcept {
+  if (this != &other) {
+    close_reader(*this);
+    fd_ = std::exchange(other.fd_, -1);
+    buffer_ = std::move(other.buffer_);
+    spare_ = std::move(other.spare_);
+    start_ = std::exchange(other.start_, 0);
+    end_ = std::exchange(other.end_, 0);
+    end_of_data_ = std::exchange(other.end_of_data_, false);
+    long_line_ = std::move(other.long_line_);
+    scan_block_ = std::exchange(other.scan_block_, 0);
+    lf_mask_ = std::exchange(other.lf_mask_, 0);
+  }
+  return *this;
 }
-
-// Flushes and closes (nothing when the writer is not open); returns 0 or the
-// errno of the first failure. The writer is closed either way.
-int flush_and_close(TextWriter& writer) {
-  if (writer.fd < 0)
-    return 0;
-  int err = flush(writer);
-  if (::close(writer.fd) != 0 && err == 0)
-    err = errno;
-  writer.fd = -1;
-  return err;
-}
-
-}  // namespace
 
 LineReader::~LineReader() {
   close_reader(*this);
@@ -207,71 +186,111 @@ int open_reader(LineReader& reader, const std::string& host_path) {
 
 void start_reader(LineReader& reader, int fd) {
   close_reader(reader);
-  reader.fd = fd;
-  reader.buffer.resize(kBufferAllocation);
-  reader.spare.resize(kBufferAllocation);
-  reader.start = reader.end = 0;
-  reader.scan_block = 0;
-  reader.lf_mask = 0;
-  reader.end_of_data = false;
-  reader.long_line.clear();
+  reader.fd_ = fd;
+  reader.buffer_.resize(kBufferAllocation);
+  reader.spare_.resize(kBufferAllocation);
+  reader.long_line_.clear();
 }
 
 bool reader_is_open(const LineReader& reader) {
-  return reader.fd >= 0;
+  return reader.fd_ >= 0;
 }
 
 bool read_line(LineReader& reader, std::string_view& line) {
   for (;;) {
-    size_t lf = next_lf(reader);
-    if (lf < reader.end) {
-      line = without_cr(reader.buffer.data() + reader.start, lf - reader.start);
-      reader.start = lf + 1;
+    size_t lf = reader.next_lf();
+    if (lf < reader.end_) {
+      line = without_cr(reader.buffer_.data() + reader.start_, lf - reader.start_);
+      reader.start_ = lf + 1;
       return true;
     }
-    if (reader.start < reader.end)
-      return read_long_line(reader, line);
-    if (!refill(reader))
+    if (reader.start_ < reader.end_)
+      return reader.read_long_line(line);
+    if (!reader.refill())
       return false;
   }
 }
 
 bool at_end(LineReader& reader) {
-  if (reader.start < reader.end)
+  if (reader.start_ < reader.end_)
     return false;
-  return !refill(reader);
+  return !reader.refill();
 }
 
 void close_reader(LineReader& reader) {
-  if (reader.fd >= 0)
-    ::close(reader.fd);
-  reader.fd = -1;
-  reader.start = reader.end = 0;
-  reader.scan_block = 0;
-  reader.lf_mask = 0;
-  reader.end_of_data = false;
+  if (reader.fd_ >= 0)
+    ::close(reader.fd_);
+  reader.fd_ = -1;
+  reader.start_ = reader.end_ = 0;
+  reader.scan_block_ = 0;
+  reader.lf_mask_ = 0;
+  reader.end_of_data_ = false;
+}
+
+TextWriter::TextWriter(TextWriter&& other) noexcept {
+  *this = std::move(other);
+}
+
+TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
+  if (this != &other) {
+    close_writer_quietly(*this);
+    fd_ = std::exchange(other.fd_, -1);
+    buffer_ = std::move(other.buffer_);
+    other.buffer_.clear();
+  }
+  return *this;
 }
 
 TextWriter::~TextWriter() {
   close_writer_quietly(*this);
 }
 
+// Writes the pending bytes; returns 0 or errno. The buffer is empty after
+// it either way.
+int TextWriter::flush() {
+  int err = write_all(fd_, buffer_);
+  buffer_.clear();
+  return err;
+}
+
+// Flushes and closes (nothing when the writer is not open); returns 0 or the
+// errno of the first failure. The writer is closed either way.
+int TextWriter::flush_and_close() {
+  if (fd_ < 0)
+    return 0;
+  int err = flush();
+  if (::close(fd_) != 0 && err == 0)
+    err = errno;
+  fd_ = -1;
+  return err;
+}
+
+// Closes what was open and opens `host_path` for writing with `flags`.
+int TextWriter::open_file(const std::string& host_path, int flags) {
+  close_writer_quietly(*this);
+  fd_ = ::open(host_path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ < 0)
+    return dos_error_code(errno, true);
+  buffer_.reserve(kWriteBufferSize);
+  return 0;
+}
+
 int create_writer(TextWriter& writer, const std::string& host_path) {
-  return open_flags_writer(writer, host_path, O_CREAT | O_TRUNC);
+  return writer.open_file(host_path, O_CREAT | O_TRUNC);
 }
 
 int append_writer(TextWriter& writer, const std::string& host_path) {
-  return open_flags_writer(writer, host_path, O_CREAT | O_APPEND);
+  return writer.open_file(host_path, O_CREAT | O_APPEND);
 }
 
 bool writer_is_open(const TextWriter& writer) {
-  return writer.fd >= 0;
+  return writer.fd_ >= 0;
 }
 
 void write_text(TextWriter& writer, std::string_view text) {
-  writer.buffer.append(text);
-  if (writer.buffer.size() >= kWriteBufferSize) {
-    if (int err = flush(writer))
+  writer.buffer_.append(text);
+  if (writer.buffer_.size() >= kWriteBufferSize) {
+    if (int err = writer.flush())
       fail_io(err, true);
   }
 }
@@ -282,11 +301,11 @@ void write_line(TextWriter& writer, std::string_view text) {
 }
 
 int close_writer_quietly(TextWriter& writer) {
-  int err = flush_and_close(writer);
+  int err = writer.flush_and_close();
   return err == 0 ? 0 : dos_error_code(err, true);
 }
 
 void close_writer(TextWriter& writer) {
-  if (int err = flush_and_close(writer))
-    fail_io(err, true);
+  if (int err = close_writer_quietly(writer))
+    end_process(err);
 }

@@ -128,7 +128,6 @@ void read_configuration(RunContext& context) {
   }
 
   LineReader reader;
-  reader.line_limit = kLineBufferSize;
   if (open_for_reading(reader, argument) != 0)
     show_usage_and_stop(context);
   config.system_name = cut(next_line(reader), kSystemNameLength);

@@ -81,25 +81,17 @@ TEST_F(TextFileTest, LineLongerThanTheBufferIsReadWhole) {
   EXPECT_EQ(line_buffer(lines[1]).size(), kLineBufferSize);
 }
 
-TEST_F(TextFileTest, LineLimitKeepsTheStartOfAHugeLineOnly) {
-  // A log without line ends must not have to fit in memory: with a limit,
-  // a line longer than the read buffer keeps its first bytes, the rest is
-  // skipped, and the next line is read as usual.
-  std::string huge(5 * (1 << 20), 'x');
-  huge[0] = 'a';
-  huge[kLineBufferSize - 1] = '\r';  // a CR inside the line stays
-  LineReader reader;
-  reader.line_limit = kLineBufferSize;
-  ASSERT_EQ(open_reader(reader, file_with("first\r\n" + huge + "\r\nnext\r\n")), 0);
-  std::string_view line;
-  ASSERT_TRUE(read_line(reader, line));
-  EXPECT_EQ(line, "first");
-  ASSERT_TRUE(read_line(reader, line));
-  EXPECT_EQ(line, huge.substr(0, kLineBufferSize));
-  EXPECT_LT(reader.long_line.capacity(), 4096u);
-  ASSERT_TRUE(read_line(reader, line));
-  EXPECT_EQ(line, "next");
-  EXPECT_FALSE(read_line(reader, line));
+// A line that crosses the end of the first read comes back whole, however
+// short, and so does the line after it.
+TEST_F(TextFileTest, LineAcrossTheBufferRefillIsWhole) {
+  const size_t first_read = 1 << 20;
+  const std::string before(first_read - 100, 'b');
+  const std::string across(300, 'c');
+  Lines lines = lines_of(before + "\r\n" + across + "\r\nnext\r\n");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], before);
+  EXPECT_EQ(lines[1], across);
+  EXPECT_EQ(lines[2], "next");
 }
 
 TEST_F(TextFileTest, CrLfSplitAcrossABufferRefill) {

@@ -179,9 +179,6 @@ void scan_log(RunContext& context, LineReader& log) {
   ConferenceTable& table = context.table;
   Console& console = context.console;
   const bool import_pass = context.direction == "Import";
-  // Only the line buffer is looked at: a log without line ends costs no more
-  // memory than any other.
-  log.line_limit = kLineBufferSize;
   set_colour(console, kYellow);
 
   // The starting date: the first dated line, which must not be the last line.
