@@ -1,8 +1,6 @@
-// The ConferenceTable: 1501 slots of conference name (at most 24 characters,
-// compared exactly), month count and today count, the number of slots in
-// use, and the totals and count texts the bulletins show. A hash index
-// beside the slots finds a name without a linear search; slots, their order
-// and every output stay as if the search were linear.
+// The ConferenceTable: the conference names (common/conference_index.h) with
+// a month count and a today count per slot, and the totals and count texts
+// the bulletins show.
 #pragma once
 
 #include <array>
@@ -10,17 +8,10 @@
 #include <string>
 #include <string_view>
 
-constexpr int kConferenceSlots = 1501;
-constexpr size_t kConferenceNameLength = 24;
-
-struct ConferenceIndex {
-  static constexpr size_t kBuckets = 4096;  // power of two, > 2 * 1501
-  std::array<int16_t, kBuckets> slot{};     // 0 = empty bucket
-  std::array<uint16_t, kBuckets> tag{};     // more bits of the name's hash
-};
+#include "common/conference_index.h"
 
 struct ConferenceTable {
-  std::array<std::string, kConferenceSlots + 1> name;       // [1..1501]; empty = free
+  ConferenceNames name;                                     // [1..1501]; empty = free
   std::array<int32_t, kConferenceSlots + 1> month_count{};  // [0..1501]; 0 is a work cell
   std::array<int32_t, kConferenceSlots + 1> today_count{};  // [1..1501]
   int highest_slot = 0;
@@ -43,7 +34,7 @@ void empty_table(ConferenceTable& table);
 void clear_counts(ConferenceTable& table);
 
 // Names enter the table only through find_or_add_conference, which keeps the
-// index; empty_table and sort_table rebuild it. The slot holding `name`
+// index; empty_table and sort_table renew it. The slot holding `name`
 // (exact comparison of its first 24 characters), or 0.
 int find_conference(const ConferenceTable& table, std::string_view name);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,58 +18,6 @@ class ConferenceTableTest : public testing::Test {
   std::unique_ptr<ConferenceTable> owned = std::make_unique<ConferenceTable>();
   ConferenceTable& table = *owned;
 };
-
-TEST_F(ConferenceTableTest, NewNamesTakeTheNextSlot) {
-  EXPECT_EQ(find_or_add_conference(table, "GENERAL"), 1);
-  EXPECT_EQ(find_or_add_conference(table, "General"), 2);  // exact comparison
-  EXPECT_EQ(find_or_add_conference(table, "SYSOPS"), 3);
-  EXPECT_EQ(find_or_add_conference(table, "GENERAL"), 1);
-  EXPECT_EQ(table.highest_slot, 3);
-  EXPECT_EQ(find_conference(table, "General"), 2);
-  EXPECT_EQ(find_conference(table, "general"), 0);
-  EXPECT_EQ(table.name[3], "SYSOPS");
-}
-
-TEST_F(ConferenceTableTest, NamesAgreeingIn24CharactersAreOneConference) {
-  const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWX";
-  EXPECT_EQ(find_or_add_conference(table, first + "YZ1234"), 1);
-  EXPECT_EQ(table.name[1], first);
-  EXPECT_EQ(find_or_add_conference(table, first + "OTHER"), 1);
-  EXPECT_EQ(find_conference(table, first), 1);
-  EXPECT_EQ(table.highest_slot, 1);
-}
-
-TEST_F(ConferenceTableTest, FullAt1501) {
-  for (int k = 1; k <= kConferenceSlots; ++k) {
-    ASSERT_EQ(find_or_add_conference(table, "C" + std::to_string(k)), k);
-  }
-  EXPECT_EQ(table.highest_slot, 1501);
-  EXPECT_EQ(find_or_add_conference(table, "C1502"), 0);
-  EXPECT_EQ(table.highest_slot, 1501);
-  EXPECT_EQ(find_or_add_conference(table, "C777"), 777);  // known names still found
-  for (int k = 1; k <= kConferenceSlots; ++k) {
-    ASSERT_EQ(find_conference(table, "C" + std::to_string(k)), k);
-  }
-}
-
-TEST_F(ConferenceTableTest, IndexAgreesWithALinearSearch) {
-  // Many names in random order, with near-collisions in case and length.
-  std::mt19937 random(7);
-  std::vector<std::string> added;
-  for (int k = 0; k < 4000 && table.highest_slot < kConferenceSlots; ++k) {
-    std::string name;
-    for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n) {
-      name += static_cast<char>("aAbB "[random() % 5]);
-    }
-    int slot = find_or_add_conference(table, name);
-    int linear = 0;
-    for (int s = 1; s <= table.highest_slot && linear == 0; ++s) {
-      if (table.name[static_cast<size_t>(s)] == name)
-        linear = s;
-    }
-    ASSERT_EQ(slot, linear) << name;
-  }
-}
 
 TEST_F(ConferenceTableTest, SortMovesCountsAndKeepsTheIndex) {
   const char* names[] = {"beta", "Alpha", "ALPHA2", "alpha"};

@@ -1,0 +1,37 @@
+// The conference names both programs keep: a fixed table of 1501 slots of at
+// most 24 characters, compared exactly (General and GENERAL are two
+// conferences), slots 1..highest_slot in use. A new name takes the next free
+// slot. A hash index beside the slots finds a name without the linear search
+// over the slots in use; slots, their order and every output stay as if the
+// search were linear.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int kConferenceSlots = 1501;
+constexpr size_t kConferenceNameLength = 24;
+
+// Slot 0 belongs to no conference.
+using ConferenceNames = std::array<std::string, kConferenceSlots + 1>;
+
+struct ConferenceIndex {
+  static constexpr size_t kBuckets = 4096;  // power of two, > 2 * 1501
+  std::array<int16_t, kBuckets> slot{};     // 0 = empty bucket
+  std::array<uint16_t, kBuckets> tag{};     // more bits of the name's hash
+};
+
+// Names enter the slots only through add_or_find_name, which keeps the
+// index; a caller that empties or reorders the slots rebuilds it.
+void rebuild_index(ConferenceIndex& index, const ConferenceNames& names, int highest_slot);
+
+// The slot holding `name` (its first 24 characters, compared exactly), or 0.
+int find_name(const ConferenceIndex& index, const ConferenceNames& names, std::string_view name);
+
+// The slot of `name`; a new name takes slot highest_slot + 1, and
+// highest_slot grows. 0 when all 1501 slots hold other names.
+int find_or_add_name(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
+                     std::string_view name);
