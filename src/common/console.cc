@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -40,15 +41,15 @@ void open_model_console(Console& console, int rows, int start_row, const Termina
   console.host = host;
   init_screen(console.screen, rows, start_row);
   console.colour_enabled = false;
-  console.display_kind = DisplayKind::kMonochrome;
   console.saved_attribute = console.screen.attribute;
-  console.cursor_style = CursorStyle::kNormal;
   console.cursor_visible = true;
+  console.pending_number = {};
   console.rendering = false;
   console.plain_output = false;
 }
 
 void close_console(Console& console) {
+  draw_pending_number(console);
   if (console.rendering) {
     render(console);
     finish_renderer(console.renderer);
@@ -62,8 +63,6 @@ void close_console(Console& console) {
 
 void detect_display(Console& console) {
   console.colour_enabled = console.host.colour;
-  console.display_kind = console.host.colour ? DisplayKind::kColour : DisplayKind::kMonochrome;
-  console.cursor_style = CursorStyle::kNormal;
 }
 
 void hide_cursor(Console& console) {
@@ -72,8 +71,7 @@ void hide_cursor(Console& console) {
     set_cursor_visible(console.renderer, false);
 }
 
-// The shapes of the two styles are the terminal's own; both show the cursor.
-void restore_cursor(Console& console, CursorStyle) {
+void restore_cursor(Console& console) {
   console.cursor_visible = true;
   if (console.rendering)
     set_cursor_visible(console.renderer, true);
@@ -82,6 +80,7 @@ void restore_cursor(Console& console, CursorStyle) {
 void set_colour(Console& console, int colour) {
   if (!console.colour_enabled)
     return;
+  draw_pending_number(console);
   auto value = static_cast<unsigned char>(colour);
   unsigned char& attribute = console.screen.attribute;
   attribute = static_cast<unsigned char>((attribute & 0x70) | (value & 0x0F) |
@@ -89,10 +88,12 @@ void set_colour(Console& console, int colour) {
 }
 
 void set_text_attribute(Console& console, unsigned char attribute) {
+  draw_pending_number(console);
   console.screen.attribute = attribute;
 }
 
 void console_write(Console& console, std::string_view text) {
+  draw_pending_number(console);
   check_user_break();
   if (!console.rendering) {
     screen_write(console.screen, text);
@@ -144,30 +145,36 @@ void write_highlighted(Console& console, std::string_view text) {
 }
 
 void go_to(Console& console, int col, int row) {
+  draw_pending_number(console);
   screen_goto(console.screen, col, row);
 }
 
-int where_row(const Console& console) {
+int where_row(Console& console) {
+  draw_pending_number(console);
   return console.screen.row;
 }
 
-int where_col(const Console& console) {
+int where_col(Console& console) {
+  draw_pending_number(console);
   return console.screen.col;
 }
 
 void clear_to_eol(Console& console) {
+  draw_pending_number(console);
   check_user_break();
   screen_clear_to_eol(console.screen);
   after_change(console);
 }
 
 void clear_screen(Console& console) {
+  draw_pending_number(console);
   check_user_break();
   screen_clear(console.screen);
   after_change(console);
 }
 
 void pause_ms(Console& console, int milliseconds) {
+  draw_pending_number(console);
   if (!console.rendering)
     return;
   render(console);
@@ -176,4 +183,21 @@ void pause_ms(Console& console, int milliseconds) {
 
 bool progress_frame_due(const Console& console) {
   return console.rendering && frame_due(console.renderer);
+}
+
+void defer_number(Console& console, int col, int row, int32_t value) {
+  console.pending_number = {true, col, row, value};
+}
+
+void draw_pending_number(Console& console) {
+  PendingNumber& number = console.pending_number;
+  if (!number.pending)
+    return;
+  number.pending = false;
+  char digits[12];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, number.value);
+  (void)error;  // a 32-bit value always fits
+  screen_goto(console.screen, number.col, number.row);
+  screen_write(console.screen, std::string_view(digits, static_cast<size_t>(end - digits)));
+  after_change(console);
 }

@@ -10,6 +10,7 @@
 // bits set is its lower four bits plus blink (142 is yellow, blinking).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/screen.h"
@@ -28,16 +29,21 @@ constexpr int kWhite = 15;
 constexpr int kBlink = 128;
 constexpr int kBlinkingLightRed = kLightRed + kBlink;
 
-enum class DisplayKind { kMonochrome, kColour };
-enum class CursorStyle { kNormal = 0, kBlock = 1 };
+// A number that waits to be written at a place of the screen (see
+// defer_number).
+struct PendingNumber {
+  bool pending = false;
+  int col = 0;
+  int row = 0;
+  int32_t value = 0;
+};
 
 struct Console {
   Screen screen;
   bool colour_enabled = false;  // set by detect_display
-  DisplayKind display_kind = DisplayKind::kMonochrome;
   unsigned char saved_attribute = 0x07;
-  CursorStyle cursor_style = CursorStyle::kNormal;
   bool cursor_visible = true;
+  PendingNumber pending_number;
   // The host behind the model.
   TerminalInfo host;
   bool rendering = false;     // a terminal renderer draws the model
@@ -58,8 +64,10 @@ void close_console(Console& console);
 
 // Colour display: a terminal, TERM not "dumb", NO_COLOR unset.
 void detect_display(Console& console);
+// The cursor is hidden during a run and shown in the terminal's own shape
+// at its end.
 void hide_cursor(Console& console);
-void restore_cursor(Console& console, CursorStyle style);
+void restore_cursor(Console& console);
 
 void set_colour(Console& console, int colour);                       // only when colour_enabled
 void set_text_attribute(Console& console, unsigned char attribute);  // whole attribute
@@ -70,16 +78,25 @@ void write_line_end(Console& console);
 void write_highlighted(Console& console, std::string_view text);
 
 void go_to(Console& console, int col, int row);
-int where_row(const Console& console);
-int where_col(const Console& console);
+int where_row(Console& console);
+int where_col(Console& console);
 void clear_to_eol(Console& console);
 void clear_screen(Console& console);
 
 // Draws a frame and waits, on a terminal only.
 void pause_ms(Console& console, int milliseconds);
 
-// True when a progress counter should be redrawn now: at frame rate on a
+// True when a progress counter should be drawn now: at frame rate on a
 // terminal, never when nothing draws the model (a plain or model console),
-// where only the last value is ever seen. Lets a scanner update its counter
-// without writing the screen on every line; it writes the final value itself.
+// where only the last state of the screen is ever seen.
 bool progress_frame_due(const Console& console);
+
+// Writes `value` as a plain decimal number at col, row, in the colour set
+// now, but later: just before the next operation of the console (a write, a
+// move, a colour, a question for the cursor, a pause, the close), or when
+// draw_pending_number is called. A later deferred number replaces one that
+// was not written yet. So a counter can be shown on every line of a long
+// log at the cost of a few stores, and every screen is what it would be had
+// each value been written at once.
+void defer_number(Console& console, int col, int row, int32_t value);
+void draw_pending_number(Console& console);

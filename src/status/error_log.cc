@@ -181,7 +181,7 @@ int exit_handler(RunContext& context, int exit_code) {
   ignoring_failures(console, [&] {
     set_colour(console, console.saved_attribute);
     set_text_attribute(console, console.saved_attribute);
-    restore_cursor(console, CursorStyle::kNormal);
+    restore_cursor(console);
     write_line_end(console);
   });
   // Off a terminal the whole screen is written here. A failure to write it

@@ -48,15 +48,11 @@ void expect_row(const Console& console, int row, const std::vector<Segment>& seg
 TEST(DetectDisplay, FollowsTheHostsColourAnswer) {
   Console colour = colour_console();
   EXPECT_TRUE(colour.colour_enabled);
-  EXPECT_EQ(colour.display_kind, DisplayKind::kColour);
-  EXPECT_EQ(colour.cursor_style, CursorStyle::kNormal);
 
   Console mono;
   open_model_console(mono, 25, 1, TerminalInfo{});
   detect_display(mono);
   EXPECT_FALSE(mono.colour_enabled);
-  EXPECT_EQ(mono.display_kind, DisplayKind::kMonochrome);
-  EXPECT_EQ(mono.cursor_style, CursorStyle::kNormal);
 }
 
 TEST(SetColour, ChangesForegroundAndBlinkAndKeepsTheBackground) {
@@ -161,7 +157,7 @@ TEST(Console, CursorVisibilityIsRecordedOnAModel) {
   Console console = colour_console();
   hide_cursor(console);
   EXPECT_FALSE(console.cursor_visible);
-  restore_cursor(console, CursorStyle::kNormal);
+  restore_cursor(console);
   EXPECT_TRUE(console.cursor_visible);
 }
 
@@ -191,6 +187,38 @@ TEST(Console, AUserBreakIsActedOnAtTheNextScreenWrite) {
   code = run_to_end([&] { clear_to_eol(console); });
   clear_user_break();
   EXPECT_EQ(code, kUserBreak);
+}
+
+// A deferred number reaches the screen, in the colour set when it was
+// deferred, before anything else does; only the last one is written.
+TEST(Console, DeferredNumberIsWrittenBeforeTheNextOperation) {
+  struct Case {
+    const char* what;
+    void (*next)(Console&);
+  } cases[] = {
+      {"write", [](Console& c) { console_write(c, "x"); }},
+      {"move", [](Console& c) { go_to(c, 1, 3); }},
+      {"colour", [](Console& c) { set_colour(c, kWhite); }},
+      {"row question", [](Console& c) { where_row(c); }},
+      {"clear", [](Console& c) { clear_to_eol(c); }},
+      {"pause", [](Console& c) { pause_ms(c, 1); }},
+      {"close", [](Console& c) { close_console(c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Console console = colour_console();
+    set_colour(console, kYellow);
+    defer_number(console, 28, 2, 41);
+    defer_number(console, 28, 2, 42);
+    EXPECT_EQ(screen_row_text(console.screen, 2), "");
+    c.next(console);
+    expect_row(console, 2, {{std::string(27, ' '), 0x07}, {"42", kYellow}});
+  }
+  Console console = colour_console();
+  defer_number(console, 5, 1, 7);
+  draw_pending_number(console);
+  EXPECT_EQ(screen_row_text(console.screen, 1), "    7");
+  EXPECT_EQ(where_col(console), 6);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int main() {
   go_to(console, 1, progress_row + 5);
   set_colour(console, console.saved_attribute);
   set_text_attribute(console, console.saved_attribute);
-  restore_cursor(console, CursorStyle::kNormal);
+  restore_cursor(console);
   write_line_end(console);
   close_console(console);
   return 0;

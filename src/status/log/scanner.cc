@@ -10,12 +10,12 @@
 // skip it and go on as a DOS read could.
 #include "status/log/scanner.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "common/console.h"
 #include "common/dates.h"
 #include "common/mail_log.h"
+#include "common/progress.h"
 #include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
@@ -27,38 +27,10 @@
 namespace {
 
 constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more than this
-// The counter is offered to the screen every this many lines; the console
-// then decides whether a frame is due.
-constexpr int32_t kProgressStride = 256;
 
-// The line counter at column 28 of the progress row. Writing every value
-// would leave the screen showing the last one; writing it only when a frame
-// is due, and always before anything else reaches the screen, leaves the
-// same screen at a fraction of the cost.
-struct Progress {
-  bool pending = false;  // lines_read changed since it was last written
-};
-
-void write_counter(RunContext& context, Progress& progress) {
-  char digits[12];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, context.scanner.lines_read);
-  (void)error;  // a 32-bit value always fits
-  go_to(context.console, kProgressColumn, context.progress_row);
-  console_write(context.console, std::string_view(digits, static_cast<size_t>(end - digits)));
-  progress.pending = false;
-}
-
-void flush_counter(RunContext& context, Progress& progress) {
-  if (progress.pending)
-    write_counter(context, progress);
-}
-
-void count_line(RunContext& context, Progress& progress) {
-  const int32_t lines_read = ++context.scanner.lines_read;
-  progress.pending = true;
-  if (lines_read % kProgressStride == 1 && progress_frame_due(context.console)) {
-    write_counter(context, progress);
-  }
+void count_line(RunContext& context) {
+  show_line_count(context.console, kProgressColumn, context.progress_row,
+                  ++context.scanner.lines_read);
 }
 
 [[noreturn]] void starting_date_not_found(RunContext& context, LineReader& log) {
@@ -111,9 +83,8 @@ void examine_line(RunContext& context, std::string_view line, bool import_pass) 
 // The first dated line of today's month in a log that began in another
 // month. Rollover when the log's drive has room, otherwise a drive-space
 // record and the pass reads on across the month boundary.
-void turn_month(RunContext& context, LineReader& log, std::string_view whole_line, bool import_pass,
-                Progress& progress) {
-  flush_counter(context, progress);
+void turn_month(RunContext& context, LineReader& log, std::string_view whole_line,
+                bool import_pass) {
   const int64_t free_bytes = free_space_for(context.config.log_path);
   if (!month_turn_has_room(free_bytes)) {
     set_error_message(context, month_turn_space_message(context.config.log_drive, free_bytes));
@@ -137,14 +108,13 @@ void turn_month(RunContext& context, LineReader& log, std::string_view whole_lin
 // Every line after the first dated line, until the end of the log or until
 // the table is full after a line. At least one line follows the first dated
 // line (the caller made sure), and it is read even when the table is full.
-void read_following_lines(RunContext& context, LineReader& log, bool import_pass,
-                          Progress& progress) {
+void read_following_lines(RunContext& context, LineReader& log, bool import_pass) {
   LogScanner& scanner = context.scanner;
   ConferenceTable& table = context.table;
   const std::string_view today_month = std::string_view(context.clock.run_date).substr(0, 2);
   std::string_view whole_line;
   do {
-    count_line(context, progress);
+    count_line(context);
     check_user_break();
     read_line(log, whole_line);
     const std::string_view line = line_buffer(whole_line);
@@ -155,7 +125,7 @@ void read_following_lines(RunContext& context, LineReader& log, bool import_pass
     if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
         same_text(month, today_month)) {
       scanner.log_start_date.assign(scanner.current_date);
-      turn_month(context, log, whole_line, import_pass, progress);
+      turn_month(context, log, whole_line, import_pass);
     } else {
       examine_line(context, line, import_pass);
     }
@@ -196,25 +166,13 @@ void scan_log(RunContext& context, LineReader& log) {
   scanner.current_date.assign(scanner.log_start_date);
   scanner.text_column = status_text_column(line);
   scanner.lines_read = 0;
-  Progress progress;
 
   // The first dated line is examined like every later line; lines_read
   // counts the lines after it.
   examine_line(context, line, import_pass);
   scanner.current_slot = table.highest_slot;
-  try {
-    read_following_lines(context, log, import_pass, progress);
-  } catch (const ProcessEnd&) {
-    // The end of the process reports on the screen: show the counter as it
-    // stood first. A second end raised by that write changes nothing.
-    try {
-      flush_counter(context, progress);
-    } catch (const ProcessEnd&) {
-    }
-    throw;
-  }
+  read_following_lines(context, log, import_pass);
 
-  flush_counter(context, progress);
   go_to(console, kProgressColumn, context.progress_row);
   console_write(console, "Whew! ");
   close_reader(log);

@@ -481,7 +481,9 @@ TEST_F(ScannerTest, OverflowEndsWith215) {
   lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
   write_log(lines);
   EXPECT_EQ(scan("Import"), kArithmeticOverflow);
-  // The counter shows the line the run ended on.
+  // The counter shows the line the run ended on as soon as the end of the
+  // run reports on the screen.
+  go_to(context.console, 1, 2);
   EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "22");
 }
 
