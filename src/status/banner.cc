@@ -4,44 +4,41 @@
 
 namespace {
 
-// Code page 437 line characters.
-constexpr char kHorizontal = '\xC4';
+// The inner bar of rows 2 and 3 stands in column 25, the right border in 48.
+constexpr int kLeftRun = 23;
+constexpr int kRightRun = 22;
 
 // The credit text: exactly 36 characters, centred with 3 blanks each side in
 // the 42-column credit area.
 constexpr const char* kCredit = "Daily import and export mail tallies";
 
-std::string border(char left, char middle, char right) {
-  std::string line(1, left);
-  line.append(23, kHorizontal);
-  line += middle;
-  line.append(22, kHorizontal);
-  line += right;
-  return line;
+Banner make_status_banner() {
+  const std::string bar(1, kBoxVertical);
+  Banner banner;
+  banner.rows[0] = {{kLightGreen, box_border('\xDA', kLeftRun, '\xC2', kRightRun, '\xBF')}};
+  banner.rows[1] = {{kColourLeft, bar + " "},
+                    {kYellow, " Network Mail Status"},
+                    {kLightGreen, "  " + bar + "  "},
+                    {kBrown, "Norvix Version 3-B"},
+                    {kLightGreen, "  " + bar}};
+  banner.rows[2] = {{kLightGreen, box_border('\xC3', kLeftRun, '\xC1', kRightRun, '\xB4')}};
+  banner.rows[3] = {{kLightGreen, bar + "  "},
+                    {kLightCyan, std::string("   ") + kCredit + "   "},
+                    {kLightGreen, "  " + bar}};
+  banner.rows[4] = {{kLightGreen, box_border('\xC0', kLeftRun + 1 + kRightRun, 0, 0, '\xD9')},
+                    {kWhite, ""}};
+  return banner;
 }
 
 }  // namespace
 
-void draw_banner(Console& console) {
-  writeln_coloured(console, kLightGreen, border('\xDA', '\xC2', '\xBF'));
+const Banner& status_banner() {
+  static const Banner banner = make_status_banner();
+  return banner;
+}
 
-  console_write(console, "\xB3 ");
-  write_coloured(console, kYellow, " Network Mail Status");
-  write_coloured(console, kLightGreen, "  \xB3  ");
-  write_coloured(console, kBrown, "Norvix Version 3-B");
-  writeln_coloured(console, kLightGreen, "  \xB3");
-
-  writeln_coloured(console, kLightGreen, border('\xC3', '\xC1', '\xB4'));
-
-  write_coloured(console, kLightGreen, "\xB3  ");
-  write_coloured(console, kLightCyan, std::string("   ") + kCredit + "   ");
-  writeln_coloured(console, kLightGreen, "  \xB3");
-
-  std::string bottom(1, '\xC0');
-  bottom.append(46, kHorizontal);
-  bottom += '\xD9';
-  write_coloured(console, kLightGreen, bottom);
-  set_colour(console, kWhite);
+void draw_status_banner(Console& console) {
+  draw_banner(console, status_banner());
 }
 
 void write_working_line(Console& console) {

@@ -17,7 +17,7 @@
 #include "platform/interpreter.h"
 #include "platform/text_file.h"
 #include "status/bulletins/direction_bulletin.h"
-#include "status/error_log.h"
+#include "status/error_records.h"
 #include "status/run_context.h"
 
 namespace {

@@ -61,7 +61,7 @@ void start_up(RunContext& context) {
   context.config.networks_list_file.clear();
   read_configuration(context);
   write_working_line(console);
-  draw_banner(console);
+  draw_status_banner(console);
   context.progress_row = where_row(console) - 5;
   empty_table(context.table);
   context.scanner.current_date.clear();

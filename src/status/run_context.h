@@ -14,8 +14,6 @@
 #include "status/log/conference_table.h"
 #include "status/log/scanner.h"
 
-constexpr size_t kErrorMessageLength = 79;
-
 // Columns of the progress row: the scanner's counter and the notices from
 // column 28, the pass label from column 35.
 constexpr int kProgressColumn = 28;

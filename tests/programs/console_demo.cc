@@ -13,7 +13,7 @@ int main() {
   hide_cursor(console);
   write_line_end(console);
   write_working_line(console);
-  draw_banner(console);
+  draw_status_banner(console);
   const int progress_row = where_row(console) - 5;
   go_to(console, 28, progress_row);
   write_coloured(console, 12, "Import: BLT1");

@@ -58,7 +58,7 @@ void expect_segments(const Console& console, int row, const std::vector<Segment>
 
 TEST(DrawBanner, FiveRowsOf48ColumnsInTheirColours) {
   Console console = open_console_at(3, true);
-  draw_banner(console);
+  draw_status_banner(console);
   const auto& rows = expected_banner();
   for (int i = 0; i < 5; ++i) {
     expect_segments(console, 3 + i, rows[static_cast<size_t>(i)], true);
@@ -93,9 +93,9 @@ TEST(DrawBanner, FiveRowsOf48ColumnsInTheirColours) {
 
 TEST(DrawBanner, OnAMonochromeDisplayTheSameTextInTheNormalAttribute) {
   Console colour = open_console_at(1, true);
-  draw_banner(colour);
+  draw_status_banner(colour);
   Console mono = open_console_at(1, false);
-  draw_banner(mono);
+  draw_status_banner(mono);
   for (int row = 1; row <= 5; ++row) {
     EXPECT_EQ(screen_row_text(mono.screen, row), screen_row_text(colour.screen, row));
     for (int col = 1; col <= 80; ++col)
@@ -118,7 +118,7 @@ TEST(WorkingLine, StaysFiveRowsAboveTheCursorWhenTheBannerScrollsTheScreen) {
   // written before it is still found 5 rows above the cursor.
   Console console = open_console_at(25, true);
   write_working_line(console);
-  draw_banner(console);
+  draw_status_banner(console);
   EXPECT_EQ(where_row(console), 25);
   const int progress_row = where_row(console) - 5;
   EXPECT_EQ(progress_row, 20);

@@ -42,13 +42,6 @@ bool file_exists(const fs::path& path) {
   return fs::exists(path);
 }
 
-std::string dos_lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines)
-    text += line + "\r\n";
-  return text;
-}
-
 std::string faketime_library() {
   for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/text.h"
+
 struct Board {
   std::filesystem::path dir;
 };
@@ -20,9 +22,6 @@ void remove_board(const Board& board);
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 std::string read_bytes(const std::filesystem::path& path);
 bool file_exists(const std::filesystem::path& path);
-
-// Lines joined with CR LF, each line ended by CR LF.
-std::string dos_lines(const std::vector<std::string>& lines);
 
 struct ProgramRun {
   int exit_code = -1;

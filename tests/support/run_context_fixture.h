@@ -23,6 +23,7 @@
 #include "status/run_context.h"
 
 #include "support/paths.h"
+#include "support/text.h"
 
 class RunContextTest : public testing::Test {
  protected:
@@ -94,13 +95,6 @@ class RunContextTest : public testing::Test {
 
   bool exists(const std::filesystem::path& relative) const {
     return std::filesystem::exists(dir / relative);
-  }
-
-  static std::string dos_lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-      text += line + "\r\n";
-    return text;
   }
 
   const Screen& screen() const { return context->console.screen; }

@@ -8,7 +8,7 @@
 #include "status/bulletins/style.h"
 #include "status/bulletins/table_layout.h"
 #include "status/config.h"
-#include "status/error_log.h"
+#include "status/error_records.h"
 #include "status/log/conference_table.h"
 #include "status/run_context.h"
 

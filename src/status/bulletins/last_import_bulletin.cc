@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "status/bulletins/style.h"
 #include "status/bulletins/table_layout.h"
-#include "status/error_log.h"
+#include "status/error_records.h"
 #include "status/log/conference_table.h"
 #include "status/run_context.h"
 

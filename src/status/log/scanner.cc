@@ -19,7 +19,7 @@
 #include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
-#include "status/error_log.h"
+#include "status/error_records.h"
 #include "status/log/conference_table.h"
 #include "status/log/rollover.h"
 #include "status/run_context.h"

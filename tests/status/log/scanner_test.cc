@@ -19,6 +19,7 @@
 #include "status/run_context.h"
 
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -50,12 +51,7 @@ class ScannerTest : public testing::Test {
   void write_bytes(const std::string& bytes) {
     std::ofstream(log_path, std::ios::binary | std::ios::trunc) << bytes;
   }
-  void write_log(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines)
-      bytes += line + "\r\n";
-    write_bytes(bytes);
-  }
+  void write_log(const std::vector<std::string>& lines) { write_bytes(dos_lines(lines)); }
 
   // One pass as the driver runs it; gives back the exit code (0: returned).
   int scan(const std::string& direction) {

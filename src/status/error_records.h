@@ -1,13 +1,22 @@
-// The ErrorLog VANTOLE.ERR: an appending DOS text file of records separated
-// by a line of 62 asterisks, the orderly termination used by every fatal
-// condition a module detects itself, and the exit handler that runs at every
-// end of the process.
+// The status program's records in its error file VANTOLE.ERR (separator
+// lines of 62 asterisks; the form is in common/error_log.h), its orderly
+// termination, used by every fatal condition a module detects itself, and
+// its exit handler, which runs at every end of the process.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "common/error_log.h"
+#include "common/run_end.h"
+
 struct RunContext;
+
+// Where the exit handler records an abnormal end: VANTOLE.ERR in the
+// current directory. The other records go beside the executable.
+ErrorLog status_error_log(std::string_view dir);
+
+// How the status program ends on the screen.
+const EndLook& status_end_look();
 
 // Puts `message` into the error message field, cut to 79 characters.
 void set_error_message(RunContext& context, std::string_view message);

@@ -1,4 +1,4 @@
-#include "status/error_log.h"
+#include "status/error_records.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,49 @@
+// An error file: the records a program appends for the operator to read
+// later, since it runs unattended and asks nobody anything. The file only
+// grows. A record is a few lines ended by a separator line of asterisks,
+// and a new file begins with one separator line, so every record stands
+// between two. Each program names its file and the width of its separator;
+// a record of the status program, for example:
+//
+//   **************************************************************
+//   Error on: 05-14-95 - 10:42p
+//   Rime
+//   Command line/configuration option error
+//   Command Line: VANTOLE VANTOLE.CFG
+//   Vital! Check contents of VANTOLE.CFG for valid entries!
+//   **************************************************************
+//
+// and the record of an abnormal end, which both programs write in the same
+// form after lines of their own:
+//
+//   Termination Error: 05-14-95 - 10:42p
+//   Program Error: 101
+//   This information should be reported to author
+//   with as much detail as is possible...
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The error message field holds 79 characters.
+constexpr size_t kErrorMessageLength = 79;
+
+// The first 79 characters of `message`.
+std::string error_message_text(std::string_view message);
+
+struct ErrorLog {
+  std::string path;       // DOS path of the file
+  size_t rule_width = 0;  // asterisks in the separator line
+};
+
+// Appends one record: `lines`, then the separator line. Each line is written
+// as it is and ended by CR LF. Failures end the process with their DOS code.
+void append_record(const ErrorLog& log, const std::vector<std::string>& lines);
+
+// Adds the lines of the record of an abnormal end: the heading with the
+// run's start-up date and time, then "User Termination" for a user break, or
+// the exit code and the request to report it.
+void add_termination_lines(std::vector<std::string>& lines, std::string_view date,
+                           std::string_view time, int exit_code);

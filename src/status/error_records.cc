@@ -1,0 +1,102 @@
+#include "status/error_records.h"
+
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/dates.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/user_break.h"
+#include "status/banner.h"
+#include "status/run_context.h"
+
+namespace {
+
+constexpr std::string_view kErrorFileName = "VANTOLE.ERR";
+constexpr size_t kSeparatorWidth = 62;
+constexpr size_t kArgumentLength = 79;
+
+std::string dated_heading(const RunContext& context, std::string_view label) {
+  return std::string(label) + context.clock.run_date + " - " + context.clock.run_time;
+}
+
+}  // namespace
+
+ErrorLog status_error_log(std::string_view dir) {
+  return {std::string(dir) + std::string(kErrorFileName), kSeparatorWidth};
+}
+
+const EndLook& status_end_look() {
+  static const EndLook look{&status_banner(), kYellow, "", kYellow, false};
+  return look;
+}
+
+void set_error_message(RunContext& context, std::string_view message) {
+  context.error_message = error_message_text(message);
+}
+
+void write_error_record(RunContext& context) {
+  const std::string& network = context.config.network_name;
+  std::vector<std::string> lines = {
+      dated_heading(context, "Error on: "),
+      network.empty() ? std::string("Network Name Unknown!") : network,
+      context.error_message,
+  };
+  if (context.args.empty()) {
+    lines.emplace_back("No configuration file used, example: VANTOLE VANTOLE.CFG");
+  } else {
+    // The argument exactly as typed, upper-cased, relative to the current
+    // directory: a name found only beside the executable reads as not found.
+    // The test uses a handle of its own, so files held open elsewhere stay
+    // where they are.
+    std::string argument = upper_case(context.args.front());
+    const bool opens = file_opens(argument);
+    argument.resize(std::min(argument.size(), kArgumentLength));
+    lines.push_back("Command Line: VANTOLE " + argument);
+    if (opens) {
+      lines.push_back("Vital! Check contents of " + argument + " for valid entries!");
+    } else {
+      lines.push_back("File not found: " + argument + "! Is this a valid configuration file?");
+    }
+  }
+  append_record(status_error_log(context.config.program_dir), lines);
+}
+
+void write_spaces_record(RunContext& context, std::string_view file_name) {
+  append_record(status_error_log(context.config.program_dir),
+                {dated_heading(context, "Error on: "), context.config.network_name,
+                 context.error_message, "USE NO SPACES in IMPORT:/EXPORT: lines!",
+                 "Vital! Check contents of " + std::string(file_name) + " for valid entries!"});
+}
+
+void terminate(RunContext& context) {
+  show_termination(context.console, status_end_look(), context.progress_row, context.error_message);
+  // The mail log or bulletin that a caller holds open is closed by its owner
+  // as the end of the process unwinds, ignoring a failed close.
+  write_error_record(context);
+  end_process(kExitUsage);
+}
+
+int exit_handler(RunContext& context, int exit_code) {
+  Console& console = context.console;
+  const StatusConfig& config = context.config;
+  stop_user_break_checking();
+  if (exit_code > kExitUsage) {
+    ignoring_failures(console, [&] {
+      show_abnormal_end(console, status_end_look(), where_row(console), exit_code);
+    });
+    // A failure of any open, write or close of the record is ignored but
+    // for the white screen colour.
+    ignoring_failures(console, [&] {
+      std::vector<std::string> lines = {config.log_path};
+      add_termination_lines(lines, context.clock.run_date, context.clock.run_time, exit_code);
+      if (exit_code != kUserBreak)
+        lines.push_back("CFG: " + config.config_file_name + " Log: " + config.log_path);
+      append_record(status_error_log(""), lines);
+    });
+  }
+  // Files held open when the process ended were closed, failures ignored, by
+  // their owners as the end unwound to main.
+  return restore_screen(console, exit_code);
+}
