@@ -83,6 +83,10 @@ int where_col(Console& console);
 void clear_to_eol(Console& console);
 void clear_screen(Console& console);
 
+// The pauses that let the operator read a progress message.
+constexpr int kReadingPauseMs = 500;
+constexpr int kShortReadingPauseMs = 250;
+
 // Draws a frame and waits, on a terminal only.
 void pause_ms(Console& console, int milliseconds);
 

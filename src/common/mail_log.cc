@@ -162,6 +162,15 @@ int32_t decimal_value(std::string_view text) {
   return value;
 }
 
+std::string_view direction_text(Direction direction) {
+  return direction == Direction::kImport ? "Import" : "Export";
+}
+
+AreaLine parse_area_line(Direction direction, std::string_view line, int text_column) {
+  return direction == Direction::kImport ? parse_import_area_line(line, text_column)
+                                         : parse_export_area_line(line, text_column);
+}
+
 AreaLine parse_import_area_line(std::string_view line, int text_column) {
   return parse_area_line(line, text_column, kImportSeparator, length_of(kImportSeparator));
 }

@@ -1,7 +1,37 @@
 // The mail log's line forms: dated lines, the text column, the import and
 // export area-line parsers, the log header block and the lines the clean-up
-// program writes. Columns count from 1, as in the log's description; the
-// parsers look at the line buffer (the first 200 characters of a line).
+// program writes. Columns count from 1; the parsers look at the line buffer
+// (the first 200 characters of a line). The tosser writes lines like these:
+//
+//            1         2         3         4         5
+//   1234567890123456789012345678901234567890123456789012345
+//   01-05-94 13:07:40 Tossing mail
+//   01-05-94 13:07:55 Area GENERAL ... 12 messages
+//   01-05-94 13:09:02 Area GENERAL: 7 message(s)
+//
+// A dated line has "-" in columns 3 and 6: the date MM-DD-YY in columns 1-8,
+// the time HH:MM:SS in 10-17, the text from column 19 (the text column). An
+// import area line holds "Area ", the conference, " ... ", the count and
+// " message" from the text column on; an export area line the conference,
+// ":" and one blank before the count. A fresh or trimmed log begins with
+// the header block:
+//
+//   ──────────────────────────────[ HALDO LOG FILE ]───────────────────────────────
+//   (an empty line)
+//   ───────────────────────────────────────────────────────────────────────────────
+//
+// (79 characters of line 0xC4 each). The clean-up program writes, in place of
+// the days before today, summary lines and markers:
+//
+//   08-14-95 23:59:10 Area alpha ... 2 message(s)
+//   ******** End Of New Import Data ********
+//   08-14-95 23:59:10 Area alpha: 0 message(s)
+//   ******** End Of New Export Data ********
+//
+// and, when the log holds no line of today, the end-of-file forms:
+//
+//   ********* End Of New Export Data ********
+//   **** Pellidor found End-Of-File before current date or rollover ****
 #pragma once
 
 #include <cstdint>
@@ -40,6 +70,12 @@ int cleanup_text_column(std::string_view first_dated_line);
 // it is empty or no whole number (trailing blanks, commas, overflow).
 int32_t decimal_value(std::string_view text);
 
+// The two directions of mail: each pass of a program counts one of them.
+enum class Direction { kImport, kExport };
+
+// "Import" or "Export".
+std::string_view direction_text(Direction direction);
+
 struct AreaLine {
   std::string_view name;  // empty when the line is no area line of that kind
   int32_t count = 0;      // set when a name was found
@@ -50,6 +86,8 @@ struct AreaLine {
 // count text to 8; a count that is no whole number is 0.
 AreaLine parse_import_area_line(std::string_view line, int text_column);
 AreaLine parse_export_area_line(std::string_view line, int text_column);
+// The parser of `direction`.
+AreaLine parse_area_line(Direction direction, std::string_view line, int text_column);
 
 // The log header block: header line, empty line, rule line.
 extern const std::string_view kLogHeaderLine;  // 30 x 0xC4, "[ HALDO LOG FILE ]", 31 x 0xC4

@@ -1,9 +1,15 @@
-// The status program's banner, a 48-column, 5-row box, and the "Working"
-// line written just above it.
+// The status program's banner, a 48-column, 5-row box, the "Working" line
+// written just above it, which becomes the progress row, and the columns of
+// that row.
 #pragma once
 
 #include "common/banner.h"
 #include "common/console.h"
+
+// Columns of the progress row: the scanner's counter and the notices from
+// column 28, the pass label from column 35.
+constexpr int kProgressColumn = 28;
+constexpr int kPassLabelColumn = 35;
 
 // Its title and credit; drawn with draw_banner, it leaves the colour white.
 const Banner& status_banner();

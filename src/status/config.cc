@@ -5,7 +5,7 @@
 // the end of the file gives empty values.
 #include "status/config.h"
 
-#include <array>
+#include <optional>
 #include <string>
 
 #include "common/console.h"
@@ -14,9 +14,7 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/interpreter.h"
 #include "platform/text_file.h"
-#include "status/bulletins/direction_bulletin.h"
 #include "status/error_records.h"
 #include "status/run_context.h"
 
@@ -30,9 +28,6 @@ constexpr size_t kLogDirLength = 67;
 constexpr size_t kBulletinNameLength = 8;
 constexpr size_t kFormatLength = 6;
 constexpr size_t kNetworksListLength = 12;
-
-constexpr std::array<std::string_view, 6> kFormatKeywords = {"ANSI",   "ANSI2", "ASCII",
-                                                             "ASCII2", "PCB",   "PCB2"};
 
 std::string cut(std::string_view text, size_t length) {
   return std::string(text.substr(0, length));
@@ -52,14 +47,6 @@ std::string next_upper_line(LineReader& reader, size_t length) {
 
 std::string bulletin_name(std::string_view path) {
   return cut(split_dos_path(path).name, kBulletinNameLength);
-}
-
-bool is_format_keyword(std::string_view keyword) {
-  for (std::string_view known : kFormatKeywords) {
-    if (keyword == known)
-      return true;
-  }
-  return false;
 }
 
 // Line 10, the networks list file. The usage screen when reading it fails.
@@ -131,7 +118,7 @@ void read_configuration(RunContext& context) {
   if (open_for_reading(reader, argument) != 0)
     show_usage_and_stop(context);
   config.system_name = cut(next_line(reader), kSystemNameLength);
-  config.second_line = std::string(next_line(reader));
+  next_line(reader);  // the second line is read and not used
   config.network_name = cut(next_line(reader), kNetworkNameLength);
   config.log_path = next_upper_line(reader, kPathLength);
   config.log_dir = cut(split_dos_path(config.log_path).dir, kLogDirLength);
@@ -141,9 +128,11 @@ void read_configuration(RunContext& context) {
   config.export_bulletin_name = bulletin_name(config.export_bulletin_path);
   config.last_import_bulletin_path = next_upper_line(reader, kPathLength);
   config.last_import_bulletin_name = bulletin_name(config.last_import_bulletin_path);
-  config.format_keyword = next_upper_line(reader, kFormatLength);
-  if (!is_format_keyword(config.format_keyword))
+  const std::optional<DisplayFormat> format =
+      display_format_named(next_upper_line(reader, kFormatLength));
+  if (!format)
     show_usage_and_stop(context);
+  config.display_format = *format;
   config.bright_tone = upper_case(next_line(reader)) != "NORMAL";
   read_networks_line(context, reader);
 
@@ -156,11 +145,6 @@ void read_configuration(RunContext& context) {
   if (!config.networks_list_enabled) {
     set_error_message(context, "NetIndex not found in " + config.config_file_name);
     write_error_record(context);
-  }
-
-  if (!file_opens(config.log_path)) {
-    context.current_bulletin_path = config.import_bulletin_path;
-    handle_missing_log(context);
   }
 }
 
@@ -222,17 +206,4 @@ void show_usage_and_stop(RunContext& context) {
   set_error_message(context, "Command line/configuration option error");
   write_error_record(context);
   end_process(kExitUsage);
-}
-
-void handle_missing_log(RunContext& context) {
-  const StatusConfig& config = context.config;
-  write_no_entries_bulletin(context);
-  // The tail is built from configuration paths. With COMSPEC set it is split
-  // at blanks into separate arguments of a program started without a shell,
-  // so no path can inject a command; the built-in interpreter only copies.
-  // The outcome is not examined: the run terminates either way.
-  run_command_interpreter("/C Copy " + context.current_bulletin_path + " " +
-                          config.export_bulletin_path + " > Nul");
-  set_error_message(context, "Unable to locate " + config.log_path);
-  terminate(context);
 }

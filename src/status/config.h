@@ -1,10 +1,24 @@
 // The status program's command line and positional configuration file,
-// turned into StatusConfig, and the three ways set-up can fail: the usage
-// screen, the search for the program's own directory, and the missing log.
+// turned into StatusConfig, and two of the ways set-up can fail: the usage
+// screen and the search for the program's own directory. A configuration,
+// line by line:
+//
+//   Lighthouse Cove BBS     the system name, shown in the bulletins
+//   (anything)              read and not used
+//   MetroNet                the network name
+//   C:\MAIL\HALDO.LOG       the mail log
+//   C:\PCB\BLT1             the Import bulletin
+//   C:\PCB\BLT2             the Export bulletin
+//   C:\PCB\BLT3             the Last-import bulletin
+//   PCB                     the display format
+//   NORMAL                  the tone: NORMAL, or bright for anything else
+//   VANTOLE.LUP             the networks list file (optional)
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "status/bulletins/style.h"
 
 struct RunContext;
 
@@ -12,7 +26,6 @@ struct StatusConfig {
   std::string program_dir;           // at most 128, upper case, ends in "\"
   std::string config_file_name;      // at most 79, the first argument upper-cased
   std::string system_name;           // line 1, at most 60, case kept
-  std::string second_line;           // line 2, read and not used
   std::string network_name;          // line 3, at most 18, case kept
   std::string log_path;              // line 4, upper case, at most 128
   std::string log_dir;               // drive and directory of log_path with its "\", at most 67
@@ -23,9 +36,9 @@ struct StatusConfig {
   std::string import_bulletin_name;       // file names without directory and extension, at most 8
   std::string export_bulletin_name;
   std::string last_import_bulletin_name;
-  std::string format_keyword;      // line 8, one of PCB PCB2 ANSI ANSI2 ASCII ASCII2
-  bool bright_tone = true;         // line 9 is not exactly "NORMAL"
-  std::string networks_list_file;  // line 10, optional, at most 12
+  DisplayFormat display_format = DisplayFormat::kPcb;  // line 8
+  bool bright_tone = true;                             // line 9 is not exactly "NORMAL"
+  std::string networks_list_file;                      // line 10, optional, at most 12
   bool networks_list_enabled = false;
 };
 
@@ -33,14 +46,9 @@ struct StatusConfig {
 // PATH, or the VANTOLE variable; terminates when none gives one.
 void find_program_dir(RunContext& context);
 
-// Fills the rest of StatusConfig and checks that the mail log opens. Ends the
-// process through the usage screen on a command-line or configuration error,
-// and through handle_missing_log when the log cannot be opened.
+// Fills the rest of StatusConfig. Ends the process through the usage screen
+// on a command-line or configuration error.
 void read_configuration(RunContext& context);
 
 // The usage screen, an error record, exit code 1.
 [[noreturn]] void show_usage_and_stop(RunContext& context);
-
-// Writes the no-entries Import bulletin, copies it to the Export bulletin
-// through the command interpreter, then terminates.
-[[noreturn]] void handle_missing_log(RunContext& context);

@@ -1,34 +1,121 @@
+// The status program's run, from start-up to the closing line:
+//
+//   start_up                   screen, clock, program directory, configuration
+//                              (or the missing-log path), banner, empty table
+//   run_pass(Import)           style, pass label, scan_log, Import bulletin
+//   Last-import bulletin       only when the Import pass counted mail of today
+//   clear_counts               names and slots stay for the Export pass
+//   run_pass(Export)           the same for exports
+//   closing line               exit code 0
 #include "status/driver.h"
+
+#include <string>
+#include <string_view>
 
 #include "common/console.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/interpreter.h"
 #include "platform/text_file.h"
 #include "status/banner.h"
 #include "status/bulletins/direction_bulletin.h"
 #include "status/bulletins/last_import_bulletin.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
+#include "status/error_records.h"
 #include "status/log/scanner.h"
 #include "status/run_context.h"
 
 namespace {
 
-// The Last-import bulletin, announced on the progress row.
-void write_last_import_step(RunContext& context) {
-  Console& console = context.console;
-  context.direction = "Import";
-  go_to(console, kProgressColumn, context.progress_row);
-  write_coloured(console, kWhite, "Last Import: ");
-  write_coloured(console, kLightRed, context.config.last_import_bulletin_name);
-  clear_to_eol(console);
-  pause_ms(console, 500);
+// The bulletin file at `path`, created empty (replacing any old one). When it
+// cannot be created the run terminates with `failure` and the path.
+TextWriter create_bulletin(RunContext& context, const std::string& path, std::string_view failure) {
   TextWriter bulletin;
-  write_last_import_bulletin(context, bulletin);
+  if (create_file(bulletin, path) != 0) {
+    set_error_message(context, std::string(failure) + path);
+    terminate(context);
+  }
+  return bulletin;
+}
+
+// The no-entries bulletin at `path`, in a style set up afresh; the usage
+// screen when the file cannot be created.
+void write_no_entries(RunContext& context, const std::string& path) {
+  const StatusConfig& config = context.config;
+  TextWriter bulletin;
+  if (create_file(bulletin, path) != 0)
+    show_usage_and_stop(context);
+  context.style = display_style(config.display_format, config.bright_tone);
+  write_no_entries_bulletin(bulletin, context.style, config.system_name, config.network_name,
+                            context.clock);
   close_writer(bulletin);
 }
 
-void write_closing_line(RunContext& context) {
+// The mail log cannot be opened: the no-entries Import bulletin, copied to
+// the Export bulletin, then the end of the run.
+[[noreturn]] void handle_missing_log(RunContext& context) {
+  const StatusConfig& config = context.config;
+  write_no_entries(context, config.import_bulletin_path);
+  // The tail is built from configuration paths. With COMSPEC set it is split
+  // at blanks into separate arguments of a program started without a shell,
+  // so no path can inject a command; the built-in interpreter only copies.
+  // The outcome is not examined: the run terminates either way.
+  run_command_interpreter("/C Copy " + config.import_bulletin_path + " " +
+                          config.export_bulletin_path + " > Nul");
+  set_error_message(context, "Unable to locate " + config.log_path);
+  terminate(context);
+}
+
+TableBulletinText table_text(const RunContext& context, Direction direction) {
+  return {context.config.system_name,
+          context.config.network_name,
+          direction,
+          context.clock,
+          context.scanner.log_start_date,
+          log_period_end(context.scanner, context.clock.run_date)};
+}
+
+// The pass's bulletin of the conference table, or, when the table is empty,
+// the no-entries bulletin and the end of the run.
+void write_pass_bulletin(RunContext& context, Direction direction) {
+  const StatusConfig& config = context.config;
+  const std::string& path =
+      direction == Direction::kImport ? config.import_bulletin_path : config.export_bulletin_path;
+  TextWriter bulletin = create_bulletin(context, path, "Unable to open ");
+  if (context.table.highest_slot < 1) {
+    close_writer_quietly(bulletin);
+    write_no_entries(context, path);
+    set_error_message(context, "Conference count was zero");
+    terminate(context);
+  }
+  write_direction_bulletin(bulletin, context.table, context.style, table_text(context, direction));
+  close_writer(bulletin);
+}
+
+// The Last-import bulletin, announced on the progress row.
+void write_last_import_step(RunContext& context) {
+  Console& console = context.console;
+  const StatusConfig& config = context.config;
+  LogScanner& scanner = context.scanner;
+  go_to(console, kProgressColumn, context.progress_row);
+  write_coloured(console, kWhite, "Last Import: ");
+  write_coloured(console, kLightRed, config.last_import_bulletin_name);
+  clear_to_eol(console);
+  pause_ms(console, kReadingPauseMs);
+  // Without a time from the log the bulletin shows the run's time.
+  if (scanner.last_import_time.empty())
+    scanner.last_import_time = context.clock.run_time;
+  TextWriter bulletin =
+      create_bulletin(context, config.last_import_bulletin_path, "Error opening ");
+  write_last_import_bulletin(
+      bulletin, context.style, table_counts(context.table),
+      {config.system_name, config.network_name, scanner.last_import_date, scanner.last_import_time,
+       scanner.log_start_date, log_period_end(scanner, context.clock.run_date)});
+  close_writer(bulletin);
+}
+
+void write_closing_line(RunContext& context, bool imported_today) {
   Console& console = context.console;
   const StatusConfig& config = context.config;
   go_to(console, 1, context.progress_row);
@@ -38,14 +125,14 @@ void write_closing_line(RunContext& context) {
   write_coloured(console, kWhite, ", ");
   write_coloured(console, kLightRed, config.export_bulletin_name);
   write_coloured(console, kWhite, " and ");
-  if (context.saved_import_total > 0) {
+  if (imported_today) {
     write_coloured(console, kLightRed, config.last_import_bulletin_name);
   } else {
     write_coloured(console, kLightRed, "no " + config.last_import_bulletin_name + " this run!");
   }
   // The banner's bottom border row; the exit handler's line end puts the
   // prompt below the banner.
-  go_to(console, 1, where_row(console) + 5);
+  go_to(console, 1, where_row(console) + kBannerHeight);
 }
 
 }  // namespace
@@ -60,44 +147,37 @@ void start_up(RunContext& context) {
   find_program_dir(context);
   context.config.networks_list_file.clear();
   read_configuration(context);
+  if (!file_opens(context.config.log_path))
+    handle_missing_log(context);
   write_working_line(console);
   draw_status_banner(console);
-  context.progress_row = where_row(console) - 5;
+  context.progress_row = where_row(console) - kBannerHeight;
   empty_table(context.table);
   context.scanner.current_date.clear();
 }
 
-void run_pass(RunContext& context) {
-  set_up_display_format(context.style, context.config);
-  show_bulletin_progress(context);
+void run_pass(RunContext& context, Direction direction) {
+  const StatusConfig& config = context.config;
+  context.style = display_style(config.display_format, config.bright_tone);
+  show_bulletin_progress(
+      context.console, context.progress_row, direction,
+      direction == Direction::kImport ? config.import_bulletin_name : config.export_bulletin_name);
   LineReader log;
-  if (int error = open_for_reading(log, context.config.log_path))
+  if (int error = open_for_reading(log, config.log_path))
     end_process(error);
-  scan_log(context, log);
-  write_direction_bulletin(context);
+  scan_log(context, log, direction);
+  write_pass_bulletin(context, direction);
 }
 
 void run_status(RunContext& context) {
-  const StatusConfig& config = context.config;
   start_up(context);
-  context.scanner.current_slot = 0;
-
-  context.current_bulletin_path = config.import_bulletin_path;
-  context.direction = "Import";
-  run_pass(context);
-
-  sum_today_counts(context.table);
-  if (context.table.today_total > 0)
+  run_pass(context, Direction::kImport);
+  const bool imported_today = today_sum(table_counts(context.table)).total > 0;
+  if (imported_today)
     write_last_import_step(context);
-  context.saved_import_total = context.table.today_total;
-
   clear_counts(context.table);
   go_to(context.console, kProgressColumn, context.progress_row);
   clear_to_eol(context.console);
-
-  context.current_bulletin_path = config.export_bulletin_path;
-  context.direction = "Export";
-  run_pass(context);
-
-  write_closing_line(context);
+  run_pass(context, Direction::kExport);
+  write_closing_line(context, imported_today);
 }

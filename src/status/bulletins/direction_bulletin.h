@@ -1,18 +1,31 @@
-// The Import and Export bulletins: a framed two-column table of every
+// The Import and Export bulletins: the framed two-column table of every
 // conference with today's count and the month's total, or the short
 // "No Entries Found!" bulletin when the table is empty.
 #pragma once
 
-struct RunContext;
+#include <string_view>
 
-// Writes current_bulletin_path for the pass's direction. Terminates with
-// "Conference count was zero" after the no-entries bulletin when the table is
-// empty.
-void write_direction_bulletin(RunContext& context);
+#include "common/console.h"
+#include "common/dates.h"
+#include "common/mail_log.h"
+#include "platform/text_file.h"
+#include "status/bulletins/style.h"
+#include "status/bulletins/table_layout.h"
+#include "status/log/conference_table.h"
 
-// The five-line no-entries bulletin at current_bulletin_path; the usage screen
-// when the file cannot be created.
-void write_no_entries_bulletin(RunContext& context);
+// Sorts the table (it holds at least one conference) and writes the pass's
+// bulletin of it to `out`. Returns the width its rules were cut to.
+int write_direction_bulletin(TextWriter& out, ConferenceTable& table, const BulletinStyle& style,
+                             const TableBulletinText& text);
 
-// The pass label on the progress row.
-void show_bulletin_progress(RunContext& context);
+// The five lines of the no-entries bulletin, centred on 79 columns. It names
+// no direction, so the Import and Export versions are the same.
+void write_no_entries_bulletin(TextWriter& out, const BulletinStyle& style,
+                               std::string_view system_name, std::string_view network_name,
+                               const RunClock& clock);
+
+// The pass label on the progress row: the row cleared from column 28, the
+// direction and the bulletin's name from column 35; the colour is then
+// yellow for the scanner's counter.
+void show_bulletin_progress(Console& console, int progress_row, Direction direction,
+                            std::string_view bulletin_name);

@@ -1,38 +1,81 @@
-// The display formats of the bulletins: the per-pass BulletinStyle with its
+// The display formats of the bulletins: the BulletinStyle of a pass with its
 // colour strings, rules and column heading, the colour rule for counts, and
-// the first (system-name rule) and last (credit) lines every bulletin shares.
-// Colour strings never count as width.
+// the first (system-name rule) and last (credit) lines every bulletin
+// shares. The BBS shows a bulletin with its own colour codes (PCB: "@X0F"),
+// ANSI escapes or none (ASCII); the formats ending in 2 differ from their
+// base in the line characters. Colour strings never count as width: every
+// width in a bulletin is that of its visible text.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/text_file.h"
 
-struct StatusConfig;
+enum class DisplayFormat { kPcb, kPcb2, kAnsi, kAnsi2, kAscii, kAscii2 };
 
-enum ColourSlot { White, Yellow, Magenta, Red, Cyan, Green, Blue, kColourSlots };
+// The format a configuration keyword names ("PCB", "PCB2", "ANSI", "ANSI2",
+// "ASCII", "ASCII2", exactly), or none.
+std::optional<DisplayFormat> display_format_named(std::string_view keyword);
 
-struct BulletinStyle {
-  std::string format;  // working copy of format_keyword; "ANSI2" reads "ANSI" after set-up
-  std::array<std::string, kColourSlots> colour;
-  std::string double_char;
-  std::string single_char;
-  std::string double_rule;  // 79 characters after set-up
-  std::string single_rule;
-  std::string column_header;
-  std::string today_colour;
-  std::string count_colour;
+// The seven colours a bulletin uses, each a colour string of the format.
+// They are not the PC colour numbers of the console.
+enum class ColourSlot { White, Yellow, Magenta, Red, Cyan, Green, Blue };
+constexpr size_t kColourSlots = 7;
+
+struct ColourStrings {
+  std::array<std::string_view, kColourSlots> strings;
+  std::string_view operator[](ColourSlot slot) const { return strings[static_cast<size_t>(slot)]; }
 };
 
-void set_up_display_format(BulletinStyle& style, const StatusConfig& config);
-void count_colour_for(BulletinStyle& style, int32_t count);
-void write_system_name_rule(TextWriter& out, const BulletinStyle& style,
-                            std::string_view system_name);
-void write_credit_line(TextWriter& out, const BulletinStyle& style, int credit_offset);
+// The rules of every bulletin are at most this wide.
+constexpr int kFullRuleWidth = 79;
 
-// Writes `count` spaces (none when it is not positive): the margins and
-// indents of the bulletins.
-void write_spaces(TextWriter& out, int count);
+struct BulletinStyle {
+  DisplayFormat format = DisplayFormat::kAscii;
+  ColourStrings colour;
+  std::string double_rule;    // kFullRuleWidth double line characters
+  std::string single_rule;    // kFullRuleWidth single line characters
+  std::string column_header;  // the conference table heading before its "Total" columns
+};
+
+// The style of a pass for the configured format and tone.
+BulletinStyle display_style(DisplayFormat format, bool bright);
+
+// The colour of a month total: Cyan below 1000, Magenta below 4000, Red from
+// 4000 on (0 and negative counts are Cyan).
+ColourSlot count_colour(int32_t count);
+
+// The first `width` characters of a rule (all of it when it is shorter,
+// none when width is not positive).
+std::string_view rule_run(std::string_view rule, int width);
+
+// One piece of a bulletin line: a colour string, then visible text.
+struct Piece {
+  std::string_view colour;
+  std::string_view text;
+};
+using Pieces = std::initializer_list<Piece>;
+
+// The visible width of pieces: their texts without the colour strings.
+size_t visible_length(Pieces pieces);
+
+// Writes the pieces, then CR LF.
+void write_pieces_line(TextWriter& out, Pieces pieces);
+
+// `count` spaces (none when it is not positive), at most 80.
+std::string_view spaces(int count);
+
+// The first line of every bulletin: the system name in parentheses,
+// centred in `width` columns of double rule.
+void write_system_name_rule(TextWriter& out, const BulletinStyle& style, int width,
+                            std::string_view system_name);
+
+// The last line: `credit_offset` rule characters, the parenthesised credit,
+// and rule up to `width` columns; an ANSI bulletin then resets its colours.
+void write_credit_line(TextWriter& out, const BulletinStyle& style, int width, int credit_offset);

@@ -1,54 +1,55 @@
 #include "status/bulletins/table_layout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
+using enum ColourSlot;
+
 constexpr size_t kMaxHeadingLength = 79;
+// "Total" goes in before column wTot + 27 and again at the end, in place of
+// the twelve characters from column wTot + 66 on.
+constexpr int kFirstTotalBefore = 27;
+constexpr int kSecondTotalFrom = 66;
+constexpr size_t kReplacedByTotal = 12;
 // A name and its dots fill 27 columns less the today column's width.
 constexpr int kNameColumns = 27;
 // A left cell's total with its trailing spaces fills at least 9 columns.
 constexpr size_t kLeftTotalColumns = 9;
 
-void append_filled(std::string& row, char filler, size_t count) {
-  row.append(count, filler);
+constexpr std::string_view kDots = "........................................";
+
+// `count` characters of `filler` (a space or a dot), none when not positive.
+std::string_view run_of(char filler, int count) {
+  return filler == '.' ? kDots.substr(0, static_cast<size_t>(std::clamp(count, 0, 40)))
+                       : spaces(count);
 }
 
-// The cell of one conference: White, the name, Blue, its dots and a space,
-// today_colour, the today text, two spaces, count_colour, the total text.
-void format_cell(std::string& row, BulletinStyle& style, const TableCell& cell, bool mail_today,
-                 TableWidths widths, bool left) {
+// Writes one cell: White, the name, Blue, its dots and a space, the today
+// colour, the today text, two spaces, the count colour, the total.
+void write_cell(TextWriter& out, const BulletinStyle& style, TableWidths widths, bool mail_today,
+                const ConferenceCounts& entry, bool left) {
+  const std::string today = mail_today ? group_thousands(entry.today_count) : ".";
+  const std::string total = group_thousands(entry.month_count);
   const char filler = mail_today ? ' ' : '.';
-  style.today_colour = style.colour[mail_today ? Green : Blue];
-  count_colour_for(style, cell.month_count);
-
-  row += style.colour[White];
-  row += cell.name;
-  row += style.colour[Blue];
-  const int dots = kNameColumns - (static_cast<int>(cell.name.size()) + widths.today);
-  if (dots > 0)
-    append_filled(row, '.', static_cast<size_t>(dots));
-  row += ' ';
-
-  row += style.today_colour;
-  const std::string_view today = mail_today ? cell.today_text : std::string_view(".");
-  const size_t today_width = static_cast<size_t>(std::max(widths.today, 0));
-  if (today.size() < today_width)
-    append_filled(row, filler, today_width - today.size());
-  row += today;
-  row += "  ";
-
-  row += style.count_colour;
-  const size_t total_width = static_cast<size_t>(std::max(widths.total, 0));
-  size_t total_length = cell.month_text.size();
-  if (total_length < total_width) {
-    append_filled(row, ' ', total_width - total_length);
-    total_length = total_width;
+  const int dots = kNameColumns - (static_cast<int>(entry.name.size()) + widths.today);
+  const int today_fill = widths.today - static_cast<int>(today.size());
+  const int total_fill = widths.total - static_cast<int>(total.size());
+  const size_t total_length = std::max(total.size(), static_cast<size_t>(widths.total));
+  const int trailing =
+      !left ? 0
+            : static_cast<int>(total_length < kLeftTotalColumns ? kLeftTotalColumns - total_length
+                                                                : 1);
+  for (const Piece& piece :
+       {Piece{style.colour[White], entry.name}, Piece{style.colour[Blue], run_of('.', dots)},
+        Piece{{}, " "}, Piece{style.colour[mail_today ? Green : Blue], run_of(filler, today_fill)},
+        Piece{{}, today}, Piece{{}, "  "},
+        Piece{style.colour[count_colour(entry.month_count)], spaces(total_fill)}, Piece{{}, total},
+        Piece{{}, spaces(trailing)}}) {
+    write_text(out, piece.colour);
+    write_text(out, piece.text);
   }
-  row += cell.month_text;
-  if (left)
-    append_filled(row, ' ',
-                  total_length < kLeftTotalColumns ? kLeftTotalColumns - total_length : 1);
 }
 
 }  // namespace
@@ -59,15 +60,13 @@ int count_column_width(int32_t largest, int minimum) {
 
 std::string table_heading(std::string_view column_header, int total_width) {
   std::string heading(column_header.substr(0, kMaxHeadingLength));
-  // "Total" goes in before column wTot + 27 and again at the end, in place
-  // of the twelve characters from column wTot + 66 on.
-  const size_t insert_at =
-      std::min(heading.size(), static_cast<size_t>(std::max(total_width + 26, 0)));
+  const size_t insert_at = std::min(
+      heading.size(), static_cast<size_t>(std::max(total_width + kFirstTotalBefore - 1, 0)));
   heading.insert(insert_at, "Total");
   heading.resize(std::min(heading.size(), kMaxHeadingLength));
-  const size_t delete_at = static_cast<size_t>(std::max(total_width + 65, 0));
+  const size_t delete_at = static_cast<size_t>(std::max(total_width + kSecondTotalFrom - 1, 0));
   if (delete_at < heading.size())
-    heading.erase(delete_at, 12);
+    heading.erase(delete_at, kReplacedByTotal);
   heading += "Total";
   heading.resize(std::min(heading.size(), kMaxHeadingLength));
   return heading;
@@ -77,30 +76,12 @@ int table_bulletin_width(size_t heading_length, size_t totals_length) {
   size_t width = heading_length + 1;
   if (width < totals_length)
     width = totals_length + 2;
-  return static_cast<int>(std::min(width, static_cast<size_t>(kMaxBulletinWidth)));
-}
-
-void cut_rules(BulletinStyle& style, int width) {
-  const size_t keep = static_cast<size_t>(std::max(width, 0));
-  if (style.double_rule.size() > keep)
-    style.double_rule.resize(keep);
-  if (style.single_rule.size() > keep)
-    style.single_rule.resize(keep);
+  return static_cast<int>(std::min(width, static_cast<size_t>(kFullRuleWidth)));
 }
 
 int centring_indent(int width, size_t length) {
   const int64_t free = static_cast<int64_t>(width) - static_cast<int64_t>(length);
   return free > 0 ? static_cast<int>(free / 2) : 0;
-}
-
-void format_left_cell(std::string& row, BulletinStyle& style, const TableCell& cell,
-                      bool mail_today, TableWidths widths) {
-  format_cell(row, style, cell, mail_today, widths, true);
-}
-
-void format_right_cell(std::string& row, BulletinStyle& style, const TableCell& cell,
-                       bool mail_today, TableWidths widths) {
-  format_cell(row, style, cell, mail_today, widths, false);
 }
 
 int table_row_count(int entries) {
@@ -119,76 +100,80 @@ TableRowEntries table_row_entries(int entries, int row) {
   return result;
 }
 
-std::string status_heading_text(std::string_view network_name, std::string_view direction,
-                                const RunClock& clock) {
-  std::string text(network_name);
-  text += " Network Mail ";
-  text += direction;
-  text += " Status: ";
-  text += clock.run_weekday;
-  text += ", ";
-  text += clock.run_date;
-  text += ", ";
-  text += clock.run_time;
-  return text;
+void write_table_row(TextWriter& out, const BulletinStyle& style, TableWidths widths,
+                     bool mail_today, const ConferenceCounts& left, const ConferenceCounts* right) {
+  write_text(out, " ");
+  write_cell(out, style, widths, mail_today, left, true);
+  if (right != nullptr)
+    write_cell(out, style, widths, mail_today, *right, false);
+  write_line(out);
 }
 
-std::string month_totals_text(std::string_view log_start_date, std::string_view current_date,
-                              std::string_view conference_count, std::string_view month_sum_text) {
-  std::string text("Total Messages ");
-  text += log_start_date;
-  text += " through ";
-  text += current_date;
-  text += " in ";
-  text += conference_count;
-  text += " conferences: ";
-  text += month_sum_text;
-  return text;
-}
+int write_table_bulletin(TextWriter& out, const BulletinStyle& style, int rule_width,
+                         const TableBulletinText& text, TableWidths widths,
+                         std::span<const ConferenceCounts> entries) {
+  const std::string_view direction = direction_text(text.direction);
+  const RunClock& clock = text.clock;
+  const std::string heading = table_heading(style.column_header, widths.total);
+  const std::string month_sum_text = group_thousands(month_sum(entries));
+  const std::string conference_count = std::to_string(entries.size());
+  const TodaySum today = today_sum(entries);
+  const bool mail_today = today.total > 0;
 
-int centre_today_totals(const BulletinStyle& style, std::string_view direction,
-                        std::string_view run_date, std::string_view active_count_text,
-                        std::string_view today_sum_text) {
-  const size_t length = std::string_view("Total Messages ").size() + direction.size() +
-                        std::string_view("ed ").size() + run_date.size() +
-                        std::string_view(" in ").size() + active_count_text.size() +
-                        std::string_view(" conferences: ").size() + today_sum_text.size();
-  const int width = static_cast<int>(std::min<size_t>(style.double_rule.size(), kMaxBulletinWidth));
-  return std::min(centring_indent(width, length), kMaxTodayIndent);
-}
+  const Pieces status_heading = {{style.colour[White], text.network_name},
+                                 {{}, " Network Mail "},
+                                 {{}, direction},
+                                 {{}, " Status: "},
+                                 {style.colour[Cyan], clock.run_weekday},
+                                 {{}, ", "},
+                                 {style.colour[Yellow], clock.run_date},
+                                 {style.colour[White], ", "},
+                                 {style.colour[Cyan], clock.run_time}};
+  const Pieces month_totals = {{style.colour[White], "Total Messages "},
+                               {style.colour[Yellow], text.log_start_date},
+                               {style.colour[White], " through "},
+                               {style.colour[Yellow], text.period_end},
+                               {style.colour[White], " in "},
+                               {style.colour[Cyan], conference_count},
+                               {style.colour[White], " conferences: "},
+                               {style.colour[Red], month_sum_text}};
 
-void write_status_heading_line(TextWriter& out, const BulletinStyle& style, int indent,
-                               std::string_view network_name, std::string_view direction,
-                               const RunClock& clock) {
-  write_spaces(out, indent);
-  write_texts(out, style.colour[White], network_name, " Network Mail ", direction,
-              " Status: ", style.colour[Cyan], clock.run_weekday, ", ", style.colour[Yellow],
-              clock.run_date, style.colour[White], ", ", style.colour[Cyan]);
-  write_line(out, clock.run_time);
-}
+  const int width =
+      std::min(rule_width, table_bulletin_width(heading.size(), visible_length(month_totals)));
+  const std::string_view double_rule = rule_run(style.double_rule, width);
+  const std::string_view single_rule = rule_run(style.single_rule, width);
+  const int totals_indent = centring_indent(width, visible_length(month_totals));
 
-void write_today_totals_line(TextWriter& out, const BulletinStyle& style, int indent,
-                             std::string_view direction, std::string_view run_date,
-                             std::string_view active_count_text, std::string_view today_sum_text) {
-  write_spaces(out, indent);
-  write_texts(out, style.colour[Magenta], "Total Messages ", direction, "ed ", style.colour[White],
-              run_date, style.colour[Magenta], " in ", style.colour[Red], active_count_text,
-              style.colour[Magenta], " conferences: ", style.colour[Yellow]);
-  write_line(out, today_sum_text);
-}
-
-void write_month_totals_line(TextWriter& out, const BulletinStyle& style, int indent,
-                             std::string_view log_start_date, std::string_view current_date,
-                             std::string_view conference_count, std::string_view month_sum_text) {
-  write_spaces(out, indent);
-  write_texts(out, style.colour[White], "Total Messages ", style.colour[Yellow], log_start_date,
-              style.colour[White], " through ", style.colour[Yellow], current_date,
-              style.colour[White], " in ", style.colour[Cyan], conference_count,
-              style.colour[White], " conferences: ", style.colour[Red]);
-  write_line(out, month_sum_text);
-}
-
-void write_coloured_line(TextWriter& out, std::string_view colour, std::string_view text) {
-  write_text(out, colour);
-  write_line(out, text);
+  write_system_name_rule(out, style, width, text.system_name);
+  write_text(out, spaces(centring_indent(width, visible_length(status_heading))));
+  write_pieces_line(out, status_heading);
+  write_pieces_line(out, {{style.colour[Green], double_rule}});
+  write_pieces_line(out, {{style.colour[Magenta], heading}});
+  write_pieces_line(out, {{style.colour[Green], single_rule}});
+  const int rows = table_row_count(static_cast<int>(entries.size()));
+  for (int r = 1; r <= rows; ++r) {
+    const TableRowEntries row = table_row_entries(static_cast<int>(entries.size()), r);
+    write_table_row(out, style, widths, mail_today, entries[static_cast<size_t>(row.left - 1)],
+                    row.right != 0 ? &entries[static_cast<size_t>(row.right - 1)] : nullptr);
+  }
+  write_pieces_line(out, {{style.colour[Green], double_rule}});
+  if (mail_today) {
+    const std::string today_sum_text = group_thousands(today.total);
+    const std::string active = std::to_string(today.active_conferences);
+    const Pieces today_totals = {{style.colour[Magenta], "Total Messages "},
+                                 {{}, direction},
+                                 {{}, "ed "},
+                                 {style.colour[White], clock.run_date},
+                                 {style.colour[Magenta], " in "},
+                                 {style.colour[Red], active},
+                                 {style.colour[Magenta], " conferences: "},
+                                 {style.colour[Yellow], today_sum_text}};
+    write_text(out, spaces(std::min(centring_indent(width, visible_length(today_totals)),
+                                    kMaxTodayIndent)));
+    write_pieces_line(out, today_totals);
+  }
+  write_text(out, spaces(totals_indent));
+  write_pieces_line(out, month_totals);
+  write_credit_line(out, style, width, totals_indent - 1);
+  return width;
 }

@@ -1,25 +1,39 @@
-// The layout of the framed two-column conference table that the Import and
-// Export bulletins and the network bulletins share: the count column widths,
-// the table heading, the bulletin width, the cells and the order of the rows,
-// the centring of the heading and totals lines and the lines around the
-// table. Every function takes its inputs as parameters, so that any list of
-// conferences can be laid out, not only the ConferenceTable.
+// The framed-table bulletin that the Import and Export bulletins and the
+// network bulletins share: a system-name rule line, a heading that names the
+// network, the direction and the run's date and time, the conference table
+// in two columns between rules, the totals of today (only with mail today)
+// and of the log period, and the credit line. In ASCII:
 //
-// Widths are measured on the visible text only; colour strings are put in
-// between the measured pieces.
+//   =============================(Lighthouse Cove)==============================
+//         MetroNet Network Mail Import Status: Thursday, 12-21-95, 07:45p
+//   ============================================================================
+//    Conference             Today  Total    Conference             Today  Total
+//   ----------------------------------------------------------------------------
+//    Announcements..........    3    999    Ham Radio..............    0     45
+//    Cooking................    7  3,999    Programming............   15  1,200
+//    general................    0  4,000
+//   ============================================================================
+//              Total Messages Imported 12-21-95 in 3 conferences: 25
+//        Total Messages 12-01-95 through 12-21-95 in 5 conferences: 10,243
+//   ====(Vantole v3-B)==========================================================
+//
+// Widths are measured on the visible text only: each line is one list of
+// pieces (colour string, text) that is measured and written alike.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/dates.h"
+#include "common/mail_log.h"
 #include "platform/text_file.h"
 #include "status/bulletins/style.h"
+#include "status/log/conference_table.h"
 
 constexpr int kTodayMinWidth = 4;
 constexpr int kTotalMinWidth = 5;
-constexpr int kMaxBulletinWidth = 79;
 constexpr int kMaxTodayIndent = 40;
 
 // Column widths of a table: wT for today's counts, wTot for the totals.
@@ -40,30 +54,9 @@ std::string table_heading(std::string_view column_header, int total_width);
 // length + 2 when the text is longer than that; at most 79.
 int table_bulletin_width(size_t heading_length, size_t totals_length);
 
-// Shortens both rules to at most `width` characters; never lengthens them.
-void cut_rules(BulletinStyle& style, int width);
-
 // (width - length) div 2, or 0 when that is not positive: the spaces that
 // centre a text of `length` characters in `width` columns.
 int centring_indent(int width, size_t length);
-
-// One conference as a cell shows it. The texts are the grouped counts;
-// `month_count` chooses the colour of the total.
-struct TableCell {
-  std::string_view name;
-  std::string_view today_text;
-  std::string_view month_text;
-  int32_t month_count = 0;
-};
-
-// A table row is a space, the left cell and, except in the last row of an
-// odd count, the right cell. Each cell builder appends its cell to `row` and
-// leaves today_colour and count_colour set for it. With `mail_today` false
-// the today column shows dots in Blue instead of the counts.
-void format_left_cell(std::string& row, BulletinStyle& style, const TableCell& cell,
-                      bool mail_today, TableWidths widths);
-void format_right_cell(std::string& row, BulletinStyle& style, const TableCell& cell,
-                       bool mail_today, TableWidths widths);
 
 // The row order for `entries` conferences (1-based, in their sorted order):
 // the left column lists 1..s and the right column s+1..entries, both top to
@@ -75,28 +68,27 @@ struct TableRowEntries {
 int table_row_count(int entries);
 TableRowEntries table_row_entries(int entries, int row);
 
-// The heading text H and the month totals text T as they are measured.
-std::string status_heading_text(std::string_view network_name, std::string_view direction,
-                                const RunClock& clock);
-std::string month_totals_text(std::string_view log_start_date, std::string_view current_date,
-                              std::string_view conference_count, std::string_view month_sum_text);
+// One table row: a space, the cell of `left` and, unless `right` is null
+// (the last row of an odd count), the cell of `right`. A cell is the name and
+// its dots, today's count and the month's total, coloured by that total.
+// Without `mail_today` the today column shows dots in Blue.
+void write_table_row(TextWriter& out, const BulletinStyle& style, TableWidths widths,
+                     bool mail_today, const ConferenceCounts& left, const ConferenceCounts* right);
 
-// The indent, at most 40 spaces, that centres the today totals line in the
-// current width of double_rule.
-int centre_today_totals(const BulletinStyle& style, std::string_view direction,
-                        std::string_view run_date, std::string_view active_count_text,
-                        std::string_view today_sum_text);
+// What a table bulletin's heading and totals lines name.
+struct TableBulletinText {
+  std::string_view system_name;
+  std::string_view network_name;
+  Direction direction = Direction::kImport;
+  RunClock clock;
+  std::string_view log_start_date;
+  std::string_view period_end;  // the date the month totals run through
+};
 
-// The lines of a table bulletin other than its rules, rows and first and last
-// lines; each ends with CR LF.
-void write_status_heading_line(TextWriter& out, const BulletinStyle& style, int indent,
-                               std::string_view network_name, std::string_view direction,
-                               const RunClock& clock);
-void write_today_totals_line(TextWriter& out, const BulletinStyle& style, int indent,
-                             std::string_view direction, std::string_view run_date,
-                             std::string_view active_count_text, std::string_view today_sum_text);
-void write_month_totals_line(TextWriter& out, const BulletinStyle& style, int indent,
-                             std::string_view log_start_date, std::string_view current_date,
-                             std::string_view conference_count, std::string_view month_sum_text);
-// A colour string and a text as one line (the rules and the table heading).
-void write_coloured_line(TextWriter& out, std::string_view colour, std::string_view text);
+// Writes the bulletin of `entries`, in their order, with the column widths
+// `widths`. The rules are cut to the bulletin's width, but only ever cut:
+// `rule_width` is their width before this bulletin (kFullRuleWidth for the
+// first of a pass). Returns their width after it, which is the bulletin's.
+int write_table_bulletin(TextWriter& out, const BulletinStyle& style, int rule_width,
+                         const TableBulletinText& text, TableWidths widths,
+                         std::span<const ConferenceCounts> entries);

@@ -1,7 +1,6 @@
 #include "status/log/conference_table.h"
 
 #include "common/conference_sort.h"
-#include "common/dates.h"
 #include "platform/failure.h"
 
 void empty_table(ConferenceTable& table) {
@@ -32,38 +31,30 @@ void sort_table(ConferenceTable& table) {
   rebuild_index(table.index, table.name, table.highest_slot);
 }
 
-void sum_month_counts(ConferenceTable& table, std::string& current_date,
-                      std::string_view run_date) {
-  table.month_total = 0;
+std::vector<ConferenceCounts> table_counts(const ConferenceTable& table) {
+  std::vector<ConferenceCounts> entries;
+  entries.reserve(static_cast<size_t>(table.highest_slot));
   for (int slot = 1; slot <= table.highest_slot; ++slot) {
-    table.month_total =
-        checked_add(table.month_total, table.month_count[static_cast<size_t>(slot)]);
+    const size_t at = static_cast<size_t>(slot);
+    entries.push_back({table.name[at], table.today_count[at], table.month_count[at]});
   }
-  table.total_text = group_thousands(table.month_total);
-  if (current_date.empty())
-    current_date.assign(run_date);
+  return entries;
 }
 
-void sum_today_counts(ConferenceTable& table) {
-  table.today_total = 0;
-  table.active_conferences = 0;
-  for (int slot = 1; slot <= table.highest_slot; ++slot) {
-    const int32_t count = table.today_count[static_cast<size_t>(slot)];
-    if (count > 0) {
-      table.today_total = checked_add(table.today_total, count);
-      ++table.active_conferences;
+int32_t month_sum(std::span<const ConferenceCounts> entries) {
+  int32_t sum = 0;
+  for (const ConferenceCounts& entry : entries)
+    sum = checked_add(sum, entry.month_count);
+  return sum;
+}
+
+TodaySum today_sum(std::span<const ConferenceCounts> entries) {
+  TodaySum sum;
+  for (const ConferenceCounts& entry : entries) {
+    if (entry.today_count > 0) {
+      sum.total = checked_add(sum.total, entry.today_count);
+      ++sum.active_conferences;
     }
   }
-  table.total_text = group_thousands(table.today_total);
-  table.conference_count_text = std::to_string(table.active_conferences);
-}
-
-void format_month_count(ConferenceTable& table, int slot) {
-  const size_t at = static_cast<size_t>(check_range(slot, 0, kConferenceSlots));
-  table.month_count_text = group_thousands(table.month_count[at]);
-}
-
-void format_today_count(ConferenceTable& table, int slot) {
-  const size_t at = static_cast<size_t>(check_range(slot, 1, kConferenceSlots));
-  table.today_count_text = group_thousands(table.today_count[at]);
+  return sum;
 }

@@ -1,12 +1,13 @@
-// The ConferenceTable: the conference names (common/conference_index.h) with
-// a month count and a today count per slot, and the totals and count texts
-// the bulletins show.
+// The ConferenceTable: the conference names (common/conference_index.h)
+// with a month count and a today count per slot, and the totals the
+// bulletins show.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/conference_index.h"
 
@@ -16,15 +17,6 @@ struct ConferenceTable {
   std::array<int32_t, kConferenceSlots + 1> today_count{};  // [1..1501]
   int highest_slot = 0;
   ConferenceIndex index;
-
-  // Totals and count texts, filled by the operations below.
-  int32_t month_total = 0;
-  int32_t today_total = 0;
-  int32_t active_conferences = 0;
-  std::string total_text;
-  std::string conference_count_text;
-  std::string month_count_text;
-  std::string today_count_text;
 };
 
 // Empties every name and count and the index; highest_slot becomes 0.
@@ -43,14 +35,26 @@ int find_conference(const ConferenceTable& table, std::string_view name);
 int find_or_add_conference(ConferenceTable& table, std::string_view name);
 
 // Sorts slots 1..highest_slot by upper-cased name (the shared quicksort) and
-// rebuilds the index.
+// renews the index.
 void sort_table(ConferenceTable& table);
 
-// month_total and total_text; an empty current_date becomes run_date.
-void sum_month_counts(ConferenceTable& table, std::string& current_date, std::string_view run_date);
-// today_total, active_conferences, total_text, conference_count_text.
-void sum_today_counts(ConferenceTable& table);
-// month_count_text for slot 0..1501; today_count_text for slot 1..1501. A slot
-// outside the range ends the process with 201.
-void format_month_count(ConferenceTable& table, int slot);
-void format_today_count(ConferenceTable& table, int slot);
+// A conference as a bulletin lists it.
+struct ConferenceCounts {
+  std::string_view name;
+  int32_t today_count = 0;
+  int32_t month_count = 0;
+};
+
+// Slots 1..highest_slot in their order; the names point into the table.
+std::vector<ConferenceCounts> table_counts(const ConferenceTable& table);
+
+// The sum of the month counts; a sum past 2,147,483,647 ends the process
+// with 215.
+int32_t month_sum(std::span<const ConferenceCounts> entries);
+
+// The sum of the positive today counts, and how many there are.
+struct TodaySum {
+  int32_t total = 0;
+  int32_t active_conferences = 0;
+};
+TodaySum today_sum(std::span<const ConferenceCounts> entries);

@@ -19,6 +19,7 @@
 #include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
+#include "status/banner.h"
 #include "status/error_records.h"
 #include "status/log/conference_table.h"
 #include "status/log/rollover.h"
@@ -56,12 +57,12 @@ void set_last_import_time(LogScanner& scanner, std::string_view line) {
 }
 
 // An area line of the pass's direction: the last import time, then the tally.
-void examine_line(RunContext& context, std::string_view line, bool import_pass) {
+void examine_line(RunContext& context, std::string_view line, Direction direction) {
   LogScanner& scanner = context.scanner;
   ConferenceTable& table = context.table;
   const std::string& today = context.clock.run_date;
-  const AreaLine area = import_pass ? parse_import_area_line(line, scanner.text_column)
-                                    : parse_export_area_line(line, scanner.text_column);
+  const bool import_pass = direction == Direction::kImport;
+  const AreaLine area = parse_area_line(direction, line, scanner.text_column);
   if (area.name.empty())
     return;
   if (import_pass && same_text(line_date(line), today))
@@ -77,14 +78,13 @@ void examine_line(RunContext& context, std::string_view line, bool import_pass) 
     if (import_pass)
       scanner.last_import_date = scanner.current_date;
   }
-  scanner.current_slot = slot;
 }
 
 // The first dated line of today's month in a log that began in another
 // month. Rollover when the log's drive has room, otherwise a drive-space
 // record and the pass reads on across the month boundary.
 void turn_month(RunContext& context, LineReader& log, std::string_view whole_line,
-                bool import_pass) {
+                Direction direction) {
   const int64_t free_bytes = free_space_for(context.config.log_path);
   if (!month_turn_has_room(free_bytes)) {
     set_error_message(context, month_turn_space_message(context.config.log_drive, free_bytes));
@@ -95,20 +95,18 @@ void turn_month(RunContext& context, LineReader& log, std::string_view whole_lin
   // The month is counted afresh: from the fresh log's first line, or, when
   // the old log was kept, from this line on.
   LogScanner& scanner = context.scanner;
-  if (import_pass) {
+  if (direction == Direction::kImport)
     empty_table(context.table);
-    scanner.current_slot = 0;
-  }
   clear_counts(context.table);
   scanner.lines_read = 0;
   if (!replaced)
-    examine_line(context, line_buffer(whole_line), import_pass);
+    examine_line(context, line_buffer(whole_line), direction);
 }
 
 // Every line after the first dated line, until the end of the log or until
 // the table is full after a line. At least one line follows the first dated
 // line (the caller made sure), and it is read even when the table is full.
-void read_following_lines(RunContext& context, LineReader& log, bool import_pass) {
+void read_following_lines(RunContext& context, LineReader& log, Direction direction) {
   LogScanner& scanner = context.scanner;
   ConferenceTable& table = context.table;
   const std::string_view today_month = std::string_view(context.clock.run_date).substr(0, 2);
@@ -125,11 +123,10 @@ void read_following_lines(RunContext& context, LineReader& log, bool import_pass
     if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
         same_text(month, today_month)) {
       scanner.log_start_date.assign(scanner.current_date);
-      turn_month(context, log, whole_line, import_pass);
+      turn_month(context, log, whole_line, direction);
     } else {
-      examine_line(context, line, import_pass);
+      examine_line(context, line, direction);
     }
-    scanner.current_slot = table.highest_slot;
   } while (table.highest_slot < kConferenceSlots && !at_end(log));
 }
 
@@ -144,11 +141,13 @@ std::string month_turn_space_message(int log_drive, int64_t free_bytes) {
          ", log not archived";
 }
 
-void scan_log(RunContext& context, LineReader& log) {
+std::string_view log_period_end(const LogScanner& scanner, std::string_view run_date) {
+  return scanner.current_date.empty() ? run_date : std::string_view(scanner.current_date);
+}
+
+void scan_log(RunContext& context, LineReader& log, Direction direction) {
   LogScanner& scanner = context.scanner;
-  ConferenceTable& table = context.table;
   Console& console = context.console;
-  const bool import_pass = context.direction == "Import";
   set_colour(console, kYellow);
 
   // The starting date: the first dated line, which must not be the last line.
@@ -169,12 +168,11 @@ void scan_log(RunContext& context, LineReader& log) {
 
   // The first dated line is examined like every later line; lines_read
   // counts the lines after it.
-  examine_line(context, line, import_pass);
-  scanner.current_slot = table.highest_slot;
-  read_following_lines(context, log, import_pass);
+  examine_line(context, line, direction);
+  read_following_lines(context, log, direction);
 
   go_to(console, kProgressColumn, context.progress_row);
   console_write(console, "Whew! ");
   close_reader(log);
-  pause_ms(console, 500);
+  pause_ms(console, kReadingPauseMs);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/mail_log.h"
 #include "platform/text_file.h"
 
 struct RunContext;
@@ -18,12 +19,16 @@ struct LogScanner {
   std::string last_import_date;  // set when an import of today is counted
   std::string last_import_time;  // HH:MM + "a"/"p" of the last import area line of today
   int32_t lines_read = 0;
-  int32_t current_slot = 0;
 };
 
-// Reads the already opened log to its end, counting into the table, and
-// closes it. Terminates when the log has no starting date.
-void scan_log(RunContext& context, LineReader& log);
+// Reads the already opened log to its end, counting the area lines of
+// `direction` into the table, and closes it. Terminates when the log has no
+// starting date.
+void scan_log(RunContext& context, LineReader& log, Direction direction);
+
+// The date the log period runs through: the last date the scanner read, or
+// `run_date` when it read none.
+std::string_view log_period_end(const LogScanner& scanner, std::string_view run_date);
 
 // The disk-space guard at the turn of a month: the rollover needs more than
 // 999,999 bytes free on the log's drive (-1, not measurable, is too little).

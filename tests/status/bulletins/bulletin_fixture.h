@@ -1,8 +1,7 @@
-// A status run's context for the bulletin writers: the MetroNet network of
-// the Lighthouse Cove board on Thursday 12-21-95 at 07:45p, a log period from
-// 12-01-95 to 12-21-95, PCB in the bright tone, and the bulletins on drive C:
-// (the test directory). Helpers fill the conference table and read back what
-// a writer wrote.
+// What the bulletin writers are given in a run: the MetroNet network of the
+// Lighthouse Cove board on Thursday 12-21-95 at 07:45p, a log period from
+// 12-01-95 to 12-21-95, PCB in the bright tone. Helpers fill the conference
+// table and read back what a writer wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,12 +9,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text_file.h"
 #include "status/bulletins/style.h"
+#include "status/bulletins/table_layout.h"
 #include "status/log/conference_table.h"
 #include "support/paths.h"
 #include "support/run_context_fixture.h"
@@ -24,37 +25,21 @@ class BulletinTest : public RunContextTest {
  protected:
   void SetUp() override {
     RunContextTest::SetUp();
-    StatusConfig& config = context->config;
-    config.system_name = "Lighthouse Cove";
-    config.network_name = "MetroNet";
-    config.import_bulletin_path = "C:\\BLT1";
-    config.export_bulletin_path = "C:\\BLT2";
-    config.last_import_bulletin_path = "C:\\BLT3";
-    config.import_bulletin_name = "BLT1";
-    config.export_bulletin_name = "BLT2";
-    config.last_import_bulletin_name = "BLT3";
-    context->clock.run_date = "12-21-95";
-    context->clock.run_weekday = "Thursday";
-    context->clock.run_time = "07:45p";
-    context->scanner.log_start_date = "12-01-95";
-    context->scanner.current_date = "12-21-95";
-    context->direction = "Import";
-    context->current_bulletin_path = config.import_bulletin_path;
-    use_format("PCB", true);
+    use_format(DisplayFormat::kPcb, true);
   }
 
-  // Sets the configured format and tone and sets the style up for them.
-  void use_format(const std::string& format, bool bright) {
-    context->config.format_keyword = format;
-    context->config.bright_tone = bright;
-    set_up_display_format(context->style, context->config);
+  void use_format(DisplayFormat format, bool bright) { style = display_style(format, bright); }
+
+  // The heading and totals of a table bulletin of the pass `direction`.
+  TableBulletinText table_text(Direction direction = Direction::kImport) const {
+    return {system_name, network_name, direction, clock, log_start_date, period_end};
   }
 
   void add_conference(const std::string& name, int32_t month_count, int32_t today_count) {
-    const int slot = find_or_add_conference(context->table, name);
+    const int slot = find_or_add_conference(table, name);
     ASSERT_GT(slot, 0) << name;
-    context->table.month_count[slot] = month_count;
-    context->table.today_count[slot] = today_count;
+    table.month_count[slot] = month_count;
+    table.today_count[slot] = today_count;
   }
 
   // What `body` writes through a fresh writer.
@@ -90,4 +75,14 @@ class BulletinTest : public RunContextTest {
     }
     return lines;
   }
+
+  std::string system_name = "Lighthouse Cove";
+  std::string network_name = "MetroNet";
+  std::string log_start_date = "12-01-95";
+  std::string period_end = "12-21-95";
+  RunClock clock{"12-21-95", "Thursday", "07:45p"};
+  BulletinStyle style;
+  // The table is large; keep it off the stack.
+  std::unique_ptr<ConferenceTable> owned_table = std::make_unique<ConferenceTable>();
+  ConferenceTable& table = *owned_table;
 };

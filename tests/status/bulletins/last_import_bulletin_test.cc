@@ -5,22 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
 #include "status/bulletins/bulletin_fixture.h"
 
 namespace {
 
 class LastImportBulletinTest : public BulletinTest {
  protected:
-  void SetUp() override {
-    BulletinTest::SetUp();
-    context->scanner.last_import_date = "12-21-95";
-    context->scanner.last_import_time = "06:10p";
-    // The Import bulletin of this pass left the rules at its width.
-    context->style.double_rule.resize(76);
-    context->style.single_rule.resize(76);
-  }
-
   // Seven conferences with 807 messages, 42 of them today in three.
   void add_seven_conferences() {
     const struct {
@@ -35,74 +25,58 @@ class LastImportBulletinTest : public BulletinTest {
   }
 
   std::string write_bulletin() {
-    TextWriter out;
-    EXPECT_EQ(end_code([&] { write_last_import_bulletin(*context, out); }), -1);
-    close_writer(out);
-    return read_file("BLT3");
+    return written([&](TextWriter& out) {
+      write_last_import_bulletin(out, style, table_counts(table),
+                                 {system_name, network_name, last_import_date, last_import_time,
+                                  log_start_date, period_end});
+    });
   }
+
+  std::vector<std::string> bulletin_lines() { return lines_of(write_bulletin()); }
+
+  std::string last_import_date = "12-21-95";
+  std::string last_import_time = "06:10p";
 };
 
 // 12-01-95 to 12-21-95, 7 conferences, 807 messages: the month totals text
 // has 62 characters, so the bulletin is 67 wide with a margin of 6.
-TEST_F(LastImportBulletinTest, ExampleInTwoFormats) {
+TEST_F(LastImportBulletinTest, SevenConferencesInTwoFormats) {
   add_seven_conferences();
   EXPECT_EQ(write_bulletin(), expected_fixture("last_import_pcb_bright.txt"));
-  EXPECT_EQ(context->style.double_rule.size(), 67u);
-
-  use_format("ANSI2", false);
-  context->style.double_rule.resize(76);
+  use_format(DisplayFormat::kAnsi2, false);
   EXPECT_EQ(write_bulletin(), expected_fixture("last_import_ansi2_normal.txt"));
 }
 
-TEST_F(LastImportBulletinTest, CreditLineOfTheExample) {
-  use_format("ASCII", true);
+TEST_F(LastImportBulletinTest, CreditLineFillsTheWidth) {
+  use_format(DisplayFormat::kAscii, true);
   add_seven_conferences();
-  const std::vector<std::string> lines = lines_of(write_bulletin());
+  const std::vector<std::string> lines = bulletin_lines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4], std::string(6, ' ') + "=(Vantole v3-B)" + std::string(52, '='));
-}
-
-// A rule shorter than the width is lengthened with its own first character.
-TEST_F(LastImportBulletinTest, ShortRuleIsLengthened) {
-  add_seven_conferences();
-  context->style.double_rule = "\xCD\xCD\xCD";
-  EXPECT_EQ(write_bulletin(), expected_fixture("last_import_pcb_bright.txt"));
-  EXPECT_EQ(context->style.double_rule, std::string(67, '\xCD'));
 }
 
 // The width is measured on the month total without separators; the line
 // shows it grouped.
 TEST_F(LastImportBulletinTest, LargeMonthTotalIsMeasuredWithoutSeparators) {
-  use_format("ASCII", true);
+  use_format(DisplayFormat::kAscii, true);
   add_seven_conferences();
   add_conference("Announcements", 1012, 0);  // the month sum becomes 1,807
-  const std::vector<std::string> lines = lines_of(write_bulletin());
+  const std::vector<std::string> lines = bulletin_lines();
   ASSERT_EQ(lines.size(), 5u);
   // 63 characters measured: W = 68, margin 5.
-  EXPECT_EQ(context->style.double_rule.size(), 68u);
+  EXPECT_EQ(lines[0].size(), 5u + 68u);
   EXPECT_EQ(lines[3], std::string(5, ' ') +
                           "  Total Messages 12-01-95 through 12-21-95 in 7 conferences: 1,807");
   EXPECT_EQ(lines[4], std::string(5, ' ') + "=(Vantole v3-B)" + std::string(53, '='));
 }
 
-TEST_F(LastImportBulletinTest, EmptyLastImportTimeBecomesTheRunTime) {
-  use_format("ASCII", true);
-  add_seven_conferences();
-  context->scanner.last_import_time.clear();
-  const std::vector<std::string> lines = lines_of(write_bulletin());
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[1],
-            std::string(13, ' ') + "The Last MetroNet Import Mail was 12-21-95 at 07:45p");
-  EXPECT_EQ(context->scanner.last_import_time, "07:45p");
-}
-
 // Line 3 is centred as if it showed the table's conference count, while it
 // shows the number of conferences with mail today.
 TEST_F(LastImportBulletinTest, TodayLineIsCentredOnTheConferenceCount) {
-  use_format("ASCII", true);
+  use_format(DisplayFormat::kAscii, true);
   for (int i = 1; i <= 120; ++i)
     add_conference("Conf" + std::to_string(1000 + i), 10, i <= 8 ? 5 : 0);
-  const std::vector<std::string> lines = lines_of(write_bulletin());
+  const std::vector<std::string> lines = bulletin_lines();
   ASSERT_EQ(lines.size(), 5u);
   // T3 "... in 120 conferences: 1200" has 65 characters: W = 70, margin 4.
   // Measured: "Total Messages Imported in 120 conferences: 40" (46): indent 12.
@@ -112,30 +86,19 @@ TEST_F(LastImportBulletinTest, TodayLineIsCentredOnTheConferenceCount) {
 }
 
 // The heading is measured with the log's last date, and the lines show the
-// date of the last import; an empty last date becomes the run date.
+// date of the last import.
 TEST_F(LastImportBulletinTest, DatesOfTheHeadingAndTheMonthLine) {
-  use_format("ASCII", true);
+  use_format(DisplayFormat::kAscii, true);
   add_seven_conferences();
-  context->scanner.current_date.clear();
-  context->clock.run_date = "12-22-95";
-  context->scanner.last_import_date = "12-20-95";
-  context->scanner.last_import_time = "11:05a";
-  const std::vector<std::string> lines = lines_of(write_bulletin());
+  period_end = "12-22-95";
+  last_import_date = "12-20-95";
+  last_import_time = "11:05a";
+  const std::vector<std::string> lines = bulletin_lines();
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(context->scanner.current_date, "12-22-95");
   EXPECT_EQ(lines[1],
             std::string(13, ' ') + "The Last MetroNet Import Mail was 12-20-95 at 11:05a");
   EXPECT_EQ(lines[3], std::string(6, ' ') +
                           "  Total Messages 12-01-95 through 12-20-95 in 7 conferences: 807");
-}
-
-TEST_F(LastImportBulletinTest, UncreatableBulletinTerminates) {
-  add_seven_conferences();
-  context->config.last_import_bulletin_path = "Q:\\BLT3";
-  set_env("DOS_DRIVE_Q", nullptr);
-  TextWriter out;
-  EXPECT_EQ(end_code([&] { write_last_import_bulletin(*context, out); }), kExitUsage);
-  EXPECT_NE(read_file("VANTOLE.ERR").find("\r\nError opening Q:\\BLT3\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "status/bulletins/bulletin_fixture.h"
@@ -74,15 +75,6 @@ TEST(TableLayout, BulletinWidthFollowsTheHeadingOrTheTotalsText) {
     EXPECT_EQ(table_bulletin_width(c.heading, c.totals), c.width) << c.heading << " " << c.totals;
 }
 
-TEST_F(TableLayoutTest, RulesAreCutButNeverLengthened) {
-  cut_rules(context->style, 76);
-  EXPECT_EQ(context->style.double_rule.size(), 76u);
-  EXPECT_EQ(context->style.single_rule.size(), 76u);
-  cut_rules(context->style, 77);
-  EXPECT_EQ(context->style.double_rule.size(), 76u);
-  EXPECT_EQ(context->style.single_rule.size(), 76u);
-}
-
 TEST(TableLayout, CentringIndent) {
   EXPECT_EQ(centring_indent(76, 63), 6);
   EXPECT_EQ(centring_indent(76, 62), 7);
@@ -119,154 +111,158 @@ TEST(TableLayout, RowOrderListsTheFirstHalfLeftAndTheRestRight) {
   EXPECT_EQ(table_row_entries(1501, 751).right, 0);
 }
 
-// Cells in ASCII show their columns as they are; a PCB cell shows where the
-// colour strings go.
-TEST_F(TableLayoutTest, CellsWithMailToday) {
-  std::string row = " ";
-  format_left_cell(row, context->style, {"Announcements", "3", "999", 999}, true, {4, 5});
-  EXPECT_EQ(row, " @X0FAnnouncements@X09.......... @X0A   3  @X0B  999    ");
-  EXPECT_EQ(context->style.today_colour, "@X0A");
-  format_right_cell(row, context->style, {"Programming", "0", "1,200", 1200}, true, {4, 5});
-  EXPECT_EQ(row,
+// Rows written on their own: a bulletin line without its CR LF.
+class TableRowTest : public TableLayoutTest {
+ protected:
+  std::string row(TableWidths widths, bool mail_today, const ConferenceCounts& left,
+                  const ConferenceCounts* right) {
+    std::string line = written(
+        [&](TextWriter& out) { write_table_row(out, style, widths, mail_today, left, right); });
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    return line.substr(0, line.size() - 2);
+  }
+};
+
+// A PCB row shows where the colour strings go: the total's colour follows
+// its count.
+TEST_F(TableRowTest, CellsWithMailToday) {
+  const ConferenceCounts programming{"Programming", 0, 1200};
+  EXPECT_EQ(row({4, 5}, true, {"Announcements", 3, 999}, &programming),
             " @X0FAnnouncements@X09.......... @X0A   3  @X0B  999    "
             "@X0FProgramming@X09............ @X0A   0  @X0D1,200");
-  EXPECT_EQ(context->style.count_colour, "@X0D");
 }
 
-TEST_F(TableLayoutTest, CellsWithoutMailTodayShowDotsInBlue) {
-  std::string row;
-  format_left_cell(row, context->style, {"general", "12", "4,000", 4000}, false, {4, 5});
-  EXPECT_EQ(row, "@X0Fgeneral@X09................ @X09....  @X0C4,000    ");
-  EXPECT_EQ(context->style.today_colour, "@X09");
-  row.clear();
-  format_right_cell(row, context->style, {"general", "12", "4,000", 4000}, false, {6, 6});
-  EXPECT_EQ(row, "@X0Fgeneral@X09.............. @X09......  @X0C 4,000");
+TEST_F(TableRowTest, CellsWithoutMailTodayShowDotsInBlue) {
+  EXPECT_EQ(row({4, 5}, false, {"general", 12, 4000}, nullptr),
+            " @X0Fgeneral@X09................ @X09....  @X0C4,000    ");
+  const ConferenceCounts general{"general", 12, 4000};
+  const std::string text = row({6, 6}, false, {"A", 0, 1}, &general);
+  EXPECT_EQ(text.substr(text.find("@X0Fgeneral")),
+            "@X0Fgeneral@X09.............. @X09......  @X0C 4,000");
 }
 
-TEST_F(TableLayoutTest, TotalsAreColouredByTheirCount) {
+TEST_F(TableRowTest, TotalsAreColouredByTheirCount) {
   const struct {
     int32_t count;
-    const char* text;
     const char* colour;
-  } cases[] = {{999, "999", "@X0B"},
-               {1000, "1,000", "@X0D"},
-               {3999, "3,999", "@X0D"},
-               {4000, "4,000", "@X0C"}};
+  } cases[] = {{999, "@X0B"}, {1000, "@X0D"}, {3999, "@X0D"}, {4000, "@X0C"}};
   for (const auto& c : cases) {
-    std::string row;
-    format_right_cell(row, context->style, {"A", "0", c.text, c.count}, true, {4, 5});
-    EXPECT_EQ(row.substr(row.size() - 5 - 4, 4), c.colour) << c.count;
+    const std::string text = row({4, 5}, true, {"A", 0, c.count}, nullptr);
+    EXPECT_NE(text.find("  " + std::string(c.colour)), std::string::npos) << c.count;
   }
 }
 
 struct ColumnCase {
   std::string name;
   TableWidths widths;
-  std::string left_today;
-  std::string left_total;
-  std::string right_total;
+  int32_t left_today;
+  int32_t left_total;
+  int32_t right_total;
   std::string row;
 };
 
 // Whole rows in ASCII: the today counts end in columns 29 and 68 whatever
 // wT is; a long name or a wide total pushes the rest to the right.
-TEST_F(TableLayoutTest, RowColumns) {
-  use_format("ASCII", true);
+TEST_F(TableRowTest, RowColumns) {
+  use_format(DisplayFormat::kAscii, true);
   const ColumnCase cases[] = {
       {"Cooking",
        {4, 5},
-       "7",
-       "3,999",
-       "45",
+       7,
+       3999,
+       45,
        " Cooking................    7  3,999    Ham Radio..............    0     45"},
       // wT = 6: two fewer dots.
       {"Cooking",
        {6, 5},
-       "12,345",
-       "3,999",
-       "45",
+       12345,
+       3999,
+       45,
        " Cooking.............. 12,345  3,999    Ham Radio............      0     45"},
       // wTot = 6: the left total and its spaces still fill 9 columns.
       {"Cooking",
        {4, 6},
-       "7",
-       "12,000",
-       "45",
+       7,
+       12000,
+       45,
        " Cooking................    7  12,000   Ham Radio..............    0      45"},
       // wTot = 9: the left total gets one trailing space and the right cell
       // moves one column to the right.
       {"Cooking",
        {4, 9},
-       "7",
-       "1,000,000",
-       "45",
+       7,
+       1000000,
+       45,
        " Cooking................    7  1,000,000 Ham Radio..............    0         45"},
       // A 24-character name gets no dots and widens its cell by one column.
       {"ABCDEFGHIJKLMNOPQRSTUVWX",
        {4, 5},
-       "7",
-       "3,999",
-       "45",
+       7,
+       3999,
+       45,
        " ABCDEFGHIJKLMNOPQRSTUVWX    7  3,999    Ham Radio..............    0     45"},
       // 23 characters with wT = 4 fill the name columns exactly.
       {"ABCDEFGHIJKLMNOPQRSTUVW",
        {4, 5},
-       "7",
-       "3,999",
-       "45",
+       7,
+       3999,
+       45,
        " ABCDEFGHIJKLMNOPQRSTUVW    7  3,999    Ham Radio..............    0     45"},
   };
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(c.row);
-    std::string row = " ";
-    format_left_cell(row, context->style, {c.name, c.left_today, c.left_total, 1}, true, c.widths);
-    format_right_cell(row, context->style, {"Ham Radio", "0", c.right_total, 1}, true, c.widths);
-    EXPECT_EQ(row, c.row);
+    const ConferenceCounts right{"Ham Radio", 0, c.right_total};
+    EXPECT_EQ(row(c.widths, true, {c.name, c.left_today, c.left_total}, &right), c.row);
   }
-  std::string row = " ";
-  format_left_cell(row, context->style, {"Cooking", "7", "3,999", 1}, true, {4, 5});
-  format_right_cell(row, context->style, {"Ham Radio", "0", "45", 1}, true, {4, 5});
-  EXPECT_EQ(row.substr(25, 4), "   7");  // columns 26 to 29
-  EXPECT_EQ(row.substr(64, 4), "   0");  // columns 65 to 68
-  EXPECT_EQ(row.substr(70), "   45");    // columns 71 to 75
+  const ConferenceCounts right{"Ham Radio", 0, 45};
+  const std::string text = row({4, 5}, true, {"Cooking", 7, 3999}, &right);
+  EXPECT_EQ(text.substr(25, 4), "   7");  // columns 26 to 29
+  EXPECT_EQ(text.substr(64, 4), "   0");  // columns 65 to 68
+  EXPECT_EQ(text.substr(70), "   45");    // columns 71 to 75
 }
 
-TEST(TableLayout, HeadingAndTotalsTexts) {
-  const RunClock clock{"12-21-95", "Thursday", "07:45p"};
-  EXPECT_EQ(status_heading_text("MetroNet", "Export", clock),
-            "MetroNet Network Mail Export Status: Thursday, 12-21-95, 07:45p");
-  EXPECT_EQ(month_totals_text("12-01-95", "12-21-95", "1501", "150,098,499"),
-            "Total Messages 12-01-95 through 12-21-95 in 1501 conferences: 150,098,499");
+// The rules of a bulletin are only ever cut: one that needs more width than
+// the rules have left keeps their width, and that width comes back.
+TEST_F(TableLayoutTest, RulesAreCutButNeverLengthened) {
+  use_format(DisplayFormat::kAscii, true);
+  const ConferenceCounts entries[] = {{"Big", 0, 10000}, {"Small", 0, 5}};  // W = 77
+  for (const auto& [before, after] : {std::pair{79, 77}, std::pair{76, 76}}) {
+    int width = 0;
+    const std::vector<std::string> lines = lines_of(written([&](TextWriter& out) {
+      width = write_table_bulletin(out, style, before, table_text(), {4, 6}, entries);
+    }));
+    EXPECT_EQ(width, after);
+    EXPECT_EQ(lines.at(0).size(), static_cast<size_t>(after));
+    EXPECT_EQ(lines.at(2), std::string(static_cast<size_t>(after), '='));
+    EXPECT_EQ(lines.at(4), std::string(static_cast<size_t>(after), '-'));
+    EXPECT_EQ(lines.at(3).size(), 76u);  // the heading keeps its own width
+    EXPECT_EQ(lines.back().size(), static_cast<size_t>(after));
+  }
 }
 
-TEST_F(TableLayoutTest, TodayTotalsAreCentredInTheRuleWidth) {
-  context->style.double_rule.resize(76);
-  // "Total Messages Imported 12-21-95 in 3 conferences: 25": 53 characters.
-  EXPECT_EQ(centre_today_totals(context->style, "Import", "12-21-95", "3", "25"), 11);
-  // One character more makes no difference in the indent, two do.
-  EXPECT_EQ(centre_today_totals(context->style, "Import", "12-21-95", "3", "125"), 11);
-  EXPECT_EQ(centre_today_totals(context->style, "Export", "12-21-95", "12", "1,234"), 9);
-  context->style.double_rule.resize(79);
-  EXPECT_EQ(centre_today_totals(context->style, "Import", "12-21-95", "3", "25"), 13);
-}
+// The today totals line is centred in the bulletin's width, at most 40
+// spaces in; it is left out without mail today.
+TEST_F(TableLayoutTest, TodayTotalsLineOnlyWithMailToday) {
+  use_format(DisplayFormat::kAscii, true);
+  const ConferenceCounts with_mail[] = {{"A", 3, 10}, {"B", 0, 5}, {"C", 22, 30}};
+  std::vector<std::string> lines = lines_of(written([&](TextWriter& out) {
+    write_table_bulletin(out, style, kFullRuleWidth, table_text(Direction::kExport), {4, 5},
+                         with_mail);
+  }));
+  // "Total Messages Exported 12-21-95 in 2 conferences: 25": 53 characters
+  // in 76 columns.
+  ASSERT_EQ(lines.size(), 5u + 2u + 4u);
+  EXPECT_EQ(lines[8],
+            std::string(11, ' ') + "Total Messages Exported 12-21-95 in 2 conferences: 25");
+  EXPECT_EQ(lines[1], std::string(6, ' ') +
+                          "MetroNet Network Mail Export Status: Thursday, 12-21-95, 07:45p");
 
-TEST_F(TableLayoutTest, LinesAroundTheTable) {
-  const RunClock clock{"12-21-95", "Thursday", "07:45p"};
-  EXPECT_EQ(written([&](TextWriter& out) {
-              write_status_heading_line(out, context->style, 6, "MetroNet", "Import", clock);
-              write_today_totals_line(out, context->style, 11, "Import", "12-21-95", "3", "25");
-              write_month_totals_line(out, context->style, 5, "12-01-95", "12-21-95", "5",
-                                      "10,243");
-              write_coloured_line(out, "@X0D", kHeading5);
-            }),
-            "      @X0FMetroNet Network Mail Import Status: @X0BThursday, @X0E12-21-95@X0F, "
-            "@X0B07:45p\r\n"
-            "           @X0DTotal Messages Imported @X0F12-21-95@X0D in @X0C3@X0D conferences: "
-            "@X0E25\r\n"
-            "     @X0FTotal Messages @X0E12-01-95@X0F through @X0E12-21-95@X0F in @X0B5@X0F "
-            "conferences: @X0C10,243\r\n"
-            "@X0D" +
-                kHeading5 + "\r\n");
+  const ConferenceCounts without_mail[] = {{"A", 0, 10}, {"B", -2, 5}};
+  lines = lines_of(written([&](TextWriter& out) {
+    write_table_bulletin(out, style, kFullRuleWidth, table_text(), {4, 5}, without_mail);
+  }));
+  ASSERT_EQ(lines.size(), 5u + 1u + 3u);
+  EXPECT_EQ(lines[7], "       Total Messages 12-01-95 through 12-21-95 in 2 conferences: 15");
 }
 
 }  // namespace

@@ -64,16 +64,11 @@ TEST_F(ConferenceTableTest, EmptyAndClear) {
 }
 
 TEST_F(ConferenceTableTest, TotalsOfAnEmptyTable) {
-  std::string current_date;
-  sum_month_counts(table, current_date, "02-03-94");
-  EXPECT_EQ(table.month_total, 0);
-  EXPECT_EQ(table.total_text, "0");
-  EXPECT_EQ(current_date, "02-03-94");  // an empty current date becomes today
-  sum_today_counts(table);
-  EXPECT_EQ(table.today_total, 0);
-  EXPECT_EQ(table.active_conferences, 0);
-  EXPECT_EQ(table.total_text, "0");
-  EXPECT_EQ(table.conference_count_text, "0");
+  const std::vector<ConferenceCounts> entries = table_counts(table);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(month_sum(entries), 0);
+  EXPECT_EQ(today_sum(entries).total, 0);
+  EXPECT_EQ(today_sum(entries).active_conferences, 0);
 }
 
 TEST_F(ConferenceTableTest, Totals) {
@@ -85,25 +80,15 @@ TEST_F(ConferenceTableTest, Totals) {
     table.today_count[static_cast<size_t>(slot)] = today[k];
   }
   table.month_count[0] = 77;  // the work cell belongs to no conference
-  std::string current_date = "01-31-94";
-  sum_month_counts(table, current_date, "02-03-94");
-  EXPECT_EQ(table.month_total, 2001230);
-  EXPECT_EQ(table.total_text, "2,001,230");
-  EXPECT_EQ(current_date, "01-31-94");  // a date already there stays
-  sum_today_counts(table);
-  EXPECT_EQ(table.today_total, 1205);  // zero and negative counts are skipped
-  EXPECT_EQ(table.active_conferences, 2);
-  EXPECT_EQ(table.total_text, "1,205");
-  EXPECT_EQ(table.conference_count_text, "2");
-}
-
-TEST_F(ConferenceTableTest, ManyActiveConferencesAreNotGrouped) {
-  for (int k = 1; k <= 1234; ++k) {
-    table.today_count[static_cast<size_t>(find_or_add_conference(table, std::to_string(k)))] = 1;
-  }
-  sum_today_counts(table);
-  EXPECT_EQ(table.conference_count_text, "1234");
-  EXPECT_EQ(table.total_text, "1,234");
+  const std::vector<ConferenceCounts> entries = table_counts(table);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[3].name, "C3");
+  EXPECT_EQ(entries[3].month_count, 2000000);
+  EXPECT_EQ(entries[3].today_count, 1200);
+  EXPECT_EQ(month_sum(entries), 2001230);
+  const TodaySum sum = today_sum(entries);
+  EXPECT_EQ(sum.total, 1205);  // zero and negative counts are skipped
+  EXPECT_EQ(sum.active_conferences, 2);
 }
 
 TEST_F(ConferenceTableTest, TotalsOverflowEndWith215) {
@@ -111,40 +96,15 @@ TEST_F(ConferenceTableTest, TotalsOverflowEndWith215) {
   find_or_add_conference(table, "B");
   table.month_count[1] = 2147483647;
   table.month_count[2] = 0;
-  std::string date;
-  EXPECT_EQ(run_to_end([&] { sum_month_counts(table, date, "02-03-94"); }), 0);
-  EXPECT_EQ(table.total_text, "2,147,483,647");  // every digit kept
+  EXPECT_EQ(run_to_end([&] { EXPECT_EQ(month_sum(table_counts(table)), 2147483647); }), 0);
   table.month_count[2] = 1;
-  EXPECT_EQ(run_to_end([&] { sum_month_counts(table, date, "02-03-94"); }), 215);
+  EXPECT_EQ(run_to_end([&] { month_sum(table_counts(table)); }), 215);
 
   table.today_count[1] = 2147483647;
   table.today_count[2] = -5;  // skipped, so it cannot hide the overflow
-  EXPECT_EQ(run_to_end([&] { sum_today_counts(table); }), 0);
+  EXPECT_EQ(run_to_end([&] { today_sum(table_counts(table)); }), 0);
   table.today_count[2] = 1;
-  EXPECT_EQ(run_to_end([&] { sum_today_counts(table); }), 215);
-}
-
-TEST_F(ConferenceTableTest, CountTexts) {
-  table.month_count[0] = 1234567;
-  format_month_count(table, 0);
-  EXPECT_EQ(table.month_count_text, "1,234,567");
-  table.month_count[1501] = -1234;
-  format_month_count(table, 1501);
-  EXPECT_EQ(table.month_count_text, "-1,234");
-  table.today_count[1] = 999;
-  format_today_count(table, 1);
-  EXPECT_EQ(table.today_count_text, "999");
-  table.today_count[1501] = 2147483647;
-  format_today_count(table, 1501);
-  EXPECT_EQ(table.today_count_text, "2,147,483,647");
-}
-
-TEST_F(ConferenceTableTest, CountTextsOutsideTheirRangeEndWith201) {
-  EXPECT_EQ(run_to_end([&] { format_today_count(table, 0); }), 201);
-  EXPECT_EQ(run_to_end([&] { format_today_count(table, 1502); }), 201);
-  EXPECT_EQ(run_to_end([&] { format_month_count(table, -1); }), 201);
-  EXPECT_EQ(run_to_end([&] { format_month_count(table, 1502); }), 201);
-  EXPECT_EQ(run_to_end([&] { format_month_count(table, 0); }), 0);
+  EXPECT_EQ(run_to_end([&] { today_sum(table_counts(table)); }), 215);
 }
 
 }  // namespace

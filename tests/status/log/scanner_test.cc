@@ -41,7 +41,6 @@ class ScannerTest : public testing::Test {
     context.progress_row = 1;
     empty_table(table);
     context.scanner.current_date.clear();
-    context.scanner.current_slot = 0;
   }
   void TearDown() override {
     clear_user_break();
@@ -54,11 +53,10 @@ class ScannerTest : public testing::Test {
   void write_log(const std::vector<std::string>& lines) { write_bytes(dos_lines(lines)); }
 
   // One pass as the driver runs it; gives back the exit code (0: returned).
-  int scan(const std::string& direction) {
-    context.direction = direction;
+  int scan(Direction direction) {
     LineReader log;
     EXPECT_EQ(open_reader(log, log_path), 0);
-    int code = run_to_end([&] { scan_log(context, log); });
+    int code = run_to_end([&] { scan_log(context, log, direction); });
     if (code == 0) {
       EXPECT_FALSE(reader_is_open(log));  // closed by the pass
     }
@@ -66,9 +64,9 @@ class ScannerTest : public testing::Test {
   }
   // Both passes, with the driver's clearing of the counts between them.
   void scan_both() {
-    ASSERT_EQ(scan("Import"), 0);
+    ASSERT_EQ(scan(Direction::kImport), 0);
     clear_counts(table);
-    ASSERT_EQ(scan("Export"), 0);
+    ASSERT_EQ(scan(Direction::kExport), 0);
   }
 
   std::string error_file() {
@@ -105,7 +103,7 @@ TEST_F(ScannerTest, MonthAndTodayTotals) {
       "          continued: Area General ... 99 messages",
       "02-03-94 13:08:00 Area Chat: 2 messages",
   });
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.log_start_date, "02-01-94");
   EXPECT_EQ(scanner.current_date, kToday);
   EXPECT_EQ(scanner.text_column, 19);
@@ -120,12 +118,11 @@ TEST_F(ScannerTest, MonthAndTodayTotals) {
   EXPECT_EQ(today("SYSOPS"), 0);
   EXPECT_EQ(month("Chat"), 1);
   EXPECT_EQ(today("Chat"), 1);
-  EXPECT_EQ(scanner.current_slot, 3);
   EXPECT_EQ(scanner.last_import_date, kToday);
   EXPECT_EQ(scanner.last_import_time, "01:07p");
 
   clear_counts(table);
-  ASSERT_EQ(scan("Export"), 0);
+  ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(table.highest_slot, 3);
   EXPECT_EQ(month("GENERAL"), 3);
   EXPECT_EQ(today("GENERAL"), 0);
@@ -141,20 +138,19 @@ TEST_F(ScannerTest, TheFirstDatedLineIsCounted) {
       "02-03-94 10:15:00 Area GENERAL ... 7 messages",
       "02-03-94 10:16:00 Scanning",
   });
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("GENERAL"), 7);
   EXPECT_EQ(today("GENERAL"), 7);
   EXPECT_EQ(scanner.last_import_time, "10:15a");
   EXPECT_EQ(scanner.last_import_date, kToday);
   EXPECT_EQ(scanner.lines_read, 1);
-  EXPECT_EQ(scanner.current_slot, 1);
 
   write_log({
       "02-03-94 10:15:00 Area GENERAL: 4 messages",
       "02-03-94 10:16:00 Scanning",
   });
   clear_counts(table);
-  ASSERT_EQ(scan("Export"), 0);
+  ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(month("GENERAL"), 4);
   EXPECT_EQ(today("GENERAL"), 4);
 }
@@ -172,7 +168,7 @@ TEST_F(ScannerTest, LastImportTimeOnTheTwelveHourClock) {
     SCOPED_TRACE(c.time);
     write_log({"02-03-94 08:00:00 Start", "02-03-94 " + c.time + " Area GENERAL ... 1 message"});
     scanner.last_import_time.clear();
-    ASSERT_EQ(scan("Import"), 0);
+    ASSERT_EQ(scan(Direction::kImport), 0);
     EXPECT_EQ(scanner.last_import_time, c.shown);
   }
 }
@@ -187,7 +183,7 @@ TEST_F(ScannerTest, LastImportTimeComesOnlyFromImportAreaLinesDatedToday) {
       "02-03/94 16:00:00 Area LATE ... 2 messages",     // dated today only by the line before
       "02-03-94 17:00:00 Done",
   });
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.last_import_time, "10:00a");
   EXPECT_EQ(find_conference(table, "NOSEPARATOR"), 0);
   EXPECT_EQ(today("LATE"), 2);  // counted into today all the same
@@ -199,13 +195,13 @@ TEST_F(ScannerTest, LastImportTimeComesOnlyFromImportAreaLinesDatedToday) {
   scanner.last_import_time = "before";
   scanner.last_import_date = "before";
   empty_table(table);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.last_import_time, "before");
   EXPECT_EQ(scanner.last_import_date, "before");
 
   clear_counts(table);
   write_log({"02-03-94 08:00:00 Start", "02-03-94 15:00:00 Area GENERAL: 3 messages"});
-  ASSERT_EQ(scan("Export"), 0);
+  ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(scanner.last_import_time, "before");
   EXPECT_EQ(scanner.last_import_date, "before");
 }
@@ -227,7 +223,6 @@ TEST_F(ScannerTest, ExportPassReusesImportSlotsAndAppendsItsOwn) {
   EXPECT_EQ(month("ONLYEXPORT"), 6);
   EXPECT_EQ(month("SYSOPS"), 3);
   EXPECT_EQ(month("GENERAL"), 4);
-  EXPECT_EQ(scanner.current_slot, 3);
 }
 
 TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
@@ -244,7 +239,7 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
       "02-01-94 00:02:00 Area GENERAL ... 3 messages",
       "02-01-94 00:03:00 Area GENERAL: 4 messages",
   });
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.log_start_date, "02-01-94");
   EXPECT_EQ(month("GENERAL"), 8);  // the month totals run on across the boundary
   EXPECT_EQ(today("GENERAL"), 3);
@@ -254,12 +249,19 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   EXPECT_NE(records.find(message + "\r\n"), std::string::npos) << records;
 
   clear_counts(table);
-  ASSERT_EQ(scan("Export"), 0);
+  ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(month("GENERAL"), 4);
   records = error_file();
   size_t first = records.find(message);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(records.find(message, first + 1), std::string::npos);  // once per pass
+}
+
+TEST_F(ScannerTest, LogPeriodEndsAtTheLastDateReadOrToday) {
+  scanner.current_date = "02-02-94";
+  EXPECT_EQ(log_period_end(scanner, kToday), "02-02-94");
+  scanner.current_date.clear();
+  EXPECT_EQ(log_period_end(scanner, kToday), kToday);
 }
 
 TEST_F(ScannerTest, DiskSpaceGuard) {
@@ -286,7 +288,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
       "02-01-94 00:04:00 Area OLD: 9 messages",
   };
   write_log(lines);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.log_start_date, "02-01-94");
   ASSERT_EQ(table.highest_slot, 3);  // the names of January are gone
   EXPECT_EQ(table.name[1], "FIRST");
@@ -301,7 +303,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   write_log(lines);
   clear_counts(table);
   table.month_count[1] = 50;
-  ASSERT_EQ(scan("Export"), 0);
+  ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(table.highest_slot, 4);
   EXPECT_EQ(month("NEW"), 0);
   EXPECT_EQ(month("OLD"), 9);
@@ -328,7 +330,7 @@ TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
     context.clock.run_date = c.run_date;
     write_log({c.start + " 10:00:00 Start", c.later + " 10:00:00 Area A ... 1 message",
                c.later + " 11:00:00 Area A ... 2 messages"});
-    ASSERT_EQ(scan("Import"), 0);
+    ASSERT_EQ(scan(Direction::kImport), 0);
     EXPECT_EQ(error_file().empty(), !c.turns);
     EXPECT_EQ(scanner.log_start_date, c.turns ? c.later : c.start);
     EXPECT_EQ(month("A"), c.turns ? 2 : 3);
@@ -340,7 +342,7 @@ TEST_F(ScannerTest, LineEndsAndOddBytes) {
       "02-03-94 08:00:00 Start\r\n02-03-94 08:00:01 Area A ... 2 messages\r\n"
       "02-03-94 08:00:02 Area B ... 3 messages\r\n";
   write_bytes(crlf);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("A"), 2);
   EXPECT_EQ(month("B"), 3);
 
@@ -348,7 +350,7 @@ TEST_F(ScannerTest, LineEndsAndOddBytes) {
   write_bytes(
       "02-03-94 08:00:00 Start\n02-03-94 08:00:01 Area A ... 2 messages\n"
       "02-03-94 08:00:02 Area B ... 3 messages");  // LF only, no end on the last line
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("A"), 2);
   EXPECT_EQ(month("B"), 3);
   EXPECT_EQ(scanner.lines_read, 2);
@@ -357,7 +359,7 @@ TEST_F(ScannerTest, LineEndsAndOddBytes) {
   write_bytes(
       "02-03-94 08:00:00 Start\r\n02-03-94 08:00:01 Area A ... 2 messages\r\n\x1a"
       "02-03-94 08:00:02 Area B ... 3 messages\r\n");  // Ctrl-Z ends the log
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("A"), 2);
   EXPECT_EQ(find_conference(table, "B"), 0);
 
@@ -368,7 +370,7 @@ TEST_F(ScannerTest, LineEndsAndOddBytes) {
       "\x80\x81-\x82\x83-\x84\x85 Area X ... 9 messages\r\n"  // dated by its dashes, no area line
       "                  Area \x00\x01 ... 4 messages\r\n"s
       "02-03-94 08:00:02 Area B ... 3 messages\r\n");
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(table.highest_slot, 2);
   EXPECT_EQ(month("\x00\x01"s), 4);
   EXPECT_EQ(month("B"), 3);
@@ -387,7 +389,7 @@ TEST_F(ScannerTest, TheParsersSeeTheFirst200Characters) {
       "02-03-94 08:00:02 Area HUGE ... 7 messages" + std::string(3 << 20, 'x'),
       "02-03-94 08:00:03 Area SHORT ... 6 messages",
   });
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("LONG"), 0);  // " message" lies beyond column 200
   EXPECT_EQ(month("HUGE"), 7);
   EXPECT_EQ(month("SHORT"), 6);
@@ -403,7 +405,7 @@ TEST_F(ScannerTest, CountsThatAreNoNumbers) {
       "02-03-94 08:00:03 Area B ... 5",
       "02-03-94 08:00:04 Area B ... -2 messages",
   });
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   ASSERT_EQ(table.highest_slot, 2);  // both still recognised
   EXPECT_EQ(month("A"), 0);
   EXPECT_EQ(month("B"), -2);
@@ -429,7 +431,7 @@ TEST_F(ScannerTest, NoStartingDateTerminates) {
     SCOPED_TRACE(c.what);
     fs::remove(dir / "VANTOLE.ERR");
     write_bytes(c.bytes);
-    EXPECT_EQ(scan("Import"), kExitUsage);
+    EXPECT_EQ(scan(Direction::kImport), kExitUsage);
     const std::string message = "Error in " + log_path + ", starting date not found";
     EXPECT_EQ(context.error_message, message.substr(0, 79));
     EXPECT_NE(error_file().find(message.substr(0, 79)), std::string::npos);
@@ -445,20 +447,19 @@ TEST_F(ScannerTest, TableFullEndsThePass) {
   lines.push_back("02-03-94 08:00:02 Area C1 ... 5 messages");
   lines.push_back("02-03-94 08:00:02 Area C1: 5 messages");
   write_log(lines);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(table.highest_slot, 1501);
   EXPECT_EQ(scanner.lines_read, 1501);  // ends after the line that took slot 1501
   EXPECT_EQ(find_conference(table, "C1502"), 0);
   EXPECT_EQ(month("C1"), 1);
   EXPECT_EQ(month("C1501"), 1);
-  EXPECT_EQ(scanner.current_slot, 1501);
 
   // The Export pass of a full table ends after the first line that follows
   // its first dated line; both are counted.
   clear_counts(table);
   write_log({"02-03-94 08:00:00 Area C7: 3 messages", "02-03-94 08:00:01 Area C8: 4 messages",
              "02-03-94 08:00:02 Area C9: 5 messages"});
-  ASSERT_EQ(scan("Export"), 0);
+  ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(scanner.lines_read, 1);
   EXPECT_EQ(month("C7"), 3);
   EXPECT_EQ(month("C8"), 4);
@@ -470,13 +471,13 @@ TEST_F(ScannerTest, OverflowEndsWith215) {
   for (int k = 0; k < 21; ++k)
     lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
   write_log(lines);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("BIG"), 2099999979);
   empty_table(table);
   open_model_console(context.console, 25, 1, TerminalInfo{});
   lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
   write_log(lines);
-  EXPECT_EQ(scan("Import"), kArithmeticOverflow);
+  EXPECT_EQ(scan(Direction::kImport), kArithmeticOverflow);
   // The counter shows the line the run ended on as soon as the end of the
   // run reports on the screen.
   go_to(context.console, 1, 2);
@@ -486,7 +487,7 @@ TEST_F(ScannerTest, OverflowEndsWith215) {
 TEST_F(ScannerTest, UserBreakEndsWith255) {
   write_log({"02-03-94 08:00:00 Start", "02-03-94 08:00:01 Area A ... 1 message"});
   request_user_break();
-  EXPECT_EQ(scan("Import"), kUserBreak);
+  EXPECT_EQ(scan(Direction::kImport), kUserBreak);
   clear_user_break();
 }
 
@@ -496,7 +497,7 @@ TEST_F(ScannerTest, ProgressRow) {
   for (int k = 0; k < 300; ++k)
     lines.push_back("02-03-94 08:00:01 Area A ... 1 message");
   write_log(lines);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   const Screen& screen = context.console.screen;
   EXPECT_EQ(screen_row_text(screen, 1), std::string(27, ' ') + "Whew!");
   EXPECT_EQ(screen_cell(screen, 28, 1).attr & 0x0F, 14);  // yellow
@@ -509,7 +510,7 @@ TEST_F(ScannerTest, ProgressCounterOfALongLog) {
   for (int k = 0; k < 1234567; ++k)
     bytes += "x\r\n";
   write_bytes(bytes);
-  ASSERT_EQ(scan("Import"), 0);
+  ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.lines_read, 1234567);
   EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "Whew! 7");
 }
