@@ -3,7 +3,7 @@
 // grows. A record is a few lines ended by a separator line of asterisks,
 // and a new file begins with one separator line, so every record stands
 // between two. Each program names its file and the width of its separator;
-// a record of the status program, for example:
+// a record of the status program:
 //
 //   **************************************************************
 //   Error on: 05-14-95 - 10:42p

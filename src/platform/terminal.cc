@@ -351,8 +351,8 @@ void draw_frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells
   renderer.last_frame = std::chrono::steady_clock::now();
 }
 
-bool frame_due(const TerminalRenderer& renderer) {
-  return std::chrono::steady_clock::now() - renderer.last_frame >= kFrameInterval;
+bool frame_due(const TerminalRenderer& renderer, std::chrono::steady_clock::time_point now) {
+  return now - renderer.last_frame >= kFrameInterval;
 }
 
 void set_cursor_visible(TerminalRenderer& renderer, bool visible) {

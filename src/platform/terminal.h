@@ -61,8 +61,9 @@ void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int wi
 void draw_frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells,
                 const std::vector<bool>& touched, int scrolls, int cursor_col, int cursor_row);
 
-// True when the last frame is old enough (~33 ms) for a new one.
-bool frame_due(const TerminalRenderer& renderer);
+// True when the last frame is old enough (~33 ms) at `now` for a new one.
+bool frame_due(const TerminalRenderer& renderer,
+               std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
 void set_cursor_visible(TerminalRenderer& renderer, bool visible);
 

@@ -26,7 +26,7 @@ std::string upper(const std::string& text) {
 }
 
 // The quicksort run on the records themselves, swapping whole slots and
-// copying the pivot's key, as the table's sort is described.
+// copying the pivot's key: the steps the shared sort must reproduce.
 void reference_sort(std::vector<Record>& slots, int highest) {
   if (highest < 1)
     return;

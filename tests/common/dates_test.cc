@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "support/e2e.h"
 #include "support/paths.h"
 
 namespace {
@@ -95,11 +95,9 @@ TEST(ClockTexts, DateAndWeekday) {
   }
 }
 
-// The programs read the clock through the C library, so faketime sets it.
+// The programs read the clock through the C library, so libfaketime,
+// preloaded as in the end-to-end runs, sets it.
 TEST(ReadClock, TakesTheHostsLocalTime) {
-  if (std::system("command -v faketime >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "faketime is not installed";
-  }
   struct Case {
     const char* when;
     const char* shown;
@@ -111,15 +109,12 @@ TEST(ReadClock, TakesTheHostsLocalTime) {
       {"1999-12-31 23:59:30", "12-31-99 Friday 11:59p"},
   };
   for (const Case& c : cases) {
-    std::string command = "faketime '" + std::string(c.when) + "' " + build_path("clock_demo");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[128] = {};
-    std::string output;
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
-      output += line;
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    EXPECT_EQ(output, std::string(c.shown) + "\n") << c.when;
+    RunOptions options;
+    options.faketime = c.when;
+    const ProgramRun run =
+        run_program(build_path("clock_demo"), {}, std::filesystem::temp_directory_path(), options);
+    EXPECT_EQ(run.exit_code, 0) << c.when;
+    EXPECT_EQ(run.output, std::string(c.shown) + "\n") << c.when;
   }
 }
 

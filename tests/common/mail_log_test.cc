@@ -20,7 +20,7 @@ struct AreaCase {
   int32_t export_count;
 };
 
-TEST(MailLogTest, LineFormsOfTheLogDescription) {
+TEST(MailLogTest, ImportAndExportAreaLines) {
   const AreaCase cases[] = {
       {"01-05-94 13:07:55 Area GENERAL ... 12 messages", true, "GENERAL", 12, "", 0},
       {"01-05-94 13:09:02 Area GENERAL: 7 message(s)", true, "", 0, "GENERAL", 7},

@@ -3,12 +3,8 @@
 // progress row, the banner below it and the cursor on the row after the
 // banner, with the cursor hidden during the run and shown at the end.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -108,71 +104,22 @@ struct VtScreen {
   }
 };
 
-// Runs ./vantole on a pseudo-terminal of 80 x 25 whose cursor is on row 5,
-// answering the program's cursor-position question; returns every byte it
-// sent and its exit code.
-std::string run_on_terminal(const Board& board, int& exit_code) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(board.dir.c_str()) != 0)
-      _exit(127);
-    std::string preload = "LD_PRELOAD=" + faketime_library();
-    char* envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"),
-                    const_cast<char*>("TERM=xterm"),
-                    const_cast<char*>("LANG=C.UTF-8"),
-                    const_cast<char*>("LC_ALL=C.UTF-8"),
-                    preload.data(),
-                    const_cast<char*>("FAKETIME=@2026-12-22 21:30:00"),
-                    const_cast<char*>("FAKETIME_DONT_FAKE_MONOTONIC=1"),
-                    nullptr};
-    char* argv[] = {const_cast<char*>("./vantole"), const_cast<char*>("VANTOLE.CFG"), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(127);
-  }
-  std::string output;
-  bool answered = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid)
-        break;
-      continue;
-    }
-    char buffer[4096];
-    ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0)
-      break;  // the program closed the terminal
-    output.append(buffer, got);
-    if (!answered && output.find("\x1b[6n") != std::string::npos) {
-      const char reply[] = "\x1b[5;1R";
-      if (write(master, reply, sizeof reply - 1) < 0)
-        break;
-      answered = true;
-    }
-  }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return output;
-}
-
 TEST(StatusTerminal, ShowsTheClosingLineOnTheProgressRowAboveTheBanner) {
   Board board = make_board();
   write_bytes(board.dir / "VANTOLE.CFG",
               dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2", "BLT3",
                          "PCB", "BRIGHT"}));
   write_bytes(board.dir / "HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
-  int exit_code = -1;
-  std::string output = run_on_terminal(board, exit_code);
+  // An 80 x 25 terminal whose cursor is on row 5.
+  TerminalOptions options;
+  options.run.faketime = "2026-12-22 21:30:00";
+  options.run.env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+  options.answer_row = 5;
+  const ProgramRun run = run_on_terminal("./vantole", {"VANTOLE.CFG"}, board.dir, options);
   remove_board(board);
+  const std::string& output = run.output;
 
-  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(run.exit_code, 0);
   size_t hidden = output.find("\x1b[?25l");
   size_t working = output.find("Working!");
   ASSERT_NE(hidden, std::string::npos);

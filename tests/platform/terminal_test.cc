@@ -1,8 +1,6 @@
 #include "platform/terminal.h"
 
 #include <iconv.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/e2e.h"
 #include "support/paths.h"
 
 namespace {
@@ -285,9 +283,10 @@ TEST(Renderer, CursorVisibilityFinishAndFrameRate) {
   Model model(3);
   frame(renderer, model, 0, 1, 1);
   capture.take();
-  EXPECT_FALSE(frame_due(renderer));
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  EXPECT_TRUE(frame_due(renderer));
+  const auto drawn = renderer.last_frame;
+  EXPECT_FALSE(frame_due(renderer, drawn));
+  EXPECT_FALSE(frame_due(renderer, drawn + std::chrono::milliseconds(32)));
+  EXPECT_TRUE(frame_due(renderer, drawn + std::chrono::milliseconds(34)));
   finish_renderer(renderer);
   EXPECT_EQ(capture.take(), "\x1b[0m\x1b[?25h");
   EXPECT_FALSE(renderer.cursor_hidden);
@@ -303,66 +302,23 @@ TEST(WritePlainText, NoEscapeSequences) {
 
 // ---- the console program under a pseudo-terminal and through a pipe ----
 
-struct ProgramRun {
-  std::string output;
-  int status = -1;
-};
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
-using Environment = std::vector<std::pair<const char*, const char*>>;  // nullptr: unset
-
-// Runs console_demo on a 24-row pseudo-terminal. When `answer`, the cursor
-// position query is answered with row 5.
-ProgramRun run_on_terminal(const Environment& environment, bool answer) {
-  const std::string program = build_path("console_demo");
-  ProgramRun run;
-  int master = -1;
-  winsize size{};
-  size.ws_row = 24;
-  size.ws_col = 80;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0)
-    return run;
-  if (pid == 0) {
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_CTYPE");
-    ::unsetenv("NO_COLOR");
-    ::setenv("TERM", "xterm", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    for (const auto& [name, value] : environment) {
-      if (value != nullptr) {
-        ::setenv(name, value, 1);
-      } else {
-        ::unsetenv(name);
-      }
-    }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  bool answered = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0)
-      continue;
-    char buffer[4096];
-    ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0)
-      break;  // EIO: the program closed the terminal
-    run.output.append(buffer, static_cast<size_t>(n));
-    if (answer && !answered && run.output.find("\x1b[6n") != std::string::npos) {
-      EXPECT_EQ(::write(master, "\x1b[5;1R", 6), 6);
-      answered = true;
-    }
-  }
-  ::waitpid(pid, &run.status, 0);
-  ::close(master);
-  return run;
+// Runs console_demo on a 24-row pseudo-terminal under a UTF-8 locale. When
+// `answer`, the cursor position query is answered with row 5.
+ProgramRun run_demo_on_terminal(const Environment& environment, bool answer) {
+  TerminalOptions options;
+  options.rows = 24;
+  options.answer_row = answer ? 5 : 0;
+  options.run.env = {{"LANG", "C.UTF-8"}};
+  options.run.env.insert(options.run.env.end(), environment.begin(), environment.end());
+  return run_on_terminal(build_path("console_demo"), {}, std::filesystem::temp_directory_path(),
+                         options);
 }
 
 TEST(ConsoleOnATerminal, HidesTheCursorColoursAndRestoresAtTheEnd) {
-  ProgramRun run = run_on_terminal({}, true);
-  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  ProgramRun run = run_demo_on_terminal({}, true);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
   const std::string& out = run.output;
   ASSERT_EQ(out.rfind("\x1b[6n", 0), 0u) << "the cursor row is asked first";
   size_t hidden = out.find("\x1b[?25l");
@@ -389,8 +345,8 @@ TEST(ConsoleOnATerminal, HidesTheCursorColoursAndRestoresAtTheEnd) {
 }
 
 TEST(ConsoleOnATerminal, RawCodePage437WithoutAUtf8Locale) {
-  ProgramRun run = run_on_terminal({{"LANG", "C"}}, true);
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  ProgramRun run = run_demo_on_terminal({{"LANG", "C"}}, true);
+  EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("\xDA\xC4\xC4\xC4"), std::string::npos);
   EXPECT_EQ(run.output.find("┌"), std::string::npos);
 }
@@ -398,8 +354,8 @@ TEST(ConsoleOnATerminal, RawCodePage437WithoutAUtf8Locale) {
 TEST(ConsoleOnATerminal, MonochromeHasOnlyTheFinalReset) {
   const Environment cases[] = {{{"TERM", "dumb"}}, {{"NO_COLOR", "1"}}, {{"NO_COLOR", ""}}};
   for (const Environment& environment : cases) {
-    ProgramRun run = run_on_terminal(environment, true);
-    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    ProgramRun run = run_demo_on_terminal(environment, true);
+    EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.output.find("Norvix Version 3-B"), std::string::npos);
     EXPECT_EQ(sgr_sequences(run.output), std::vector<std::string>{"\x1b[0m"})
         << environment[0].first;
@@ -408,8 +364,8 @@ TEST(ConsoleOnATerminal, MonochromeHasOnlyTheFinalReset) {
 }
 
 TEST(ConsoleOnATerminal, StartsOnTheBottomRowWhenTheTerminalDoesNotAnswer) {
-  ProgramRun run = run_on_terminal({}, false);
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  ProgramRun run = run_demo_on_terminal({}, false);
+  EXPECT_EQ(run.exit_code, 0);
   const std::string& out = run.output;
   size_t text = out.find("Working");
   ASSERT_NE(text, std::string::npos);

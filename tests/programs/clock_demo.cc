@@ -1,5 +1,5 @@
 // Prints the run's date, weekday and time as the programs read them at
-// start-up: "MM-DD-YY Weekday HH:MMx". Tests run it under faketime.
+// start-up: "MM-DD-YY Weekday HH:MMx". Tests run it with libfaketime.
 #include <cstdio>
 
 #include "common/dates.h"

@@ -262,7 +262,7 @@ TEST_F(ConfigTest, UnopenableFileShowsTheUsageScreen) {
 }
 
 // Started in the executable's own directory, as a batch file does: the record
-// matches the ErrorLog's documented example.
+// reads "Vital! Check contents of VANTOLE.CFG for valid entries!".
 TEST_F(ConfigTest, UnknownFormatShowsTheUsageScreen) {
   context->config.program_dir = upper_case(dir.string()) + "\\";
   for (const char* keyword : {"PCB ", "ANSI3", "", "BBS"}) {

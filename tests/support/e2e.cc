@@ -1,6 +1,8 @@
 #include "support/e2e.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,26 +56,50 @@ std::string faketime_library() {
 
 namespace {
 
-// Waits (at most 20 s) until process `pid` holds `file_name` open with its
-// read position past the start.
-void wait_until_reading(pid_t pid, const std::string& file_name) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  fs::path fd_dir = "/proc/" + std::to_string(pid) + "/fd";
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fd_dir, error)) {
-      fs::path target = fs::read_symlink(entry.path(), error);
-      if (error || target.filename() != file_name)
-        continue;
-      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
-                         entry.path().filename().string());
-      std::string key;
-      long long position = 0;
-      if (info >> key >> position && key == "pos:" && position > 0)
-        return;
+// Sets `name` in `env`, replacing an earlier value.
+void set_variable(std::vector<std::string>& env, const std::string& name,
+                  const std::string& value) {
+  for (std::string& entry : env) {
+    if (entry.compare(0, name.size() + 1, name + "=") == 0) {
+      entry = name + "=" + value;
+      return;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  env.push_back(name + "=" + value);
+}
+
+// A clean environment: PATH, HOME, LANG=C, then `base` and what the options
+// add (each replacing a variable of the same name).
+std::vector<std::string> program_environment(
+    const RunOptions& options, const std::vector<std::pair<std::string, std::string>>& base) {
+  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "LANG=C"};
+  // faketime's library straight in the program (the faketime command would
+  // sit between the test and the program and take its signals; it also
+  // shares semaphores with every other run, which a killed run can leave
+  // behind). The clock starts at the given time and runs on.
+  if (!options.faketime.empty()) {
+    set_variable(env, "LD_PRELOAD", faketime_library());
+    set_variable(env, "FAKETIME", "@" + options.faketime);
+    set_variable(env, "FAKETIME_DONT_FAKE_MONOTONIC", "1");
+  }
+  for (const auto& [name, value] : base)
+    set_variable(env, name, value);
+  for (const auto& [name, value] : options.env)
+    set_variable(env, name, value);
+  return env;
+}
+
+// Pointers to the strings, ended by a null pointer, as exec wants them.
+std::vector<char*> exec_list(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts)
+    list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+int exit_code_of(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -82,18 +108,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                        const fs::path& cwd, const RunOptions& options) {
   std::vector<std::string> argv_text = {program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
-
-  std::vector<std::string> env_text = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "LANG=C"};
-  // faketime's library straight in the program (the faketime command would
-  // sit between the test and the program and take its signals). The clock
-  // starts at the given time and runs on.
-  if (!options.faketime.empty()) {
-    env_text.push_back("LD_PRELOAD=" + faketime_library());
-    env_text.push_back("FAKETIME=@" + options.faketime);
-    env_text.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  }
-  for (const auto& [name, value] : options.env)
-    env_text.push_back(name + "=" + value);
+  std::vector<std::string> env_text = program_environment(options, {});
 
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0)
@@ -116,25 +131,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     dup2(null_fd, 2);
     close(pipe_fds[0]);
     close(pipe_fds[1]);
-    std::vector<char*> argv;
-    for (std::string& a : argv_text)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env_text)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = exec_list(argv_text);
+    std::vector<char*> envp = exec_list(env_text);
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(pipe_fds[1]);
-  std::thread breaker;
-  if (!options.signal_while_reading.empty()) {
-    breaker = std::thread([pid, &options] {
-      wait_until_reading(pid, options.signal_while_reading);
-      kill(pid, options.signal);
-    });
-  }
+  std::thread companion;
+  if (options.while_running)
+    companion = std::thread([pid, &options] { options.while_running(pid); });
   ProgramRun run;
   char buffer[4096];
   ssize_t got;
@@ -143,9 +148,58 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   close(pipe_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (breaker.joinable())
-    breaker.join();
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (companion.joinable())
+    companion.join();
+  run.exit_code = exit_code_of(status);
+  return run;
+}
+
+ProgramRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                           const fs::path& cwd, const TerminalOptions& options) {
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<std::string> env_text = program_environment(options.run, {{"TERM", "xterm"}});
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = 80;
+  int master = -1;
+  ProgramRun run;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0)
+    return run;
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0)
+      _exit(127);
+    std::vector<char*> argv = exec_list(argv_text);
+    std::vector<char*> envp = exec_list(env_text);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  const std::string answer = "\x1b[" + std::to_string(options.answer_row) + ";1R";
+  bool answered = options.answer_row == 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid)
+        break;
+      continue;
+    }
+    char buffer[4096];
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0)
+      break;  // EIO: the program closed the terminal
+    run.output.append(buffer, static_cast<size_t>(got));
+    if (!answered && run.output.find("\x1b[6n") != std::string::npos) {
+      if (write(master, answer.data(), answer.size()) < 0)
+        break;
+      answered = true;
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = exit_code_of(status);
   return run;
 }
 

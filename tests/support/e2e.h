@@ -3,7 +3,10 @@
 // reads.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +34,9 @@ struct ProgramRun {
 struct RunOptions {
   std::string faketime;  // "2026-03-05 13:07:00"; empty: the real clock
   std::vector<std::pair<std::string, std::string>> env;  // added to a clean environment
-  // Sends `signal` once the program is reading this file (its read position
-  // is past the start), when not empty.
-  std::string signal_while_reading;
-  int signal = 2;
+  // Runs in a thread of its own while the program runs, given its process
+  // id, when set.
+  std::function<void(pid_t)> while_running;
   // Standard output to this file (created or truncated; relative to the
   // run's directory) instead of the pipe, when not empty: the run's output
   // then stays empty. "/dev/full" is a full disk.
@@ -49,6 +51,19 @@ std::string faketime_library();
 // what `options.env` adds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});
+
+// Runs `program` on a pseudo-terminal of `rows` x 80 with the environment of
+// run_program and TERM=xterm (options.run.env may change both). When
+// `answer_row` is not 0, the program's question for the cursor position is
+// answered with that row. The output holds every byte the program sent to
+// the terminal.
+struct TerminalOptions {
+  RunOptions run;
+  int rows = 25;
+  int answer_row = 0;
+};
+ProgramRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& cwd, const TerminalOptions& options);
 
 // Runs ./vantole in the board's directory.
 ProgramRun run_vantole(const Board& board, const std::vector<std::string>& args,
