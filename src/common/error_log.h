@@ -2,24 +2,17 @@
 // later, since it runs unattended and asks nobody anything. The file only
 // grows. A record is a few lines ended by a separator line of asterisks,
 // and a new file begins with one separator line, so every record stands
-// between two. Each program names its file and the width of its separator;
-// a record of the status program:
+// between two. Each program names its file and the width of its separator,
+// and writes lines of its own. The record of an abnormal end (an unexpected
+// failure or a user break) has the same form in both, after the program's
+// own first lines, for example with a separator of 62 asterisks:
 //
-//   **************************************************************
-//   Error on: 05-14-95 - 10:42p
-//   Rime
-//   Command line/configuration option error
-//   Command Line: VANTOLE VANTOLE.CFG
-//   Vital! Check contents of VANTOLE.CFG for valid entries!
-//   **************************************************************
-//
-// and the record of an abnormal end, which both programs write in the same
-// form after lines of their own:
-//
+//   C:\MAIL\HALDO.LOG
 //   Termination Error: 05-14-95 - 10:42p
 //   Program Error: 101
 //   This information should be reported to author
 //   with as much detail as is possible...
+//   **************************************************************
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,16 @@
 // The status program's records in its error file VANTOLE.ERR (separator
-// lines of 62 asterisks; the form is in common/error_log.h), its orderly
-// termination, used by every fatal condition a module detects itself, and
-// its exit handler, which runs at every end of the process.
+// lines of 62 asterisks; the file's form is in common/error_log.h), its
+// orderly termination, used by every fatal condition a module detects
+// itself, and its exit handler, which runs at every end of the process. A
+// record of a configuration error, in a file that was new:
+//
+//   **************************************************************
+//   Error on: 05-14-95 - 10:42p
+//   Rime
+//   Command line/configuration option error
+//   Command Line: VANTOLE VANTOLE.CFG
+//   Vital! Check contents of VANTOLE.CFG for valid entries!
+//   **************************************************************
 #pragma once
 
 #include <string_view>
