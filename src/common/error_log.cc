@@ -10,19 +10,16 @@
 
 namespace {
 
-// Opens the error file for appending. A file that does not open for reading
-// is first created holding one separator line, so a new file starts with a
-// separator. Every failure but that first test ends the process with its
-// DOS code.
+// Opens the error file for appending, creating it when it does not exist.
+// It is never emptied: whatever keeps it from being read (its permissions,
+// a broken disk, no file descriptor left) leaves every earlier record where
+// it is. An empty file first gets its separator line. Every failure ends the
+// process with its DOS code.
 void open_error_file(TextWriter& file, const ErrorLog& log, std::string_view separator) {
-  if (!file_opens(log.path)) {
-    if (int error = create_file(file, log.path))
-      end_process(error);
-    write_line(file, separator);
-    close_writer(file);
-  }
   if (int error = append_to_file(file, log.path))
     end_process(error);
+  if (entry_size(log.path) == 0)
+    write_line(file, separator);
 }
 
 }  // namespace

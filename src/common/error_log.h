@@ -1,9 +1,9 @@
 // An error file: the records a program appends for the operator to read
 // later, since it runs unattended and asks nobody anything. The file only
-// grows. A record is a few lines ended by a separator line of asterisks,
-// and a new file begins with one separator line, so every record stands
-// between two. Each program names its file and the width of its separator,
-// and writes lines of its own. The record of an abnormal end (an unexpected
+// grows: it is opened for appending and never emptied. A record is a few
+// lines ended by a separator line of asterisks, and an empty file first
+// gets one separator line, so every record stands between two. Each program names its file and the
+// width of its separator, and writes lines of its own. The record of an abnormal end (an unexpected
 // failure or a user break) has the same form in both, after the program's
 // own first lines, for example with a separator of 62 asterisks:
 //

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "platform/user_break.h"
 
 namespace {
 
@@ -14,9 +13,11 @@ constexpr std::string_view kTerminated =
 
 int run_program(Console& console, const std::function<void()>& run,
                 const std::function<int(int)>& exit_handler) {
-  install_user_break_handler();
-  open_console(console);
-  return exit_handler(run_to_end(run));
+  const int code = run_to_end([&] {
+    open_console(console);
+    run();
+  });
+  return exit_handler(code);
 }
 
 void show_termination(Console& console, const EndLook& look, int progress_row,

@@ -27,6 +27,7 @@ struct EndLook {
 
 // Opens the console, runs `run`, then gives the code the run ended with to
 // `exit_handler` and returns what that returns: the process's exit code.
+// The caller has installed the user-break handler before anything else.
 int run_program(Console& console, const std::function<void()>& run,
                 const std::function<int(int)>& exit_handler);
 

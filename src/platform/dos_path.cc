@@ -70,6 +70,10 @@ bool is_null_device(std::string_view dos_path) {
 }
 
 HostPath resolve_dos_path(std::string_view dos_path) {
+  for (char c : dos_path) {
+    if (is_control_byte(c))
+      return {{}, kPathNotFound};
+  }
   if (is_null_device(dos_path))
     return {"/dev/null", 0};
 

@@ -13,6 +13,8 @@
 //     component that matches nothing keeps the name as written, so a new
 //     file is created under it inside the matched directory.
 //   - "NUL" (any case, in any directory) is the null device.
+//   - A path that holds a control byte (0x00-0x1F, 0x7F) names no file: it
+//     gives error 3, so "BL\0T1" cannot create "BL".
 //   - "." and ".." are taken as they are. A path that ends in a separator
 //     names that directory; "X:" alone names the drive's root and an empty
 //     path the current directory.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 void end_process(int code) {
   throw ProcessEnd{code};
@@ -51,5 +53,9 @@ int run_to_end(const std::function<void()>& body) {
     return kExitSuccess;
   } catch (const ProcessEnd& end) {
     return end.code;
+  } catch (const std::bad_alloc&) {
+    return kHeapOverflow;
+  } catch (const std::length_error&) {
+    return kHeapOverflow;
   }
 }

@@ -3,8 +3,8 @@
 // its exit code: it unwinds to the program's main, which runs the program's
 // exit handler exactly once and returns the code. Unexpected failures (a
 // failed file operation that no caller tests, an index out of its declared
-// range, a 32-bit overflow) and the user break reach main the same way from
-// anywhere, with their codes.
+// range, a 32-bit overflow, memory that runs out) and the user break reach
+// main the same way from anywhere, with their codes.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ enum ExitCode : int {
   kReadFault = 100,
   kWriteFault = 101,
   kRangeError = 201,
+  kHeapOverflow = 203,  // out of memory
   kArithmeticOverflow = 215,
   kUserBreak = 255,
 };
@@ -45,5 +46,6 @@ int32_t checked_add(int32_t a, int32_t b);
 long check_range(long index, long low, long high);
 
 // Runs `body` and gives back the code the process ends with: 0 when `body`
-// returns, otherwise the code of the ProcessEnd it raised.
+// returns, otherwise the code of the ProcessEnd it raised, or 203 when memory
+// ran out.
 int run_to_end(const std::function<void()>& body);

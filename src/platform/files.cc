@@ -6,10 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/write_all.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int open_input(const std::string& host_path, int* error) {
 }
 
 // Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code.
-int copy_bytes(int in, int out) {
+int copy_bytes(int in, TextWriter& out) {
   static char buffer[kCopyBufferSize];
   for (;;) {
     ssize_t got = ::read(in, buffer, sizeof buffer);
@@ -44,8 +45,8 @@ int copy_bytes(int in, int out) {
     }
     if (got == 0)
       return 0;
-    if (int err = write_all(out, std::string_view(buffer, static_cast<size_t>(got))))
-      return dos_error_code(err, true);
+    if (int error = write_through(out, std::string_view(buffer, static_cast<size_t>(got))))
+      return error;
   }
 }
 
@@ -88,6 +89,24 @@ bool file_opens(std::string_view dos_path) {
     return false;
   ::close(fd);
   return true;
+}
+
+bool same_file(std::string_view first_dos_path, std::string_view second_dos_path) {
+  const HostPath first = resolve_dos_path(first_dos_path);
+  const HostPath second = resolve_dos_path(second_dos_path);
+  if (first.error != 0 || second.error != 0)
+    return false;
+  struct stat first_st;
+  struct stat second_st;
+  const bool first_exists = ::stat(first.path.c_str(), &first_st) == 0;
+  const bool second_exists = ::stat(second.path.c_str(), &second_st) == 0;
+  if (first_exists && second_exists)
+    return first_st.st_dev == second_st.st_dev && first_st.st_ino == second_st.st_ino;
+  if (first_exists != second_exists)
+    return false;
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(first.path), ignored) ==
+         std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), ignored);
 }
 
 int delete_file(std::string_view dos_path) {
@@ -149,17 +168,14 @@ int copy_file(std::string_view from_dos_path, std::string_view to_dos_path) {
   if (::fstat(in, &in_st) == 0 && ::stat(to.path.c_str(), &out_st) == 0 &&
       in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino && !S_ISCHR(in_st.st_mode)) {
     ::close(in);
-    return kAccessDenied;  // onto itself: truncating the target would lose the source
+    return kAccessDenied;  // onto itself: nothing to copy, and the source stays
   }
-  int out = ::open(to.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
-    error = dos_error_code(errno, true);
-    ::close(in);
-    return error;
-  }
-  error = copy_bytes(in, out);
+  FileReplacement copy;
+  error = begin_replacement(copy, to_dos_path);
+  if (error == 0)
+    error = copy_bytes(in, copy.writer);
+  if (error == 0)
+    error = commit_replacement(copy);
   ::close(in);
-  if (::close(out) != 0 && error == 0)
-    error = dos_error_code(errno, true);
   return error;
 }

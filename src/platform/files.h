@@ -10,7 +10,8 @@
 //     target resolves like a new file, so an existing target whose name
 //     differs only in case is the one replaced.
 //   - copy_file refuses to copy a file onto itself (5) rather than truncate
-//     it, as DOS COPY did.
+//     it, and replaces its target whole (replace_file.h): a failed copy
+//     leaves the target as it was.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
 
 // Tests for a file by opening it for reading and closing it again.
 bool file_opens(std::string_view dos_path);
+
+// True when the two DOS paths name one host file: the same device and inode
+// where both exist, otherwise the same absolute path once symbolic links
+// and "." and ".." are followed. Paths that cannot be resolved name nothing.
+bool same_file(std::string_view first_dos_path, std::string_view second_dos_path);
 
 int delete_file(std::string_view dos_path);
 int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/failure.h"
+#include "platform/user_break.h"
 #include "platform/write_all.h"
 
 namespace {
@@ -104,6 +105,7 @@ inline size_t LineReader::next_lf() {
 bool LineReader::refill() {
   if (end_of_data_)
     return false;
+  check_user_break();
   // Read into the other buffer, so the line handed out last stays valid.
   // start_reader gave both buffers their full size; swapping keeps it.
   std::swap(buffer_, spare_);
@@ -133,21 +135,33 @@ bool LineReader::refill() {
 }
 
 // The rest of read_line for a line that runs past the end of the buffer: it
-// is gathered in long_line_ across as many refills as it takes.
+// is gathered in long_line_ across as many refills as it takes (with a
+// length limit, only its start is, one byte more than the limit, so that a
+// CR before the line end can still be told from one inside the line).
 [[gnu::noinline]] bool LineReader::read_long_line(std::string_view& line) {
-  long_line_.assign(buffer_.data() + start_, end_ - start_);
+  const size_t keep = max_length_ == 0 ? std::string::npos : max_length_ + 1;
+  long_line_.clear();
+  bool cut = false;
+  auto gather = [&](const char* begin, size_t length) {
+    const size_t room = keep - std::min(keep, long_line_.size());
+    cut = cut || length > room;
+    long_line_.append(begin, std::min(length, room));
+  };
+  gather(buffer_.data() + start_, end_ - start_);
   start_ = end_;
   while (refill()) {
     const char* begin = buffer_.data() + start_;
     size_t lf = next_lf();
-    long_line_.append(begin, lf - start_);
+    gather(begin, lf - start_);
     if (lf < end_) {
       start_ = lf + 1;
       break;
     }
     start_ = end_;
   }
-  line = without_cr(long_line_.data(), long_line_.size());
+  line = cut ? std::string_view(long_line_) : without_cr(long_line_.data(), long_line_.size());
+  if (max_length_ != 0)
+    line = line.substr(0, max_length_);
   return true;
 }
 
@@ -165,6 +179,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     end_ = std::exchange(other.end_, 0);
     end_of_data_ = std::exchange(other.end_of_data_, false);
     long_line_ = std::move(other.long_line_);
+    max_length_ = std::exchange(other.max_length_, 0);
     scan_block_ = std::exchange(other.scan_block_, 0);
     lf_mask_ = std::exchange(other.lf_mask_, 0);
   }
@@ -190,6 +205,11 @@ void start_reader(LineReader& reader, int fd) {
   reader.buffer_.resize(kBufferAllocation);
   reader.spare_.resize(kBufferAllocation);
   reader.long_line_.clear();
+  reader.max_length_ = 0;
+}
+
+void limit_line_length(LineReader& reader, size_t length) {
+  reader.max_length_ = length;
 }
 
 bool reader_is_open(const LineReader& reader) {
@@ -202,6 +222,8 @@ bool read_line(LineReader& reader, std::string_view& line) {
     if (lf < reader.end_) {
       line = without_cr(reader.buffer_.data() + reader.start_, lf - reader.start_);
       reader.start_ = lf + 1;
+      if (reader.max_length_ != 0 && line.size() > reader.max_length_)
+        line = line.substr(0, reader.max_length_);
       return true;
     }
     if (reader.start_ < reader.end_)
@@ -217,14 +239,16 @@ bool at_end(LineReader& reader) {
   return !reader.refill();
 }
 
-void close_reader(LineReader& reader) {
-  if (reader.fd_ >= 0)
-    ::close(reader.fd_);
+int close_reader(LineReader& reader) {
+  int error = 0;
+  if (reader.fd_ >= 0 && ::close(reader.fd_) != 0)
+    error = dos_error_code(errno, false);
   reader.fd_ = -1;
   reader.start_ = reader.end_ = 0;
   reader.scan_block_ = 0;
   reader.lf_mask_ = 0;
   reader.end_of_data_ = false;
+  return error;
 }
 
 TextWriter::TextWriter(TextWriter&& other) noexcept {
@@ -283,6 +307,12 @@ int append_writer(TextWriter& writer, const std::string& host_path) {
   return writer.open_file(host_path, O_CREAT | O_APPEND);
 }
 
+void start_writer(TextWriter& writer, int fd) {
+  close_writer_quietly(writer);
+  writer.fd_ = fd;
+  writer.buffer_.reserve(kWriteBufferSize);
+}
+
 bool writer_is_open(const TextWriter& writer) {
   return writer.fd_ >= 0;
 }
@@ -298,6 +328,20 @@ void write_text(TextWriter& writer, std::string_view text) {
 void write_line(TextWriter& writer, std::string_view text) {
   write_text(writer, text);
   write_text(writer, "\r\n");
+}
+
+int write_through(TextWriter& writer, std::string_view bytes) {
+  int err = writer.flush();
+  if (err == 0)
+    err = write_all(writer.fd_, bytes);
+  return err == 0 ? 0 : dos_error_code(err, true);
+}
+
+int sync_writer(TextWriter& writer) {
+  int err = writer.flush();
+  if (err == 0 && ::fsync(writer.fd_) != 0)
+    err = errno;
+  return err == 0 ? 0 : dos_error_code(err, true);
 }
 
 int close_writer_quietly(TextWriter& writer) {

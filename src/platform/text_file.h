@@ -9,7 +9,9 @@
 // Both work on host paths; files.h opens them by DOS path. A failed read or
 // write ends the process with its DOS code (failure.h), except where a caller
 // asks for the error instead. A reader or writer owns its descriptor: it can
-// be moved, not copied, and closes the file when it goes.
+// be moved, not copied, and closes the file when it goes. Every refill of
+// the read buffer checks for a user break, so a line that never ends (a log
+// read from /dev/zero) can still be interrupted.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,10 @@ class LineReader {
   // Reads from `fd`, a descriptor open for reading, which the reader now
   // owns (close_reader closes it).
   friend void start_reader(LineReader& reader, int fd);
+  // From now on every line comes back as at most its first `length` bytes
+  // and the rest of it is skipped, for a reader that only parses: it then
+  // needs no more memory for a file without line ends than for any other.
+  friend void limit_line_length(LineReader& reader, size_t length);
   friend bool reader_is_open(const LineReader& reader);
   // Reads the next line into `line` (without its line end); the view stays
   // valid until the next read_line (at_end keeps it valid). Returns false at
@@ -47,8 +53,9 @@ class LineReader {
   friend bool read_line(LineReader& reader, std::string_view& line);
   // True when no further line can be read.
   friend bool at_end(LineReader& reader);
-  // Closes the file (nothing when it is not open).
-  friend void close_reader(LineReader& reader);
+  // Closes the file (nothing when it is not open). Returns 0 or the DOS code
+  // of a failed close; the reader is closed either way.
+  friend int close_reader(LineReader& reader);
 
  private:
   bool refill();
@@ -63,6 +70,7 @@ class LineReader {
   size_t end_ = 0;            // one past the last valid byte in buffer_
   bool end_of_data_ = false;  // read(2) gave 0, or a Ctrl-Z was met
   std::string long_line_;     // holds a line that spans buffer refills
+  size_t max_length_ = 0;     // 0: lines are whole (limit_line_length)
   // The line-end search: lf_mask_ has a bit for each LF among the 64 bytes
   // from scan_block_ on (bit i for byte scan_block_ + i) that lies at or
   // after start_; bits at or past end_ stand for stale bytes, never used.
@@ -83,10 +91,18 @@ class TextWriter {
   // code.
   friend int create_writer(TextWriter& writer, const std::string& host_path);
   friend int append_writer(TextWriter& writer, const std::string& host_path);
+  // Writes to `fd`, a descriptor open for writing, which the writer now owns.
+  friend void start_writer(TextWriter& writer, int fd);
   friend bool writer_is_open(const TextWriter& writer);
   // Writes bytes as they are. A failed write ends the process with its DOS
   // code.
   friend void write_text(TextWriter& writer, std::string_view text);
+  // Writes the pending bytes and then `bytes`, unbuffered; returns 0 or the
+  // DOS code of a failure instead of ending the process.
+  friend int write_through(TextWriter& writer, std::string_view bytes);
+  // Writes the pending bytes and has the host put the file on its disk;
+  // returns 0 or the DOS code of a failure.
+  friend int sync_writer(TextWriter& writer);
   // Flushes and closes; returns 0 or the DOS code of a failure. The writer is
   // closed either way.
   friend int close_writer_quietly(TextWriter& writer);

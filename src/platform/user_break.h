@@ -8,7 +8,9 @@
 // process. Child processes start with SIGPIPE at its default (interpreter.h).
 #pragma once
 
-// Called once at start-up, before anything is written.
+// Called first thing at start-up, before anything else runs. SIGINT and
+// SIGTERM are unblocked, so a break the starting process had blocked is
+// seen as well.
 void install_user_break_handler();
 
 // Ends the process with 255 when a break is pending and checking is on.

@@ -49,20 +49,29 @@ std::string bulletin_name(std::string_view path) {
   return cut(split_dos_path(path).name, kBulletinNameLength);
 }
 
-// Line 10, the networks list file. The usage screen when reading it fails.
+// Line 10, the networks list file, and the close of the file. The usage
+// screen when reading line 10 or closing after it fails; a failed close of a
+// nine-line file is an unexpected failure, as a failed read of lines 1 to 9.
 void read_networks_line(RunContext& context, LineReader& reader) {
+  bool has_line_10 = false;
   std::string line;
   try {
-    if (at_end(reader)) {
-      close_reader(reader);
-      return;
-    }
-    line = next_line(reader);
-  } catch (const ProcessEnd&) {
+    has_line_10 = !at_end(reader);
+    if (has_line_10)
+      line = next_line(reader);
+  } catch (const ProcessEnd& end) {
+    if (end.code == kUserBreak)
+      throw;
     show_usage_and_stop(context);
   }
-  // Closing a file opened for reading cannot lose data; nothing to check.
-  close_reader(reader);
+  const int close_error = close_reader(reader);
+  if (!has_line_10) {
+    if (close_error != 0)
+      end_process(close_error);
+    return;
+  }
+  if (close_error != 0)
+    show_usage_and_stop(context);
   context.config.networks_list_file = cut(upper_case(line), kNetworksListLength);
 }
 
@@ -117,6 +126,10 @@ void read_configuration(RunContext& context) {
   LineReader reader;
   if (open_for_reading(reader, argument) != 0)
     show_usage_and_stop(context);
+  // The configuration is only parsed: a line without an end, however long,
+  // costs no memory beyond its first 200 characters.
+  limit_line_length(reader, kLineBufferSize);
+  config.config_path = argument;
   config.system_name = cut(next_line(reader), kSystemNameLength);
   next_line(reader);  // the second line is read and not used
   config.network_name = cut(next_line(reader), kNetworkNameLength);
@@ -145,6 +158,34 @@ void read_configuration(RunContext& context) {
   if (!config.networks_list_enabled) {
     set_error_message(context, "NetIndex not found in " + config.config_file_name);
     write_error_record(context);
+  }
+}
+
+std::string file_a_bulletin_would_overwrite(const StatusConfig& config,
+                                            std::string_view bulletin_path) {
+  const std::string kept[] = {config.log_path, config.config_path,
+                              status_error_log(config.program_dir).path, status_error_log("").path,
+                              config.networks_list_file};
+  for (const std::string& path : kept) {
+    if (!path.empty() && same_file(bulletin_path, path)) {
+      const DosPathParts parts = split_dos_path(path);
+      return std::string(parts.name) + std::string(parts.ext);
+    }
+  }
+  return {};
+}
+
+void check_bulletin_paths(RunContext& context) {
+  const StatusConfig& config = context.config;
+  for (const std::string& bulletin : {config.import_bulletin_path, config.export_bulletin_path,
+                                      config.last_import_bulletin_path}) {
+    const std::string kept = file_a_bulletin_would_overwrite(config, bulletin);
+    if (!kept.empty()) {
+      const DosPathParts parts = split_dos_path(bulletin);
+      set_error_message(
+          context, std::string(parts.name) + std::string(parts.ext) + " would overwrite " + kept);
+      terminate(context);
+    }
   }
 }
 

@@ -17,21 +17,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "status/bulletins/style.h"
 
 struct RunContext;
 
 struct StatusConfig {
-  std::string program_dir;           // at most 128, upper case, ends in "\"
-  std::string config_file_name;      // at most 79, the first argument upper-cased
-  std::string system_name;           // line 1, at most 60, case kept
-  std::string network_name;          // line 3, at most 18, case kept
-  std::string log_path;              // line 4, upper case, at most 128
-  std::string log_dir;               // drive and directory of log_path with its "\", at most 67
-  int log_drive = 0;                 // 0 current drive, 1 A, 2 B, 3 C ...
-  std::string import_bulletin_path;  // line 5
-  std::string export_bulletin_path;  // line 6
+  std::string program_dir;       // at most 128, upper case, ends in "\"
+  std::string config_file_name;  // at most 79, the first argument upper-cased
+  std::string config_path;       // the file read: config_file_name, beside the executable when bare
+  std::string system_name;       // line 1, at most 60, case kept
+  std::string network_name;      // line 3, at most 18, case kept
+  std::string log_path;          // line 4, upper case, at most 128
+  std::string log_dir;           // drive and directory of log_path with its "\", at most 67
+  int log_drive = 0;             // 0 current drive, 1 A, 2 B, 3 C ...
+  std::string import_bulletin_path;       // line 5
+  std::string export_bulletin_path;       // line 6
   std::string last_import_bulletin_path;  // line 7
   std::string import_bulletin_name;       // file names without directory and extension, at most 8
   std::string export_bulletin_name;
@@ -49,6 +51,17 @@ void find_program_dir(RunContext& context);
 // Fills the rest of StatusConfig. Ends the process through the usage screen
 // on a command-line or configuration error.
 void read_configuration(RunContext& context);
+
+// The file name (with its extension) of the file a bulletin written at
+// `bulletin_path` would overwrite, of those the run reads or appends to: the
+// mail log, the configuration file, the error files and the networks list.
+// Empty when it would overwrite none of them.
+std::string file_a_bulletin_would_overwrite(const StatusConfig& config,
+                                            std::string_view bulletin_path);
+
+// Before anything is written: terminates with "<bulletin> would overwrite
+// <file>" when a bulletin path names one of those files.
+void check_bulletin_paths(RunContext& context);
 
 // The usage screen, an error record, exit code 1.
 [[noreturn]] void show_usage_and_stop(RunContext& context);

@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/interpreter.h"
+#include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "status/banner.h"
 #include "status/bulletins/direction_bulletin.h"
@@ -28,28 +29,48 @@
 
 namespace {
 
-// The bulletin file at `path`, created empty (replacing any old one). When it
-// cannot be created the run terminates with `failure` and the path.
-TextWriter create_bulletin(RunContext& context, const std::string& path, std::string_view failure) {
-  TextWriter bulletin;
-  if (create_file(bulletin, path) != 0) {
+// A bulletin is written in place of the old one and takes its place only
+// when it is complete (platform/replace_file.h): a run that ends while it is
+// written leaves callers the bulletin they had. When it cannot be created
+// the run terminates with `failure` and the path.
+FileReplacement create_bulletin(RunContext& context, const std::string& path,
+                                std::string_view failure) {
+  FileReplacement bulletin;
+  if (begin_replacement(bulletin, path) != 0) {
     set_error_message(context, std::string(failure) + path);
     terminate(context);
   }
   return bulletin;
 }
 
+// The complete bulletin in its place; a failure ends the run with its code.
+void finish_bulletin(FileReplacement& bulletin) {
+  if (int error = commit_replacement(bulletin))
+    end_process(error);
+}
+
 // The no-entries bulletin at `path`, in a style set up afresh; the usage
 // screen when the file cannot be created.
 void write_no_entries(RunContext& context, const std::string& path) {
   const StatusConfig& config = context.config;
-  TextWriter bulletin;
-  if (create_file(bulletin, path) != 0)
+  FileReplacement bulletin;
+  if (begin_replacement(bulletin, path) != 0)
     show_usage_and_stop(context);
   context.style = display_style(config.display_format, config.bright_tone);
-  write_no_entries_bulletin(bulletin, context.style, config.system_name, config.network_name,
+  write_no_entries_bulletin(bulletin.writer, context.style, config.system_name, config.network_name,
                             context.clock);
-  close_writer(bulletin);
+  finish_bulletin(bulletin);
+}
+
+// Whether the mail log opens for reading; a failure to close it again ends
+// the run with its code.
+bool log_opens(const std::string& log_path) {
+  LineReader log;
+  if (open_for_reading(log, log_path) != 0)
+    return false;
+  if (int error = close_reader(log))
+    end_process(error);
+  return true;
 }
 
 // The mail log cannot be opened: the no-entries Import bulletin, copied to
@@ -82,15 +103,16 @@ void write_pass_bulletin(RunContext& context, Direction direction) {
   const StatusConfig& config = context.config;
   const std::string& path =
       direction == Direction::kImport ? config.import_bulletin_path : config.export_bulletin_path;
-  TextWriter bulletin = create_bulletin(context, path, "Unable to open ");
+  FileReplacement bulletin = create_bulletin(context, path, "Unable to open ");
   if (context.table.highest_slot < 1) {
-    close_writer_quietly(bulletin);
+    discard_replacement(bulletin);
     write_no_entries(context, path);
     set_error_message(context, "Conference count was zero");
     terminate(context);
   }
-  write_direction_bulletin(bulletin, context.table, context.style, table_text(context, direction));
-  close_writer(bulletin);
+  write_direction_bulletin(bulletin.writer, context.table, context.style,
+                           table_text(context, direction));
+  finish_bulletin(bulletin);
 }
 
 // The Last-import bulletin, announced on the progress row.
@@ -106,13 +128,13 @@ void write_last_import_step(RunContext& context) {
   // Without a time from the log the bulletin shows the run's time.
   if (scanner.last_import_time.empty())
     scanner.last_import_time = context.clock.run_time;
-  TextWriter bulletin =
+  FileReplacement bulletin =
       create_bulletin(context, config.last_import_bulletin_path, "Error opening ");
   write_last_import_bulletin(
-      bulletin, context.style, table_counts(context.table),
+      bulletin.writer, context.style, table_counts(context.table),
       {config.system_name, config.network_name, scanner.last_import_date, scanner.last_import_time,
        scanner.log_start_date, log_period_end(scanner, context.clock.run_date)});
-  close_writer(bulletin);
+  finish_bulletin(bulletin);
 }
 
 void write_closing_line(RunContext& context, bool imported_today) {
@@ -147,7 +169,8 @@ void start_up(RunContext& context) {
   find_program_dir(context);
   context.config.networks_list_file.clear();
   read_configuration(context);
-  if (!file_opens(context.config.log_path))
+  check_bulletin_paths(context);
+  if (!log_opens(context.config.log_path))
     handle_missing_log(context);
   write_working_line(console);
   draw_status_banner(console);

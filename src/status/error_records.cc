@@ -78,25 +78,39 @@ void terminate(RunContext& context) {
   end_process(kExitUsage);
 }
 
+namespace {
+
+// The exit handler's record, in the current directory's VANTOLE.ERR. A
+// failure of any open, write or close of it is ignored but for the white
+// screen colour.
+void write_exit_record(RunContext& context, int exit_code) {
+  const StatusConfig& config = context.config;
+  ignoring_failures(context.console, [&] {
+    std::vector<std::string> lines = {config.log_path};
+    add_termination_lines(lines, context.clock.run_date, context.clock.run_time, exit_code);
+    if (exit_code != kUserBreak)
+      lines.push_back("CFG: " + config.config_file_name + " Log: " + config.log_path);
+    append_record(status_error_log(""), lines);
+  });
+}
+
+}  // namespace
+
 int exit_handler(RunContext& context, int exit_code) {
   Console& console = context.console;
-  const StatusConfig& config = context.config;
   stop_user_break_checking();
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
       show_abnormal_end(console, status_end_look(), where_row(console), exit_code);
     });
-    // A failure of any open, write or close of the record is ignored but
-    // for the white screen colour.
-    ignoring_failures(console, [&] {
-      std::vector<std::string> lines = {config.log_path};
-      add_termination_lines(lines, context.clock.run_date, context.clock.run_time, exit_code);
-      if (exit_code != kUserBreak)
-        lines.push_back("CFG: " + config.config_file_name + " Log: " + config.log_path);
-      append_record(status_error_log(""), lines);
-    });
+    write_exit_record(context, exit_code);
   }
   // Files held open when the process ended were closed, failures ignored, by
   // their owners as the end unwound to main.
-  return restore_screen(console, exit_code);
+  const int final_code = restore_screen(console, exit_code);
+  // A run that ends because its screen cannot be written is an unexpected
+  // failure like any other: its record says so.
+  if (final_code != exit_code)
+    write_exit_record(context, final_code);
+  return final_code;
 }

@@ -1,11 +1,14 @@
 // vantole: reads the mail tosser's log and writes the network mail status
 // bulletins. Usage: vantole VANTOLE.CFG
 #include "common/run_end.h"
+#include "platform/user_break.h"
 #include "status/driver.h"
 #include "status/error_records.h"
 #include "status/run_context.h"
 
 int main(int argc, char** argv) {
+  // First of all, so that a break at once still ends with its report.
+  install_user_break_handler();
   // The run context is large (the conference table) and lives for the whole
   // run: keep it off the stack.
   static RunContext context;

@@ -51,6 +51,20 @@ TEST_F(ErrorLogTest, AnExistingFileIsAppendedTo) {
   EXPECT_EQ(file("OLD.ERR"), dos_lines({"kept", "new", "***"}));
 }
 
+// An empty file, as a new one, gets its first separator; one with records
+// is never emptied, even when it cannot be read.
+TEST_F(ErrorLogTest, AnEmptyFileGetsItsSeparatorAndNoneIsEmptied) {
+  std::ofstream(dir / "EMPTY.ERR", std::ios::binary);
+  append_record({"EMPTY.ERR", 4}, {"first"});
+  EXPECT_EQ(file("EMPTY.ERR"), dos_lines({"****", "first", "****"}));
+
+  std::ofstream(dir / "LOCKED.ERR", std::ios::binary) << "earlier records\r\n";
+  std::filesystem::permissions(dir / "LOCKED.ERR", std::filesystem::perms::owner_write);
+  append_record({"LOCKED.ERR", 4}, {"later"});
+  std::filesystem::permissions(dir / "LOCKED.ERR", std::filesystem::perms::owner_all);
+  EXPECT_EQ(file("LOCKED.ERR"), dos_lines({"earlier records", "later", "****"}));
+}
+
 TEST_F(ErrorLogTest, FailureToWriteEndsWithItsDosCode) {
   EXPECT_EQ(run_to_end([] { append_record({"NOSUCH\\X.ERR", 62}, {"x"}); }), kPathNotFound);
 }

@@ -15,56 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/e2e.h"
-#include "support/paths.h"
+#include "e2e/status_board.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* kToday = "2026-12-22 21:30:00";  // a Tuesday evening
-
-std::string config_text(const std::string& format, const std::string& tone,
-                        const std::string& log = "HALDO.LOG") {
-  return dos_lines({"The Lantern Room BBS", "unused second line", "Rime", log, "BLT1", "BLT2",
-                    "BLT3", format, tone});
-}
-
-struct BoardRun {
-  Board board;
-  ProgramRun run;
-};
-
-// Compares `actual` with the fixture, or rewrites the fixture.
-void expect_fixture(const std::string& name, const std::string& actual) {
-  fs::path path = fixture_path("e2e/" + name);
-  if (std::getenv("UPDATE_FIXTURES")) {
-    fs::create_directories(path.parent_path());
-    write_bytes(path, actual);
-    return;
-  }
-  ASSERT_TRUE(file_exists(path)) << "missing fixture " << path;
-  EXPECT_EQ(read_bytes(path), actual) << "differs from " << path;
-}
-
-class StatusRun : public ::testing::Test {
- protected:
-  void SetUp() override { board = make_board(); }
-  void TearDown() override { remove_board(board); }
-
-  void put(const std::string& name, const std::string& bytes) {
-    write_bytes(board.dir / name, bytes);
-  }
-  std::string get(const std::string& name) { return read_bytes(board.dir / name); }
-  bool has(const std::string& name) { return file_exists(board.dir / name); }
-  ProgramRun run(const std::vector<std::string>& args, const std::string& when = kToday,
-                 RunOptions options = {}) {
-    options.faketime = when;
-    return run_vantole(board, args, options);
-  }
-
-  Board board;
-};
 
 struct FormatCase {
   const char* format;
@@ -244,18 +199,25 @@ namespace {
 
 // Off a terminal the whole screen is written at the end. When that write
 // fails the run ends as a failed write, 101, not 0 (a full disk) or killed by
-// SIGPIPE (141, a pipe nobody reads any more). The bulletins are written
-// and VANTOLE.ERR holds only the run's own record, as in a run that succeeds.
+// SIGPIPE (141, a pipe nobody reads any more). The bulletins are written,
+// and VANTOLE.ERR holds the run's own record and then the record of the
+// failed write, as for any unexpected failure.
 TEST_F(StatusRun, ScreenThatCannotBeWrittenEndsWith101) {
   put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
   put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  const std::string records =
+      read_bytes(fixture_path("e2e/PCB/VANTOLE.ERR")) +
+      dos_lines({"HALDO.LOG", "Termination Error: 12-22-26 - 09:30p", "Program Error: 101",
+                 "This information should be reported to author",
+                 "with as much detail as is possible...", "CFG: VANTOLE.CFG Log: HALDO.LOG",
+                 std::string(62, '*')});
   RunOptions options;
   options.output_path = "/dev/full";
   ProgramRun full = run({"VANTOLE.CFG"}, kToday, options);
   EXPECT_EQ(full.exit_code, 101);
   expect_fixture("PCB/BLT1", get("BLT1"));
   expect_fixture("PCB/BLT3", get("BLT3"));
-  expect_fixture("PCB/VANTOLE.ERR", get("VANTOLE.ERR"));
+  EXPECT_EQ(get("VANTOLE.ERR"), records);
   fs::remove(board.dir / "VANTOLE.ERR");
 
   // The read end of a FIFO is closed before the program starts, so its
@@ -269,7 +231,7 @@ TEST_F(StatusRun, ScreenThatCannotBeWrittenEndsWith101) {
                    "exec ./vantole VANTOLE.CFG >&4 4>&-"},
                   board.dir, options);
   EXPECT_EQ(closed.exit_code, 101);
-  expect_fixture("PCB/VANTOLE.ERR", get("VANTOLE.ERR"));
+  EXPECT_EQ(get("VANTOLE.ERR"), records);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,11 +78,19 @@ std::vector<std::string> program_environment(
   // sit between the test and the program and take its signals; it also
   // shares semaphores with every other run, which a killed run can leave
   // behind). The clock starts at the given time and runs on.
+  std::string preload;
   if (!options.faketime.empty()) {
-    set_variable(env, "LD_PRELOAD", faketime_library());
+    preload = faketime_library();
     set_variable(env, "FAKETIME", "@" + options.faketime);
     set_variable(env, "FAKETIME_DONT_FAKE_MONOTONIC", "1");
   }
+  if (!options.fail_calls.empty()) {
+    preload += (preload.empty() ? "" : ":") + std::string(FAIL_CALLS_LIBRARY);
+    for (const auto& [name, value] : options.fail_calls)
+      set_variable(env, name, value);
+  }
+  if (!preload.empty())
+    set_variable(env, "LD_PRELOAD", preload);
   for (const auto& [name, value] : base)
     set_variable(env, name, value);
   for (const auto& [name, value] : options.env)
@@ -100,6 +109,39 @@ std::vector<char*> exec_list(std::vector<std::string>& texts) {
 
 int exit_code_of(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// In the child, just before exec: the address-space limit and the pending
+// signal of the options.
+void prepare_child(const RunOptions& options) {
+  if (options.address_space_limit > 0) {
+    const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
+                       static_cast<rlim_t>(options.address_space_limit)};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  if (options.pending_signal != 0) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, options.pending_signal);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    raise(options.pending_signal);
+  }
+}
+
+// Waits for `pid`, killing it when it runs past the options' timeout.
+int wait_for(pid_t pid, const RunOptions& options) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return exit_code_of(status);
 }
 
 }  // namespace
@@ -133,6 +175,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     close(pipe_fds[1]);
     std::vector<char*> argv = exec_list(argv_text);
     std::vector<char*> envp = exec_list(env_text);
+    prepare_child(options);
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -140,17 +183,20 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::thread companion;
   if (options.while_running)
     companion = std::thread([pid, &options] { options.while_running(pid); });
+  // The output is read by a thread of its own, so that a program that never
+  // ends is still killed at its timeout.
   ProgramRun run;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-    run.output.append(buffer, got);
+  std::thread reader([&run, fd = pipe_fds[0]] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+      run.output.append(buffer, static_cast<size_t>(got));
+  });
+  run.exit_code = wait_for(pid, options);
+  reader.join();
   close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
   if (companion.joinable())
     companion.join();
-  run.exit_code = exit_code_of(status);
   return run;
 }
 

@@ -41,6 +41,15 @@ struct RunOptions {
   // run's directory) instead of the pipe, when not empty: the run's output
   // then stays empty. "/dev/full" is a full disk.
   std::string output_path;
+  // The FAIL_ settings of the preloaded library that makes one file call
+  // fail (tests/support/fail_calls.cc), when not empty.
+  std::vector<std::pair<std::string, std::string>> fail_calls;
+  // The program is killed after this many seconds (exit code 137).
+  int timeout_seconds = 60;
+  // The program's address space is limited to this many bytes, when not 0.
+  long address_space_limit = 0;
+  // This signal is blocked and pending when the program starts, when not 0.
+  int pending_signal = 0;
 };
 
 // The faketime library that sets the programs' clock.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace {
 
 using enum ColourSlot;
@@ -26,12 +28,25 @@ std::string_view run_of(char filler, int count) {
                        : spaces(count);
 }
 
+// The name as a bulletin shows it: a control byte (0x00-0x1F, 0x7F) is "?",
+// so that a name from the log cannot move the cursor or clear the screen of
+// a caller's terminal; every other byte stays as it is.
+std::string shown_name(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (is_control_byte(c))
+      c = '?';
+  }
+  return shown;
+}
+
 // Writes one cell: White, the name, Blue, its dots and a space, the today
 // colour, the today text, two spaces, the count colour, the total.
 void write_cell(TextWriter& out, const BulletinStyle& style, TableWidths widths, bool mail_today,
                 const ConferenceCounts& entry, bool left) {
   const std::string today = mail_today ? group_thousands(entry.today_count) : ".";
   const std::string total = group_thousands(entry.month_count);
+  const std::string name = shown_name(entry.name);
   const char filler = mail_today ? ' ' : '.';
   const int dots = kNameColumns - (static_cast<int>(entry.name.size()) + widths.today);
   const int today_fill = widths.today - static_cast<int>(today.size());
@@ -42,7 +57,7 @@ void write_cell(TextWriter& out, const BulletinStyle& style, TableWidths widths,
             : static_cast<int>(total_length < kLeftTotalColumns ? kLeftTotalColumns - total_length
                                                                 : 1);
   for (const Piece& piece :
-       {Piece{style.colour[White], entry.name}, Piece{style.colour[Blue], run_of('.', dots)},
+       {Piece{style.colour[White], name}, Piece{style.colour[Blue], run_of('.', dots)},
         Piece{{}, " "}, Piece{style.colour[mail_today ? Green : Blue], run_of(filler, today_fill)},
         Piece{{}, today}, Piece{{}, "  "},
         Piece{style.colour[count_colour(entry.month_count)], spaces(total_fill)}, Piece{{}, total},

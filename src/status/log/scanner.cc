@@ -35,7 +35,7 @@ void count_line(RunContext& context) {
 }
 
 [[noreturn]] void starting_date_not_found(RunContext& context, LineReader& log) {
-  close_reader(log);
+  close_reader(log);  // the run ends here: a failed close changes nothing
   set_error_message(context, "Error in " + context.config.log_path + ", starting date not found");
   terminate(context);
 }
@@ -173,6 +173,7 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
 
   go_to(console, kProgressColumn, context.progress_row);
   console_write(console, "Whew! ");
-  close_reader(log);
+  if (int error = close_reader(log))
+    end_process(error);
   pause_ms(console, kReadingPauseMs);
 }

@@ -1,0 +1,154 @@
+#include "platform/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+
+namespace {
+
+// Symbolic links are followed at most this deep, as the host's own lookup.
+constexpr int kMaxLinks = 40;
+
+// The directory part of a host path ("." for a bare name) and its last
+// component.
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path stands for once its symbolic links are followed; empty
+// with `error` set when they loop.
+std::string link_target(std::string path, int& error) {
+  for (int depth = 0; depth < kMaxLinks; ++depth) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) {
+      error = dos_error_code(errno, true);
+      return {};
+    }
+    target.resize(static_cast<size_t>(length));
+    path = target.front() == '/' ? target : directory_of(path) + "/" + target;
+  }
+  error = kPathNotFound;
+  return {};
+}
+
+// The bits a newly created file gets: 0666 less the umask.
+mode_t created_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Has the directory's entry of a renamed file put on the disk; a failure
+// changes nothing that was done.
+void sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept {
+  *this = std::move(other);
+}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    discard_replacement(*this);
+    writer = std::move(other.writer);
+    temp_path = std::exchange(other.temp_path, {});
+    target_path = std::exchange(other.target_path, {});
+  }
+  return *this;
+}
+
+FileReplacement::~FileReplacement() {
+  discard_replacement(*this);
+}
+
+int begin_replacement(FileReplacement& replacement, std::string_view dos_path) {
+  discard_replacement(replacement);
+  HostPath host = resolve_dos_path(dos_path);
+  if (host.error != 0)
+    return host.error;
+  int error = 0;
+  const std::string target = link_target(host.path, error);
+  if (error != 0)
+    return error;
+
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode))
+    return kAccessDenied;
+  if (exists && !S_ISREG(old.st_mode)) {
+    // A device or a FIFO: nothing to keep, written as it is.
+    if (int code = create_writer(replacement.writer, target))
+      return code;
+    replacement.target_path = target;
+    return 0;
+  }
+  if (exists && ::access(target.c_str(), W_OK) != 0)
+    return dos_error_code(errno, true);
+
+  std::string temp = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    return dos_error_code(errno, true);
+  ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode());
+  if (exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // A file system without owners: the file is the program's, and written.
+  }
+  start_writer(replacement.writer, fd);
+  replacement.temp_path = temp;
+  replacement.target_path = target;
+  return 0;
+}
+
+int commit_replacement(FileReplacement& replacement) {
+  if (replacement.temp_path.empty()) {
+    replacement.target_path.clear();
+    return close_writer_quietly(replacement.writer);
+  }
+  int error = sync_writer(replacement.writer);
+  if (int close_error = close_writer_quietly(replacement.writer); error == 0)
+    error = close_error;
+  if (error == 0 && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
+    error = dos_error_code(errno, true);
+  if (error != 0) {
+    discard_replacement(replacement);
+    return error;
+  }
+  sync_directory(directory_of(replacement.target_path));
+  replacement.temp_path.clear();
+  replacement.target_path.clear();
+  return 0;
+}
+
+void discard_replacement(FileReplacement& replacement) {
+  close_writer_quietly(replacement.writer);
+  if (!replacement.temp_path.empty())
+    ::unlink(replacement.temp_path.c_str());
+  replacement.temp_path.clear();
+  replacement.target_path.clear();
+}

@@ -1,0 +1,172 @@
+// A library that tests preload (LD_PRELOAD) into a program to make one of
+// its file calls fail, as a full disk, a broken disk or a lost permission
+// would. It is set by environment variables:
+//
+//   FAIL_CALL    open, read, write, fsync, close or rename
+//   FAIL_PATH    the call fails only on a file whose path holds this text
+//                (for calls on a descriptor: the path the descriptor has)
+//   FAIL_OPEN    for open: "read" fails only opens for reading, "write"
+//                only opens for writing
+//   FAIL_NTH     the first matching call that fails (1 when unset)
+//   FAIL_COUNT   how many matching calls fail from there (0: all; 1 when
+//                unset)
+//   FAIL_ERRNO   the errno a failing call sets
+//   FAIL_SIGNAL  instead of failing, the process sends itself this signal
+//                (9: killed at that moment)
+//
+// Every other call goes to the C library unchanged.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+long matched = 0;
+
+const char* setting(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+long number(const char* name, long otherwise) {
+  const char* value = setting(name);
+  return value != nullptr ? strtol(value, nullptr, 10) : otherwise;
+}
+
+// The path of descriptor `fd`, or empty.
+void path_of(int fd, char* path, size_t size) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t length = readlink(link, path, size - 1);
+  path[length > 0 ? length : 0] = '\0';
+}
+
+// True when this call of `call` on `path` is one that fails; then errno is
+// set.
+bool fails(const char* call, const char* path) {
+  const char* wanted = setting("FAIL_CALL");
+  if (wanted == nullptr || strcmp(wanted, call) != 0)
+    return false;
+  const char* part = setting("FAIL_PATH");
+  if (part != nullptr && (path == nullptr || strstr(path, part) == nullptr))
+    return false;
+  ++matched;
+  const long first = number("FAIL_NTH", 1);
+  const long count = number("FAIL_COUNT", 1);
+  if (matched < first || (count > 0 && matched >= first + count))
+    return false;
+  if (const long signal = number("FAIL_SIGNAL", 0); signal != 0)
+    kill(getpid(), static_cast<int>(signal));
+  errno = static_cast<int>(number("FAIL_ERRNO", EIO));
+  return true;
+}
+
+bool fd_fails(const char* call, int fd) {
+  if (setting("FAIL_CALL") == nullptr || strcmp(setting("FAIL_CALL"), call) != 0)
+    return false;
+  char path[4096];
+  path_of(fd, path, sizeof path);
+  return fails(call, path);
+}
+
+bool open_fails(const char* path, int flags) {
+  const char* which = setting("FAIL_OPEN");
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  if (which != nullptr && strcmp(which, reading ? "read" : "write") != 0)
+    return false;
+  return fails("open", path);
+}
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+mode_t mode_argument(int flags, va_list arguments) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_argument(flags, arguments);
+  va_end(arguments);
+  if (open_fails(path, flags))
+    return -1;
+  return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_argument(flags, arguments);
+  va_end(arguments);
+  if (open_fails(path, flags))
+    return -1;
+  return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_argument(flags, arguments);
+  va_end(arguments);
+  if (open_fails(path, flags))
+    return -1;
+  return next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_argument(flags, arguments);
+  va_end(arguments);
+  if (open_fails(path, flags))
+    return -1;
+  return next<int (*)(int, const char*, int, ...)>("openat64")(dir, path, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  if (fd_fails("read", fd))
+    return -1;
+  return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+  if (fd_fails("write", fd))
+    return -1;
+  return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
+}
+
+int fsync(int fd) {
+  if (fd_fails("fsync", fd))
+    return -1;
+  return next<int (*)(int)>("fsync")(fd);
+}
+
+int close(int fd) {
+  if (fd_fails("close", fd)) {
+    next<int (*)(int)>("close")(fd);  // closed all the same, as a failed close leaves it
+    return -1;
+  }
+  return next<int (*)(int)>("close")(fd);
+}
+
+int rename(const char* from, const char* to) {
+  if (fails("rename", to))
+    return -1;
+  return next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+}  // extern "C"
