@@ -125,6 +125,18 @@ TEST_F(DosPathTest, MissingDirectoryAndUnmappedDriveAreError3) {
   EXPECT_EQ(resolve_dos_path("Q:\\X").error, 3);
 }
 
+// A control byte would cut the host's path short ("BL\0T1" naming "BL") or
+// reach a terminal: such a path names no file.
+TEST_F(DosPathTest, APathWithAControlByteNamesNoFile) {
+  using namespace std::string_literals;
+  for (const std::string& dos : {"BL\0T1"s, "C:\\MAIL\x1b[2J"s, "MAIL\tX"s, "X\x7f"s, "\x01"s}) {
+    HostPath host = resolve_dos_path(dos);
+    EXPECT_EQ(host.error, 3) << testing::PrintToString(dos);
+    EXPECT_TRUE(host.path.empty());
+  }
+  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\\x80\xC4").error, 0);  // code page 437 letters are names
+}
+
 TEST_F(DosPathTest, NulInAnyCaseAndAnyDirectoryIsTheNullDevice) {
   for (const char* dos :
        {"NUL", "nul", "Nul", "C:\\MAIL\\NUL", "C:\\NOPE\\NUL", "Q:NUL", "a/nul"}) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -36,6 +39,15 @@ TEST(Failure, RunToEndGivesTheCode) {
             }),
             255);
   EXPECT_FALSE(after);
+}
+
+TEST(Failure, MemoryThatRunsOutIsHeapOverflow) {
+  EXPECT_EQ(run_to_end([] { throw std::bad_alloc(); }), 203);
+  EXPECT_EQ(run_to_end([] {
+              std::string text;
+              text.resize(text.max_size() + 1);
+            }),
+            203);
 }
 
 TEST(Failure, DosErrorCodes) {

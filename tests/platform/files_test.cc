@@ -135,6 +135,17 @@ TEST_F(FilesTest, FileOpens) {
   EXPECT_FALSE(file_opens("Q:\\LOG"));
 }
 
+TEST_F(FilesTest, SameFileByInodeOrByResolvedPath) {
+  fs::create_symlink("log", root / "link");
+  EXPECT_TRUE(same_file("T:\\LOG", "T:\\log"));
+  EXPECT_TRUE(same_file("T:\\LOG", "T:\\SUB\\..\\LOG"));
+  EXPECT_TRUE(same_file("T:\\LINK", "T:\\LOG"));
+  EXPECT_TRUE(same_file("T:\\NEW", "T:\\SUB\\..\\NEW"));  // neither exists yet
+  EXPECT_FALSE(same_file("T:\\LOG", "T:\\SUB\\LOG"));
+  EXPECT_FALSE(same_file("T:\\LOG", "T:\\NEW"));
+  EXPECT_FALSE(same_file("Q:\\LOG", "Q:\\LOG"));  // unresolved paths name nothing
+}
+
 TEST_F(FilesTest, DeleteFile) {
   EXPECT_EQ(delete_file("T:\\LOG"), 0);
   EXPECT_FALSE(fs::exists(root / "log"));

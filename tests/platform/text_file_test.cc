@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/user_break.h"
 
 #include "support/paths.h"
 
@@ -92,6 +93,36 @@ TEST_F(TextFileTest, LineAcrossTheBufferRefillIsWhole) {
   EXPECT_EQ(lines[0], before);
   EXPECT_EQ(lines[1], across);
   EXPECT_EQ(lines[2], "next");
+}
+
+// A reader that only parses keeps the first bytes of every line, short or
+// long, across refills or not, and skips the rest.
+TEST_F(TextFileTest, ALineLengthLimitCutsEveryLineAlike) {
+  const size_t first_read = 1 << 20;
+  const std::string before(first_read - 100, 'b');
+  const std::string across(300, 'c');
+  const std::string huge(3 * first_read, 'h');
+  LineReader reader;
+  ASSERT_EQ(open_reader(reader, file_with("short\r\n" + before + "\r\n" + across + "\r\n" + huge +
+                                          "\r\nexactly\r\nlast")),
+            0);
+  limit_line_length(reader, 7);
+  Lines lines;
+  std::string_view line;
+  while (read_line(reader, line))
+    lines.emplace_back(line);
+  EXPECT_EQ(lines, (Lines{"short", "bbbbbbb", "ccccccc", "hhhhhhh", "exactly", "last"}));
+}
+
+// A break is acted on while a line that never ends is read.
+TEST_F(TextFileTest, EveryRefillChecksForAUserBreak) {
+  LineReader reader;
+  ASSERT_EQ(open_reader(reader, "/dev/zero"), 0);
+  limit_line_length(reader, kLineBufferSize);
+  request_user_break();
+  std::string_view line;
+  EXPECT_EQ(run_to_end([&] { read_line(reader, line); }), 255);
+  clear_user_break();
 }
 
 TEST_F(TextFileTest, CrLfSplitAcrossABufferRefill) {
