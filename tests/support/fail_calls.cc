@@ -97,26 +97,8 @@ mode_t mode_argument(int flags, va_list arguments) {
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = mode_argument(flags, arguments);
-  va_end(arguments);
-  if (open_fails(path, flags))
-    return -1;
-  return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = mode_argument(flags, arguments);
-  va_end(arguments);
-  if (open_fails(path, flags))
-    return -1;
-  return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
-}
-
+// Every open goes through openat, where it may fail. The mode is an
+// argument only where a file may be created.
 int openat(int dir, const char* path, int flags, ...) {
   va_list arguments;
   va_start(arguments, flags);
@@ -132,9 +114,23 @@ int openat64(int dir, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_argument(flags, arguments);
   va_end(arguments);
-  if (open_fails(path, flags))
-    return -1;
-  return next<int (*)(int, const char*, int, ...)>("openat64")(dir, path, flags, mode);
+  return openat(dir, path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_argument(flags, arguments);
+  va_end(arguments);
+  return openat(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_argument(flags, arguments);
+  va_end(arguments);
+  return openat(AT_FDCWD, path, flags, mode);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
