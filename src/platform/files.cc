@@ -109,6 +109,26 @@ bool same_file(std::string_view first_dos_path, std::string_view second_dos_path
          std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), ignored);
 }
 
+bool file_exists(std::string_view dos_path) {
+  const HostPath host = resolve_dos_path(dos_path);
+  struct stat st;
+  return host.error == 0 && ::lstat(host.path.c_str(), &st) == 0;
+}
+
+int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
+  const HostPath from = resolve_dos_path(from_dos_path);
+  const HostPath to = resolve_dos_path(to_dos_path);
+  if (from.error != 0)
+    return from.error;
+  if (to.error != 0)
+    return to.error;
+  if (::link(from.path.c_str(), to.path.c_str()) == 0)
+    return 0;
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP)
+    return dos_error_code(errno, true);
+  return copy_file(from_dos_path, to_dos_path);
+}
+
 int delete_file(std::string_view dos_path) {
   if (is_null_device(dos_path))
     return kAccessDenied;

@@ -31,6 +31,14 @@ bool file_opens(std::string_view dos_path);
 // and "." and ".." are followed. Paths that cannot be resolved name nothing.
 bool same_file(std::string_view first_dos_path, std::string_view second_dos_path);
 
+// True when the path names an existing entry.
+bool file_exists(std::string_view dos_path);
+
+// Gives the file at `from_dos_path` the second name `to_dos_path` (a hard
+// link), or, where the file system has no links, copies it there. The
+// second name must not exist yet. Returns 0 or the DOS code.
+int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path);
+
 int delete_file(std::string_view dos_path);
 int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);
 

@@ -28,8 +28,10 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/zip_archive.h"
 
 extern char** environ;
 
@@ -145,8 +147,16 @@ int run_builtin(std::string_view command_tail) {
 
 }  // namespace
 
-int run_builtin_archiver(std::string_view, std::string_view) {
-  return 1;
+int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path) {
+  const HostPath archive = resolve_dos_path(std::string(archive_base) + ".ZIP");
+  const HostPath file = resolve_dos_path(file_dos_path);
+  if (archive.error != 0 || file.error != 0)
+    return 1;
+  const DosPathParts parts = split_dos_path(file_dos_path);
+  std::string entry = std::string(parts.name) + std::string(parts.ext);
+  for (char& c : entry)
+    c = ascii_upper(c);
+  return add_to_zip(archive.path, file.path, entry) ? 0 : 1;
 }
 
 InterpreterOutcome run_command_interpreter(std::string_view command_tail) {

@@ -2,8 +2,9 @@
 // directly (no shell) with the command tail split at blanks as its
 // arguments, its standard output and error on the null device, and the
 // caller waits for it. With COMSPEC unset, a built-in interpreter carries out
-// the commands the programs send: "/C COPY a b > NUL" copies a file (the
-// archiver command comes with the rollover). Any other command fails.
+// the commands the programs send: "/C COPY a b > NUL" copies a file and
+// "/C PKZIP.EXE -a -ex BASE FILE > NUL" adds FILE to the archive BASE.ZIP.
+// Any other command fails.
 // While a COMSPEC child runs, this program ignores SIGINT and SIGTERM (the
 // child gets the default dispositions); a break in that window is dropped.
 // The child starts with SIGPIPE at its default too, although this program
@@ -20,6 +21,9 @@ struct InterpreterOutcome {
 InterpreterOutcome run_command_interpreter(std::string_view command_tail);
 
 // The built-in interpreter's archiver command "PKZIP.EXE -a -ex BASE FILE":
-// adds FILE to the archive BASE.ZIP. Returns the archiver's exit code, 0 on
-// success. Not written yet: it fails with 1 until the rollover brings it.
+// adds FILE to the archive BASE.ZIP (both DOS paths; created when missing),
+// deflated at the best level, as the entry named by FILE's upper-case name
+// without its directory; an entry of that name is replaced, so a second
+// rollover of a day adds to the same archive. Returns the archiver's exit
+// code: 0 on success, 1 on any failure.
 int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path);

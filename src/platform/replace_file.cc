@@ -87,7 +87,8 @@ FileReplacement::~FileReplacement() {
   discard_replacement(*this);
 }
 
-int begin_replacement(FileReplacement& replacement, std::string_view dos_path) {
+int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
+                      std::string_view temp_name) {
   discard_replacement(replacement);
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
@@ -111,8 +112,15 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path) {
   if (exists && ::access(target.c_str(), W_OK) != 0)
     return dos_error_code(errno, true);
 
-  std::string temp = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = -1;
+  if (temp_name.empty()) {
+    temp = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  } else {
+    temp = directory_of(target) + "/" + std::string(temp_name);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
   if (fd < 0)
     return dos_error_code(errno, true);
   ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode());

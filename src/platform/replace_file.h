@@ -38,8 +38,11 @@ struct FileReplacement {
 };
 
 // Starts replacing the file at `dos_path`. Returns 0 or the DOS code of the
-// failure (the target's directory missing, no permission, no room).
-int begin_replacement(FileReplacement& replacement, std::string_view dos_path);
+// failure (the target's directory missing, no permission, no room). With a
+// `temp_name`, the temporary file has that name (replacing any file of it)
+// in the target's directory.
+int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
+                      std::string_view temp_name = {});
 
 // Puts the new bytes in the target's place. Returns 0 or the DOS code of the
 // failure, after which the target is as it was.

@@ -128,6 +128,7 @@ bool LineReader::refill() {
     if (const void* z = std::memchr(buffer_.data() + base, kCtrlZ, end_ - base)) {
       end_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
       end_of_data_ = true;
+      ctrl_z_ = true;
       return end_ > base;
     }
     return true;
@@ -178,6 +179,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     start_ = std::exchange(other.start_, 0);
     end_ = std::exchange(other.end_, 0);
     end_of_data_ = std::exchange(other.end_of_data_, false);
+    ctrl_z_ = std::exchange(other.ctrl_z_, false);
     long_line_ = std::move(other.long_line_);
     max_length_ = std::exchange(other.max_length_, 0);
     scan_block_ = std::exchange(other.scan_block_, 0);
@@ -239,6 +241,11 @@ bool at_end(LineReader& reader) {
   return !reader.refill();
 }
 
+void look_for_more(LineReader& reader) {
+  if (!reader.ctrl_z_)
+    reader.end_of_data_ = false;
+}
+
 int close_reader(LineReader& reader) {
   int error = 0;
   if (reader.fd_ >= 0 && ::close(reader.fd_) != 0)
@@ -248,6 +255,7 @@ int close_reader(LineReader& reader) {
   reader.scan_block_ = 0;
   reader.lf_mask_ = 0;
   reader.end_of_data_ = false;
+  reader.ctrl_z_ = false;
   return error;
 }
 

@@ -53,6 +53,10 @@ class LineReader {
   friend bool read_line(LineReader& reader, std::string_view& line);
   // True when no further line can be read.
   friend bool at_end(LineReader& reader);
+  // A reader at the end of a file that another program may still append to
+  // (the tosser, to the mail log): the next read asks the file again. A file
+  // that ended at a Ctrl-Z stays ended.
+  friend void look_for_more(LineReader& reader);
   // Closes the file (nothing when it is not open). Returns 0 or the DOS code
   // of a failed close; the reader is closed either way.
   friend int close_reader(LineReader& reader);
@@ -69,6 +73,7 @@ class LineReader {
   size_t start_ = 0;          // first unread byte in buffer_
   size_t end_ = 0;            // one past the last valid byte in buffer_
   bool end_of_data_ = false;  // read(2) gave 0, or a Ctrl-Z was met
+  bool ctrl_z_ = false;       // a Ctrl-Z was met
   std::string long_line_;     // holds a line that spans buffer refills
   size_t max_length_ = 0;     // 0: lines are whole (limit_line_length)
   // The line-end search: lf_mask_ has a bit for each LF among the 64 bytes

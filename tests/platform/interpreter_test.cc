@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,11 +139,66 @@ TEST_F(InterpreterTest, BuiltInCopy) {
   EXPECT_FALSE(fs::exists(dir / "BLT5"));
 }
 
+// The entries of a ZIP archive: name, compression method and bytes.
+struct ZipEntry {
+  std::string name;
+  int method = -1;
+  std::string bytes;
+  bool operator==(const ZipEntry&) const = default;
+};
+
+std::vector<ZipEntry> zip_entries(const fs::path& path) {
+  std::vector<ZipEntry> entries;
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr)
+    return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+    ZipEntry entry{st.name, st.comp_method, std::string(st.size, '\0')};
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(file, entry.bytes.data(), st.size);
+    zip_fclose(file);
+    entries.push_back(entry);
+  }
+  zip_close(archive);
+  return entries;
+}
+
+// PKZIP.EXE -a -ex BASE FILE adds FILE to BASE.ZIP, deflated, under its
+// upper-case name without directory; a same-named entry is replaced, so a
+// second rollover of a day adds to the same archive.
+TEST_F(InterpreterTest, BuiltInArchiverAddsAndReplacesEntries) {
+  fs::create_directory(dir / "Mail");
+  const std::string log(5000, 'L');
+  std::ofstream(dir / "Mail" / "haldo.log", std::ios::binary) << log;
+  std::ofstream(dir / "blt1", std::ios::binary) << "first bulletin\r\n";
+  EXPECT_EQ(
+      run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\MAIL\\HALDO.LOG > NUL")
+          .exit_code,
+      0);
+  EXPECT_EQ(
+      run_command_interpreter("/C pkzip.exe -a -ex T:\\MAIL\\VT020194 T:\\blt1 >NUL").exit_code, 0);
+  const fs::path archive = dir / "Mail" / "VT020194.ZIP";
+  EXPECT_EQ(zip_entries(archive),
+            (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
+                                   {"BLT1", ZIP_CM_DEFLATE, "first bulletin\r\n"}}));
+  EXPECT_LT(fs::file_size(archive), 1000u);  // 5000 equal bytes, deflated
+
+  std::ofstream(dir / "blt1", std::ios::binary | std::ios::trunc) << "second\r\n";
+  EXPECT_EQ(
+      run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\BLT1 > NUL").exit_code,
+      0);
+  EXPECT_EQ(zip_entries(archive), (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
+                                                         {"BLT1", ZIP_CM_DEFLATE, "second\r\n"}}));
+}
+
 TEST_F(InterpreterTest, BuiltInFailsOtherCommands) {
   std::ofstream(dir / "blt1") << "x\r\n";
   for (const char* tail : {"", "/C", "/C DIR", "COPY T:\\BLT1 T:\\B", "/C COPY T:\\BLT1",
                            "/C COPY T:\\BLT1 T:\\B T:\\C", "/C COPY T:\\BLT1 T:\\B > OUT",
-                           "/C PKZIP.EXE -a -ex T:\\VT020194 T:\\BLT1 > NUL",
+                           "/C PKZIP.EXE -a -ex T:\\VT020194 T:\\MISSING > NUL",
                            "/C PKZIP.EXE -x T:\\VT020194 T:\\BLT1"}) {
     InterpreterOutcome outcome = run_command_interpreter(tail);
     EXPECT_TRUE(outcome.started) << tail;

@@ -88,6 +88,10 @@ ColourSlot count_colour(int32_t count) {
   return ColourSlot::Cyan;
 }
 
+std::string_view colour_reset(const BulletinStyle& style) {
+  return is_ansi(style.format) ? kAnsiReset : std::string_view();
+}
+
 std::string_view rule_run(std::string_view rule, int width) {
   if (width <= 0)
     return {};
@@ -138,5 +142,5 @@ void write_credit_line(TextWriter& out, const BulletinStyle& style, int width, i
                           {style.colour[Red], kCreditText},
                           {style.colour[Green], ")"},
                           {{}, rule.substr(tail_start)},
-                          {is_ansi(style.format) ? kAnsiReset : std::string_view(), {}}});
+                          {colour_reset(style), {}}});
 }

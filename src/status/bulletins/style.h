@@ -51,6 +51,10 @@ BulletinStyle display_style(DisplayFormat format, bool bright);
 // 4000 on (0 and negative counts are Cyan).
 ColourSlot count_colour(int32_t count);
 
+// The sequence that resets the colours at the end of an ANSI bulletin (ANSI
+// and ANSI2), empty in the other formats.
+std::string_view colour_reset(const BulletinStyle& style);
+
 // The first `width` characters of a rule (all of it when it is shorter,
 // none when width is not positive).
 std::string_view rule_run(std::string_view rule, int width);

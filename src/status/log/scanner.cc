@@ -81,8 +81,10 @@ void examine_line(RunContext& context, std::string_view line, Direction directio
 }
 
 // The first dated line of today's month in a log that began in another
-// month. Rollover when the log's drive has room, otherwise a drive-space
-// record and the pass reads on across the month boundary.
+// month. Rollover when the log's drive has room: the pass then reads the
+// fresh log from its header line, and the month is counted afresh.
+// Otherwise a drive-space record, and the pass reads on across the month
+// boundary.
 void turn_month(RunContext& context, LineReader& log, std::string_view whole_line,
                 Direction direction) {
   const int64_t free_bytes = free_space_for(context.config.log_path);
@@ -91,16 +93,11 @@ void turn_month(RunContext& context, LineReader& log, std::string_view whole_lin
     write_error_record(context);
     return;
   }
-  const bool replaced = rollover(context, log, whole_line);
-  // The month is counted afresh: from the fresh log's first line, or, when
-  // the old log was kept, from this line on.
-  LogScanner& scanner = context.scanner;
+  rollover(context, log, whole_line, direction);
   if (direction == Direction::kImport)
     empty_table(context.table);
   clear_counts(context.table);
-  scanner.lines_read = 0;
-  if (!replaced)
-    examine_line(context, line_buffer(whole_line), direction);
+  context.scanner.lines_read = 0;
 }
 
 // Every line after the first dated line, until the end of the log or until

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/mail_log.h"
 #include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
+#include "status/bulletins/style.h"
 #include "status/log/conference_table.h"
 #include "status/run_context.h"
 
@@ -31,7 +33,9 @@ constexpr const char* kToday = "02-03-94";
 class ScannerTest : public testing::Test {
  protected:
   void SetUp() override {
+    saved_cwd = fs::current_path();
     dir = make_temp_dir("scanner");
+    fs::current_path(dir);  // where a rollover puts the monthly totals file
     log_path = (dir / "HALDO.LOG").string();
     open_model_console(context.console, 25, 1, TerminalInfo{});
     context.clock.run_date = kToday;
@@ -44,6 +48,7 @@ class ScannerTest : public testing::Test {
   }
   void TearDown() override {
     clear_user_break();
+    fs::current_path(saved_cwd);
     fs::remove_all(dir);
   }
 
@@ -83,6 +88,7 @@ class ScannerTest : public testing::Test {
   }
 
   fs::path dir;
+  fs::path saved_cwd;
   std::string log_path;
   std::unique_ptr<RunContext> owned = std::make_unique<RunContext>();
   RunContext& context = *owned;
@@ -274,10 +280,25 @@ TEST_F(ScannerTest, DiskSpaceGuard) {
   EXPECT_EQ(month_turn_space_message(0, 999999), "Drive space of 0 = 999,999, log not archived");
 }
 
+// With room on the log's drive the month turns: the pass goes on in the
+// fresh log from its header line, so the month's first line is counted when
+// it is read there, and January's names and counts are gone.
 TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   if (!month_turn_has_room(free_space_for(log_path)))
     GTEST_SKIP() << "temporary directory full";
+  ::unsetenv("COMSPEC");
   context.clock.run_date = "02-01-94";
+  context.config.log_dir = dir.string() + "/";
+  StatusConfig& config = context.config;
+  const std::pair<std::string*, const char*> bulletins[] = {
+      {&config.import_bulletin_path, "BLT1"},
+      {&config.export_bulletin_path, "BLT2"},
+      {&config.last_import_bulletin_path, "BLT3"}};
+  for (const auto& [path, name] : bulletins) {
+    std::ofstream(dir / name, std::ios::binary) << "totals\r\nlast\r\n";
+    *path = (dir / name).string();
+  }
+  context.style = display_style(DisplayFormat::kAscii, true);
   const std::vector<std::string> lines = {
       "01-28-94 10:00:00 Start",
       "01-28-94 10:00:01 Area OLD ... 5 messages",
@@ -297,16 +318,19 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   EXPECT_EQ(today("FIRST"), 2);
   EXPECT_EQ(month("GENERAL"), 1);
   EXPECT_EQ(today("NEW"), 3);
+  EXPECT_EQ(scanner.lines_read, 7);  // the fresh log: the header block and four lines
   EXPECT_EQ(error_file(), "");
+  std::ifstream in(log_path, std::ios::binary);
+  const std::string fresh{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(fresh, dos_lines({std::string(kLogHeaderLine), "", std::string(kLogRuleLine), lines[3],
+                              lines[4], lines[5], lines[6]}));
 
-  // The Export pass keeps the names and clears the counts at its turn.
-  write_log(lines);
+  // The Export pass reads the fresh log: no second turn.
   clear_counts(table);
-  table.month_count[1] = 50;
   ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(table.highest_slot, 4);
-  EXPECT_EQ(month("NEW"), 0);
   EXPECT_EQ(month("OLD"), 9);
+  EXPECT_EQ(scanner.log_start_date, "02-01-94");
 }
 
 TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
