@@ -1,6 +1,7 @@
 # Thin wrapper around CMake. `make` builds into build/, `make test` runs every
 # test, `make demo` runs the status program on the bundled example board,
-# `make bench` runs the benchmarks.
+# `make bench` runs the benchmarks. `make demo DATE=2027-01-02` runs the demo
+# board again on that day (a later month shows the monthly rollover).
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -20,7 +21,7 @@ test: all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 demo: all
-	scripts/demo $(BUILD_DIR)
+	scripts/demo $(BUILD_DIR) $(DATE)
 
 bench: all
 	scripts/bench $(BUILD_DIR)

@@ -5,11 +5,11 @@
 // 02-01-94 of C:\MAIL\HALDO.LOG); the month's totals, the next-to-last lines
 // of the Import and Export bulletins, are added to the monthly totals file:
 //
-//   =============================(Lighthouse Cove)=============================
-//                 MetroNet Monthly Export and Import Totals
-//   ---------------------------------------------------------------------------
-//   Export: Total Messages 01-01-94 through 01-31-94 in 12 conferences: 3,210
-//   Import: Total Messages 01-01-94 through 01-31-94 in 12 conferences: 4,321
+//   ============================(The Lantern Room BBS)=============================
+//                      Fido Net Monthly Export and Import Totals
+//   -------------------------------------------------------------------------------
+//   Export: Total Messages 12-01-26 through 12-22-26 in 7 conferences: 27
+//   Import: Total Messages 12-01-26 through 12-22-26 in 6 conferences: 4,030
 //   (an empty line)
 //
 // (without its colour strings, which are the display format's; the three

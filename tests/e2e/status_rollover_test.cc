@@ -1,0 +1,296 @@
+// The first run of a new month: build/vantole closes January and reads on
+// in a fresh log that begins with February's first line.
+#include <signal.h>
+#include <zip.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/status_board.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kFirstOfFebruary = "1994-02-01 10:00:00";
+const std::string kStars(62, '*');
+
+const std::vector<std::string> kJanuary = {
+    "01-28-94 10:00:00 Tossing mail",
+    "01-28-94 10:00:01 Area GENERAL ... 5 messages",
+    "01-31-94 22:00:00 Area SYSOPS ... 3 messages",
+    "01-31-94 22:00:01 Area GENERAL: 2 message(s)",
+};
+const std::vector<std::string> kFebruary = {
+    "02-01-94 00:01:00 Tossing mail",
+    "02-01-94 00:01:01 Area GENERAL ... 4 messages",
+    "02-01-94 00:01:02 Area NEWCONF ... 1 message",
+    "02-01-94 00:01:03 Area GENERAL: 6 message(s)",
+};
+
+// The log header block.
+std::vector<std::string> header_block() {
+  return {std::string(30, '\xC4') + "[ HALDO LOG FILE ]" + std::string(31, '\xC4'), "",
+          std::string(79, '\xC4')};
+}
+
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The names and bytes of a ZIP archive's entries.
+std::vector<std::pair<std::string, std::string>> zip_contents(const fs::path& path) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr)
+    return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string bytes(st.size, '\0');
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(file, bytes.data(), st.size);
+    zip_fclose(file);
+    entries.emplace_back(st.name, bytes);
+  }
+  zip_close(archive);
+  return entries;
+}
+
+class Rollover : public StatusRun {
+ protected:
+  void SetUp() override {
+    StatusRun::SetUp();
+    configure("HALDO.LOG");
+    put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+    // The bulletins of the last run in January.
+    put("BLT1", read_bytes(fixture_path("e2e/PCB/BLT1")));
+    put("BLT2", read_bytes(fixture_path("e2e/PCB/BLT2")));
+    put("BLT3", read_bytes(fixture_path("e2e/PCB/BLT3")));
+  }
+
+  void configure(const std::string& log) {
+    put("VANTOLE.CFG", dos_lines({"The Lantern Room BBS", "x", "Fido Net", log, "BLT1", "BLT2",
+                                  "BLT3", "PCB", "BRIGHT"}));
+  }
+
+  // A command interpreter that appends its arguments to RECORD and ends
+  // with PROBE_EXIT, or 0.
+  std::string recording_interpreter() {
+    const fs::path script = board.dir / "interpreter";
+    write_bytes(script, "#!/bin/sh\necho \"$*\" >> \"$RECORD\"\nexit ${PROBE_EXIT:-0}\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return script.string();
+  }
+
+  ProgramRun run_on(const char* when, RunOptions options = {}) {
+    return run({"VANTOLE.CFG"}, when, options);
+  }
+
+  std::string records() { return get("VANTOLE.ERR"); }
+};
+
+// The whole rollover with the built-in archiver: the fresh log, the archive
+// of the old log and the three bulletins, the new monthly totals file, and
+// February's counts only in the bulletins.
+TEST_F(Rollover, ClosesTheOldMonthAndCountsTheNewOne) {
+  const std::string old_log = get("HALDO.LOG");
+  const std::string old_bulletins[] = {get("BLT1"), get("BLT2"), get("BLT3")};
+  const ProgramRun result = run_on(kFirstOfFebruary);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+  EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP"),
+            (std::vector<std::pair<std::string, std::string>>{{"HALDO.LOG", old_log},
+                                                              {"BLT1", old_bulletins[0]},
+                                                              {"BLT2", old_bulletins[1]},
+                                                              {"BLT3", old_bulletins[2]}}));
+  expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
+  EXPECT_FALSE(has("MAIL.$$$"));
+  // Only the NetIndex record: nothing went wrong.
+  EXPECT_EQ(records().find("Error on:", records().find("NetIndex") + 1), std::string::npos)
+      << records();
+
+  // The bulletins hold February only, its first line included.
+  const std::string import_bulletin = get("BLT1");
+  EXPECT_NE(import_bulletin.find("@X0FGENERAL@X09................ @X0A   4  @X0B    4"),
+            std::string::npos)
+      << import_bulletin;
+  EXPECT_EQ(import_bulletin.find("SYSOPS"), std::string::npos);
+  EXPECT_NE(import_bulletin.find("@X0E02-01-94@X0F through @X0E02-01-94@X0F in @X0B2@X0F"),
+            std::string::npos);
+  EXPECT_NE(get("BLT2").find("@X0FGENERAL@X09................ @X0A   6  @X0B    6"),
+            std::string::npos);
+}
+
+// A second rollover appends its record to the monthly totals file, without
+// a second heading, and archives into the day's own archive.
+TEST_F(Rollover, TheNextMonthAddsARecordWithoutAHeading) {
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  const std::string february_totals = get("FIDONET.TOT");
+  put("HALDO.LOG", get("HALDO.LOG") + dos_lines({"03-01-94 00:05:00 Area GENERAL ... 2 messages",
+                                                 "03-01-94 00:05:01 Done"}));
+  ASSERT_EQ(run_on("1994-03-01 08:00:00").exit_code, 0);
+  const std::string totals = get("FIDONET.TOT");
+  ASSERT_EQ(totals.rfind(february_totals, 0), 0u);
+  const std::string added = totals.substr(february_totals.size());
+  EXPECT_EQ(added,
+            dos_lines({"@X0DExport: @X0FTotal Messages @X0E02-01-94@X0F through @X0E02-01-94@X0F "
+                       "in @X0B2@X0F conferences: @X0C6",
+                       "@X0BImport: @X0FTotal Messages @X0E02-01-94@X0F through @X0E02-01-94@X0F "
+                       "in @X0B2@X0F conferences: @X0C5",
+                       ""}));
+  EXPECT_TRUE(has("VT030194.ZIP"));
+}
+
+// With COMSPEC set, the interpreter gets one start per file, in this order,
+// with exactly this tail.
+TEST_F(Rollover, StartsTheInterpreterOncePerFile) {
+  RunOptions options;
+  options.env = {{"COMSPEC", recording_interpreter()}, {"RECORD", (board.dir / "record").string()}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_EQ(get("record"),
+            "/C PKZIP.EXE -a -ex VT020194 HALDO.LOG > NUL\n"
+            "/C PKZIP.EXE -a -ex VT020194 BLT1 > NUL\n"
+            "/C PKZIP.EXE -a -ex VT020194 BLT2 > NUL\n"
+            "/C PKZIP.EXE -a -ex VT020194 BLT3 > NUL\n");
+  EXPECT_FALSE(has("VT020194.LOG"));
+  EXPECT_TRUE(has("FIDONET.TOT"));
+}
+
+// An archiver that fails: the old log is kept beside the archive, named in
+// a record right after the failure's; the bulletins' exit codes are not
+// examined, so the monthly totals are updated all the same.
+TEST_F(Rollover, AnOldLogThatWasNotArchivedIsKept) {
+  const std::string old_log = get("HALDO.LOG");
+  put("VT020194.LOG", "kept by an earlier run\r\n");
+  RunOptions options;
+  options.env = {{"COMSPEC", recording_interpreter()},
+                 {"RECORD", (board.dir / "record").string()},
+                 {"PROBE_EXIT", "1"}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_EQ(get("VT020194.L01"), old_log);
+  EXPECT_EQ(get("VT020194.LOG"), "kept by an earlier run\r\n");
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+  EXPECT_NE(records().find("\r\nUnable to perform archive procedure on HALDO.LOG\r\n"
+                           "Command Line: VANTOLE VANTOLE.CFG\r\n"
+                           "Vital! Check contents of VANTOLE.CFG for valid entries!\r\n" +
+                           kStars +
+                           "\r\nError on: 02-01-94 - 10:00a\r\nFido Net\r\n"
+                           "Old log kept as VT020194.L01\r\n"),
+            std::string::npos)
+      << records();
+  EXPECT_TRUE(has("FIDONET.TOT"));
+}
+
+// A COMSPEC that names nothing that can run: no start can be made, so the
+// log is kept and the monthly totals are not touched.
+TEST_F(Rollover, AnInterpreterThatCannotStart) {
+  RunOptions options;
+  options.env = {{"COMSPEC", (board.dir / "no-such-program").string()}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_TRUE(has("VT020194.LOG"));
+  EXPECT_NE(records().find("\r\nUnable to perform archive procedure on HALDO.LOG\r\n"),
+            std::string::npos);
+  EXPECT_NE(records().find("\r\nProblem with archive procedure on Bulletins\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(has("FIDONET.TOT"));
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+}
+
+// Without an Import bulletin the monthly totals are skipped; the log is
+// archived, replaced and read on all the same.
+TEST_F(Rollover, WithoutAnImportBulletinNoMonthlyTotals) {
+  fs::remove(board.dir / "BLT1");
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  EXPECT_NE(records().find("\r\nBLT1 or BLT2 not found. No Monthly Total bulletin update\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(has("FIDONET.TOT"));
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+  EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP").size(), 3u);  // BLT1 is missing
+  EXPECT_NE(get("BLT1").find("NEWCONF"), std::string::npos);
+}
+
+// The log on drive C: (DOS_DRIVE_C): the fresh log and the archive in its
+// directory, the totals file in the current directory.
+TEST_F(Rollover, ALogOnAMappedDrive) {
+  fs::create_directories(board.dir / "drive" / "mail");
+  fs::rename(board.dir / "HALDO.LOG", board.dir / "drive" / "mail" / "haldo.log");
+  configure("C:\\MAIL\\HALDO.LOG");
+  RunOptions options;
+  options.env = {{"DOS_DRIVE_C", (board.dir / "drive").string()}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  const fs::path mail = board.dir / "drive" / "mail";
+  EXPECT_EQ(read_bytes(mail / "haldo.log"), dos_lines(joined(header_block(), kFebruary)));
+  EXPECT_EQ(zip_contents(mail / "VT020194.ZIP").size(), 4u);
+  EXPECT_FALSE(file_exists(mail / "MAIL.$$$"));
+  EXPECT_FALSE(file_exists(mail / "HALDO.LOG"));  // the old name, as it was in its case
+  EXPECT_TRUE(has("FIDONET.TOT"));
+}
+
+// A long log killed at many moments of its rollover: the log is always
+// either the whole old log or the whole fresh log, and a run after the kill
+// completes the rollover.
+TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
+  const ProgramRun made =
+      run_program(build_path("mklog"),
+                  {"--from", "01-30-94", "--to", "02-01-94", "--runs-per-day", "200", "--seed", "5",
+                   "--output", (board.dir / "HALDO.LOG").string()},
+                  board.dir);
+  ASSERT_EQ(made.exit_code, 0);
+  const std::string old_log = get("HALDO.LOG");
+  const size_t february = old_log.find("\r\n02-01-94") + 2;
+  ASSERT_NE(february, std::string::npos + 2);
+  const std::string fresh_log = dos_lines(header_block()) + old_log.substr(february);
+
+  struct Kill {
+    std::vector<std::pair<std::string, std::string>> at;
+    int after_ms;  // a timed kill instead, when not 0
+  };
+  std::vector<Kill> kills = {
+      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "MAIL.$$$"}, {"FAIL_NTH", "1"}}, 0},
+      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "MAIL.$$$"}, {"FAIL_NTH", "2"}}, 0},
+      {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "MAIL.$$$"}}, 0},
+      {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "VT020194.ZIP"}}, 0},
+      {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "VT020194.ZIP"}}, 0},
+      {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}, 0},
+      {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "FIDONET.TOT"}}, 0},
+  };
+  std::mt19937 random(11);
+  for (int k = 0; k < 8; ++k)
+    kills.push_back({{}, 1 + static_cast<int>(random() % 60)});
+  for (const Kill& moment : kills) {
+    SCOPED_TRACE(moment.after_ms != 0 ? "after " + std::to_string(moment.after_ms) + " ms"
+                                      : moment.at[0].second + " " + moment.at[1].second + " " +
+                                            (moment.at.size() > 2 ? moment.at[2].second : ""));
+    put("HALDO.LOG", old_log);
+    RunOptions options;
+    if (moment.after_ms == 0) {
+      options.fail_calls = moment.at;
+      options.fail_calls.emplace_back("FAIL_SIGNAL", "9");
+    } else {
+      options.while_running = [ms = moment.after_ms](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid, SIGKILL);
+      };
+    }
+    const ProgramRun killed = run_on(kFirstOfFebruary, options);
+    const std::string log = get("HALDO.LOG");
+    EXPECT_TRUE(log == old_log || log == fresh_log) << "log of " << log.size() << " bytes";
+    if (moment.after_ms == 0) {
+      EXPECT_EQ(killed.exit_code, 128 + SIGKILL) << killed.output;
+    }
+    // The next run finishes what the killed one began.
+    ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+    EXPECT_EQ(get("HALDO.LOG"), fresh_log);
+    EXPECT_FALSE(has("MAIL.$$$"));
+  }
+}
+
+}  // namespace
