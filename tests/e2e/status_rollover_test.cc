@@ -1,7 +1,6 @@
 // The first run of a new month: build/vantole closes January and reads on
 // in a fresh log that begins with February's first line.
 #include <signal.h>
-#include <zip.h>
 
 #include <chrono>
 #include <random>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "e2e/status_board.h"
+#include "support/zip_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -45,22 +45,10 @@ std::vector<std::string> joined(std::vector<std::string> first,
 
 // The names and bytes of a ZIP archive's entries.
 std::vector<std::pair<std::string, std::string>> zip_contents(const fs::path& path) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr)
-    return entries;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string bytes(st.size, '\0');
-    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
-    entries.emplace_back(st.name, bytes);
-  }
-  zip_close(archive);
-  return entries;
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (const ZipEntry& entry : zip_entries(path))
+    contents.emplace_back(entry.name, entry.bytes);
+  return contents;
 }
 
 class Rollover : public StatusRun {

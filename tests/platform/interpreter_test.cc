@@ -14,6 +14,7 @@
 
 #include "platform/user_break.h"
 #include "support/paths.h"
+#include "support/zip_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -137,33 +138,6 @@ TEST_F(InterpreterTest, BuiltInCopy) {
   ::setenv("COMSPEC", "", 1);  // empty counts as unset
   EXPECT_EQ(run_command_interpreter("/C COPY T:\\MISSING T:\\BLT5 > NUL").exit_code, 1);
   EXPECT_FALSE(fs::exists(dir / "BLT5"));
-}
-
-// The entries of a ZIP archive: name, compression method and bytes.
-struct ZipEntry {
-  std::string name;
-  int method = -1;
-  std::string bytes;
-  bool operator==(const ZipEntry&) const = default;
-};
-
-std::vector<ZipEntry> zip_entries(const fs::path& path) {
-  std::vector<ZipEntry> entries;
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr)
-    return entries;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
-    ZipEntry entry{st.name, st.comp_method, std::string(st.size, '\0')};
-    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    zip_fread(file, entry.bytes.data(), st.size);
-    zip_fclose(file);
-    entries.push_back(entry);
-  }
-  zip_close(archive);
-  return entries;
 }
 
 // PKZIP.EXE -a -ex BASE FILE adds FILE to BASE.ZIP, deflated, under its
