@@ -45,6 +45,12 @@ std::string next_upper_line(LineReader& reader, size_t length) {
   return cut(upper_case(next_line(reader)), length);
 }
 
+// The file name of a path with its extension.
+std::string file_name(std::string_view path) {
+  const DosPathParts parts = split_dos_path(path);
+  return std::string(parts.name) + std::string(parts.ext);
+}
+
 std::string bulletin_name(std::string_view path) {
   return cut(split_dos_path(path).name, kBulletinNameLength);
 }
@@ -161,31 +167,24 @@ void read_configuration(RunContext& context) {
   }
 }
 
-std::string file_a_bulletin_would_overwrite(const StatusConfig& config,
-                                            std::string_view bulletin_path) {
+void check_bulletin_path(RunContext& context, std::string_view bulletin_path) {
+  const StatusConfig& config = context.config;
   const std::string kept[] = {config.log_path, config.config_path,
                               status_error_log(config.program_dir).path, status_error_log("").path,
                               config.networks_list_file};
   for (const std::string& path : kept) {
     if (!path.empty() && same_file(bulletin_path, path)) {
-      const DosPathParts parts = split_dos_path(path);
-      return std::string(parts.name) + std::string(parts.ext);
+      set_error_message(context, file_name(bulletin_path) + " would overwrite " + file_name(path));
+      terminate(context);
     }
   }
-  return {};
 }
 
 void check_bulletin_paths(RunContext& context) {
   const StatusConfig& config = context.config;
   for (const std::string& bulletin : {config.import_bulletin_path, config.export_bulletin_path,
                                       config.last_import_bulletin_path}) {
-    const std::string kept = file_a_bulletin_would_overwrite(config, bulletin);
-    if (!kept.empty()) {
-      const DosPathParts parts = split_dos_path(bulletin);
-      set_error_message(
-          context, std::string(parts.name) + std::string(parts.ext) + " would overwrite " + kept);
-      terminate(context);
-    }
+    check_bulletin_path(context, bulletin);
   }
 }
 

@@ -52,15 +52,14 @@ void find_program_dir(RunContext& context);
 // on a command-line or configuration error.
 void read_configuration(RunContext& context);
 
-// The file name (with its extension) of the file a bulletin written at
-// `bulletin_path` would overwrite, of those the run reads or appends to: the
-// mail log, the configuration file, the error files and the networks list.
-// Empty when it would overwrite none of them.
-std::string file_a_bulletin_would_overwrite(const StatusConfig& config,
-                                            std::string_view bulletin_path);
+// Terminates with "<bulletin> would overwrite <file>" (file names with
+// their extensions) when a bulletin written at `bulletin_path` would
+// overwrite a file the run reads or appends to: the mail log, the
+// configuration file, the error files or the networks list.
+void check_bulletin_path(RunContext& context, std::string_view bulletin_path);
 
-// Before anything is written: terminates with "<bulletin> would overwrite
-// <file>" when a bulletin path names one of those files.
+// The same for the three bulletins of the configuration, before anything is
+// written.
 void check_bulletin_paths(RunContext& context);
 
 // The usage screen, an error record, exit code 1.

@@ -2,7 +2,8 @@
 //
 //   start_up                   screen, clock, program directory, configuration
 //                              (or the missing-log path), banner, empty table
-//   run_pass(Import)           style, pass label, scan_log, Import bulletin
+//   run_pass(Import)           style, pass label, scan_log, Import bulletin,
+//                              the networks' import bulletins
 //   Last-import bulletin       only when the Import pass counted mail of today
 //   clear_counts               names and slots stay for the Export pass
 //   run_pass(Export)           the same for exports
@@ -21,6 +22,7 @@
 #include "status/banner.h"
 #include "status/bulletins/direction_bulletin.h"
 #include "status/bulletins/last_import_bulletin.h"
+#include "status/bulletins/networks_bulletins.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/error_records.h"
@@ -98,8 +100,9 @@ TableBulletinText table_text(const RunContext& context, Direction direction) {
 }
 
 // The pass's bulletin of the conference table, or, when the table is empty,
-// the no-entries bulletin and the end of the run.
-void write_pass_bulletin(RunContext& context, Direction direction) {
+// the no-entries bulletin and the end of the run. Returns the width the
+// bulletin cut the rules to.
+int write_pass_bulletin(RunContext& context, Direction direction) {
   const StatusConfig& config = context.config;
   const std::string& path =
       direction == Direction::kImport ? config.import_bulletin_path : config.export_bulletin_path;
@@ -110,9 +113,10 @@ void write_pass_bulletin(RunContext& context, Direction direction) {
     set_error_message(context, "Conference count was zero");
     terminate(context);
   }
-  write_direction_bulletin(bulletin.writer, context.table, context.style,
-                           table_text(context, direction));
+  const int width = write_direction_bulletin(bulletin.writer, context.table, context.style,
+                                             table_text(context, direction));
   finish_bulletin(bulletin);
+  return width;
 }
 
 // The Last-import bulletin, announced on the progress row.
@@ -189,7 +193,9 @@ void run_pass(RunContext& context, Direction direction) {
   if (int error = open_for_reading(log, config.log_path))
     end_process(error);
   scan_log(context, log, direction);
-  write_pass_bulletin(context, direction);
+  const int rule_width = write_pass_bulletin(context, direction);
+  if (config.networks_list_enabled)
+    write_networks_bulletins(context, direction, rule_width);
 }
 
 void run_status(RunContext& context) {

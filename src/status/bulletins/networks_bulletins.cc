@@ -1,0 +1,183 @@
+#include "status/bulletins/networks_bulletins.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/dates.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
+#include "platform/text_file.h"
+#include "status/banner.h"
+#include "status/bulletins/table_layout.h"
+#include "status/config.h"
+#include "status/error_records.h"
+#include "status/log/scanner.h"
+#include "status/run_context.h"
+
+namespace {
+
+constexpr std::string_view kImportWord = "IMPORT:";
+constexpr std::string_view kExportWord = "EXPORT:";
+constexpr size_t kNetworkNameLength = 18;
+constexpr std::string_view kNoConferenceData = "No Conference Data";
+
+// The list file as the blocks are read from it: a line already read that
+// belongs to the next block waits as the pending line.
+struct NetworksList {
+  LineReader reader;
+  std::string pending;
+};
+
+bool begins_with(std::string_view line, std::string_view word) {
+  return line.substr(0, word.size()) == word;
+}
+
+// The next line to look at, upper-cased: the pending line, or the next line
+// of the file. False at the end of the file; nothing is read past it.
+bool next_upper_line(NetworksList& list, std::string& line) {
+  if (!list.pending.empty()) {
+    line = std::move(list.pending);
+    list.pending.clear();
+    return true;
+  }
+  std::string_view read;
+  if (!read_line(list.reader, read))
+    return false;
+  line = upper_case(line_buffer(read));
+  return true;
+}
+
+// Finds the start of the next block of `direction`: an "IMPORT:" line in the
+// Import pass (the line after it, the "EXPORT:" line, is read and dropped),
+// an "EXPORT:" line in the Export pass. False when the file ends first.
+bool find_block_start(NetworksList& list, Direction direction, std::string& start_line) {
+  const std::string_view word = direction == Direction::kImport ? kImportWord : kExportWord;
+  while (next_upper_line(list, start_line)) {
+    if (!begins_with(start_line, word))
+      continue;
+    std::string_view dropped;
+    if (direction == Direction::kImport)
+      read_line(list.reader, dropped);
+    return true;
+  }
+  return false;
+}
+
+// The first conference of the sorted table whose upper-cased name begins
+// with `key`, or 0.
+int selected_slot(const ConferenceTable& table, std::string_view key) {
+  for (int slot = 1; slot <= table.highest_slot; ++slot) {
+    const std::string& name = table.name[static_cast<size_t>(slot)];
+    if (name.size() >= key.size() &&
+        upper_case(std::string_view(name).substr(0, key.size())) == key)
+      return slot;
+  }
+  return 0;
+}
+
+// The conference lines of a block, up to the next "IMPORT:" line (which is
+// left pending) or the end of the file; the number of entries so far is
+// shown at column 28 after each line.
+std::vector<ConferenceCounts> read_block_entries(RunContext& context, NetworksList& list,
+                                                 const std::string& start_line) {
+  const ConferenceTable& table = context.table;
+  std::vector<ConferenceCounts> entries;
+  bool too_many = false;
+  std::string line;
+  while (!at_end(list.reader)) {
+    go_to(context.console, kProgressColumn, context.progress_row);
+    std::string_view read;
+    read_line(list.reader, read);
+    line = upper_case(line_buffer(read));
+    if (!begins_with(line, kImportWord) && !begins_with(line, kExportWord)) {
+      const int slot =
+          selected_slot(table, std::string_view(line).substr(0, kConferenceNameLength));
+      if (slot != 0 && static_cast<int>(entries.size()) < kNetworkEntries) {
+        const size_t at = static_cast<size_t>(slot);
+        entries.push_back({table.name[at], table.today_count[at], table.month_count[at]});
+      } else if (slot != 0 && !too_many) {
+        too_many = true;
+        set_error_message(context, "More than 500 conferences for " + start_line);
+        write_error_record(context);
+      }
+    }
+    defer_number(context.console, kProgressColumn, context.progress_row,
+                 static_cast<int32_t>(entries.size()));
+    if (begins_with(line, kImportWord))
+      break;
+  }
+  list.pending = line;
+  return entries;
+}
+
+// The column widths of a network's table: both from its largest month count.
+TableWidths network_widths(const std::vector<ConferenceCounts>& entries) {
+  int32_t largest = 0;
+  for (const ConferenceCounts& entry : entries)
+    largest = std::max(largest, entry.month_count);
+  return {count_column_width(largest, kTodayMinWidth), count_column_width(largest, kTotalMinWidth)};
+}
+
+}  // namespace
+
+void write_networks_bulletins(RunContext& context, Direction direction, int rule_width) {
+  Console& console = context.console;
+  const StatusConfig& config = context.config;
+  go_to(console, kProgressColumn, context.progress_row);
+  clear_to_eol(console);
+  go_to(console, kPassLabelColumn, context.progress_row);
+  write_coloured(console, kWhite, "Networks List: ");
+  write_coloured(console, kLightRed, config.networks_list_file);
+  set_colour(console, kYellow);
+
+  NetworksList list;
+  if (open_for_reading(list.reader, config.networks_list_file) != 0) {
+    set_error_message(context, "Unable to open " + config.networks_list_file);
+    write_error_record(context);
+    return;
+  }
+  // The list is only parsed: its lines are looked at in the line buffer.
+  limit_line_length(list.reader, kLineBufferSize);
+  std::string start_line;
+  do {
+    go_to(console, kProgressColumn, context.progress_row);
+    console_write(console, "      ");
+    if (!find_block_start(list, direction, start_line) || at_end(list.reader))
+      break;
+    const std::string path = start_line.substr(kImportWord.size());
+    check_bulletin_path(context, path);
+    // A blank after the colon is the mistake the record warns of: the path
+    // would name a file whose name begins with a blank, which no DOS name
+    // does, so it counts as a bulletin that cannot be created.
+    FileReplacement bulletin;
+    if ((!path.empty() && path.front() == ' ') || begin_replacement(bulletin, path) != 0) {
+      set_error_message(context, "Unable to open " + start_line);
+      write_spaces_record(context, config.networks_list_file);
+      continue;
+    }
+    std::string_view name_line;
+    read_line(list.reader, name_line);
+    const std::string network_name(name_line.substr(0, kNetworkNameLength));
+    std::vector<ConferenceCounts> entries = read_block_entries(context, list, start_line);
+    // Exact character codes: upper case before lower case, so Zeta before
+    // beta. Entries of equal names are the same conference.
+    std::sort(entries.begin(), entries.end(),
+              [](const ConferenceCounts& a, const ConferenceCounts& b) { return a.name < b.name; });
+    if (entries.empty())
+      entries.push_back({kNoConferenceData, 0, 0});
+    const TableBulletinText text{config.system_name,
+                                 network_name,
+                                 direction,
+                                 context.clock,
+                                 context.scanner.log_start_date,
+                                 log_period_end(context.scanner, context.clock.run_date)};
+    rule_width = write_table_bulletin(bulletin.writer, context.style, rule_width, text,
+                                      network_widths(entries), entries);
+    if (int error = commit_replacement(bulletin))
+      end_process(error);
+  } while (!at_end(list.reader));
+}
