@@ -47,6 +47,10 @@ RunClock clock_texts(const LocalTime& time) {
   return clock;
 }
 
+std::string time_text_hms(const LocalTime& time) {
+  return two_digits(time.hour) + ":" + two_digits(time.minute) + ":" + two_digits(time.second);
+}
+
 RunClock read_clock() {
   return clock_texts(read_local_time());
 }

@@ -22,6 +22,9 @@ void upper_case_in_place(std::string& text);
 RunClock read_clock();
 RunClock clock_texts(const LocalTime& time);
 
+// HH:MM:SS on the 24-hour clock, each field two digits.
+std::string time_text_hms(const LocalTime& time);
+
 // The decimal text with "," between groups of three digits. Every digit is
 // kept, and a leading minus sign stays in front, ungrouped: "-1234" gives
 // "-1,234".
