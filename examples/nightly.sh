@@ -1,0 +1,49 @@
+#!/bin/sh
+# The board's nightly mail run, as cron or the BBS starts it after every
+# mail exchange: the mail tosser appends its run to the log, vantole writes
+# the status bulletins, pellidor condenses the log's old days. Each exit code
+# decides what happens next.
+#
+#   BOARD    the board's directory, holding VANTOLE.CFG and the log
+#   TOSSER   the mail tosser's command (a place-holder by default)
+set -u
+BOARD=${BOARD:-/srv/bbs}
+TOSSER=${TOSSER:-true}
+cd "$BOARD" || exit 1
+
+# The tosser comes first: without its run there is nothing new to report.
+if ! $TOSSER; then
+  echo "nightly: the mail tosser failed; no bulletins tonight" >&2
+  exit 1
+fi
+
+vantole VANTOLE.CFG
+code=$?
+case $code in
+  0) ;;
+  1)
+    # The usage screen or an orderly stop: a configuration or log problem,
+    # recorded in VANTOLE.ERR. The log is left as it is for the operator.
+    echo "nightly: vantole stopped, see VANTOLE.ERR" >&2
+    exit 1 ;;
+  255)
+    echo "nightly: vantole was interrupted" >&2
+    exit 255 ;;
+  *)
+    echo "nightly: vantole failed with $code, see VANTOLE.ERR" >&2
+    exit "$code" ;;
+esac
+
+# Only after a good status run: the month's first run has closed the old
+# month, so the log to trim never crosses a month boundary.
+pellidor HALDO.LOG
+code=$?
+case $code in
+  0) ;;   # trimmed, or nothing to trim: the log is right either way
+  1)
+    echo "nightly: pellidor stopped, see PELLIDOR.ERR; the log is untouched" >&2
+    exit 1 ;;
+  *)
+    echo "nightly: pellidor failed with $code, see PELLIDOR.ERR" >&2
+    exit "$code" ;;
+esac
