@@ -81,8 +81,10 @@ void examine_first_line(CleanupContext& context, std::string_view line, Directio
 // A dated line with a date other than the current one: the current date and
 // the latest old date move on, and today is found. True when its month is
 // not the first month: the old days cross a month boundary.
-bool date_changes(CleanupContext& context, std::string_view line) {
+bool crosses_a_month(CleanupContext& context, std::string_view line) {
   TrimState& pass = context.pass;
+  if (!is_dated_line(line_buffer(line)) || line_date(line) == pass.current_date)
+    return false;
   pass.last_old_date = pass.current_date;
   pass.current_date.assign(line_date(line));
   if (pass.current_date != context.run_date) {
@@ -225,8 +227,7 @@ void trim_import_pass(CleanupContext& context) {
   const CleanupTable& table = context.table;
   do {
     read_counted_line(context, line);
-    if (is_dated_line(line_buffer(line)) && line_date(line) != pass.current_date &&
-        date_changes(context, line)) {
+    if (crosses_a_month(context, line)) {
       leave_for_the_rollover(context);
       return;
     }
@@ -272,8 +273,7 @@ void trim_export_pass(CleanupContext& context) {
   const CleanupTable& table = context.table;
   do {
     read_counted_line(context, line);
-    if (is_dated_line(line_buffer(line)) && line_date(line) != pass.current_date &&
-        date_changes(context, line)) {
+    if (crosses_a_month(context, line)) {
       leave_for_the_rollover(context);
       end_export_pass(context);
       return;

@@ -5,25 +5,16 @@
 #include <string>
 
 #include "common/screen.h"
+#include "support/model_console.h"
 
 namespace {
-
-Console colour_console() {
-  TerminalInfo host;
-  host.is_terminal = true;
-  host.colour = true;
-  Console console;
-  open_model_console(console, 25, 1, host);
-  detect_display(console);
-  return console;
-}
 
 // Five rows of 52 columns, the inner bar in column 31 under the "┬"; the
 // cursor at the end of the bottom border.
 TEST(CleanupBanner, FiveRowsOf52Columns) {
   for (bool centred : {false, true}) {
     SCOPED_TRACE(centred);
-    Console console = colour_console();
+    Console console = colour_model_console();
     const int indent = centred ? kCentredBannerIndent : 0;
     draw_cleanup_banner(console, centred);
     for (int row = 1; row <= 5; ++row) {
@@ -46,7 +37,7 @@ TEST(CleanupBanner, FiveRowsOf52Columns) {
 }
 
 TEST(CleanupBanner, WorkingLineBarInColumn31) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   write_cleanup_working_line(console);
   EXPECT_EQ(screen_row_text(console.screen, 1), "    Working! Please Wait!     \xB3");
   EXPECT_EQ(screen_cell(console.screen, 31, 1).attr, kLightGreen);

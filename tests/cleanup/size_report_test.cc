@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/screen.h"
+#include "support/model_console.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ constexpr unsigned char kLightMagenta = 0x0D;
 // The report on a colour model console whose banner's bottom row is row 1;
 // the report's rows from row 2 on.
 std::vector<std::string> report(const SizeChange& change, Console& console) {
-  TerminalInfo host;
-  host.is_terminal = true;
-  host.colour = true;
-  open_model_console(console, 25, 1, host);
-  detect_display(console);
+  console = colour_model_console();
   report_size_change(console, 1, change);
   std::vector<std::string> rows;
   for (int row = 2; row <= console.screen.last_row_written; ++row)

@@ -8,6 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/user_break.h"
+#include "support/model_console.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ TerminalInfo colour_host() {
   host.is_terminal = true;
   host.colour = true;
   return host;
-}
-
-// A model console on a colour display, after detect_display.
-Console colour_console(int rows = 25, int start_row = 1) {
-  Console console;
-  open_model_console(console, rows, start_row, colour_host());
-  detect_display(console);
-  return console;
 }
 
 struct Segment {
@@ -46,7 +39,7 @@ void expect_row(const Console& console, int row, const std::vector<Segment>& seg
 }
 
 TEST(DetectDisplay, FollowsTheHostsColourAnswer) {
-  Console colour = colour_console();
+  Console colour = colour_model_console();
   EXPECT_TRUE(colour.colour_enabled);
 
   Console mono;
@@ -69,7 +62,7 @@ TEST(SetColour, ChangesForegroundAndBlinkAndKeepsTheBackground) {
       {0x07, 140, 0x8C},  {0x70, 15, 0x7F},
   };
   for (const Case& c : cases) {
-    Console console = colour_console();
+    Console console = colour_model_console();
     set_text_attribute(console, c.before);
     set_colour(console, c.colour);
     EXPECT_EQ(console.screen.attribute, c.after) << "colour " << c.colour;
@@ -100,7 +93,7 @@ TEST(SetColour, DoesNothingBeforeDetectionAndOnAMonochromeDisplay) {
 }
 
 TEST(WriteColoured, KeepsTheColourForLaterPlainWrites) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   write_coloured(console, 12, "red");
   console_write(console, "+");
   writeln_coloured(console, 10, "green");
@@ -128,7 +121,7 @@ TEST(WriteHighlighted, ParenthesesYellowInsideLightCyanOutsideWhite) {
       {"", {}, 15},
   };
   for (const Case& c : cases) {
-    Console console = colour_console();
+    Console console = colour_model_console();
     write_coloured(console, 4, "");
     write_highlighted(console, c.text);
     expect_row(console, 1, c.row);
@@ -138,7 +131,7 @@ TEST(WriteHighlighted, ParenthesesYellowInsideLightCyanOutsideWhite) {
 }
 
 TEST(Console, GotoClearsAndWhereRow) {
-  Console console = colour_console(25, 7);
+  Console console = colour_model_console(25, 7);
   EXPECT_EQ(where_row(console), 7);
   write_coloured(console, 15, "0123456789");
   go_to(console, 5, 7);
@@ -154,7 +147,7 @@ TEST(Console, GotoClearsAndWhereRow) {
 }
 
 TEST(Console, CursorVisibilityIsRecordedOnAModel) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   hide_cursor(console);
   EXPECT_FALSE(console.cursor_visible);
   restore_cursor(console);
@@ -164,7 +157,7 @@ TEST(Console, CursorVisibilityIsRecordedOnAModel) {
 // Nothing draws a model, so no counter frame is ever due: only the final
 // value, which the scanner writes itself, would be seen.
 TEST(Console, AModelNeitherPausesNorDrawsProgressFrames) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   auto start = std::chrono::steady_clock::now();
   pause_ms(console, 500);
   pause_ms(console, 250);
@@ -176,7 +169,7 @@ TEST(Console, AModelNeitherPausesNorDrawsProgressFrames) {
 }
 
 TEST(Console, AUserBreakIsActedOnAtTheNextScreenWrite) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   console_write(console, "a");
   request_user_break();
   int code = run_to_end([&] { writeln_coloured(console, 14, "never shown"); });
@@ -206,7 +199,7 @@ TEST(Console, DeferredNumberIsWrittenBeforeTheNextOperation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Console console = colour_console();
+    Console console = colour_model_console();
     set_colour(console, kYellow);
     defer_number(console, 28, 2, 41);
     defer_number(console, 28, 2, 42);
@@ -214,7 +207,7 @@ TEST(Console, DeferredNumberIsWrittenBeforeTheNextOperation) {
     c.next(console);
     expect_row(console, 2, {{std::string(27, ' '), 0x07}, {"42", kYellow}});
   }
-  Console console = colour_console();
+  Console console = colour_model_console();
   defer_number(console, 5, 1, 7);
   draw_pending_number(console);
   EXPECT_EQ(screen_row_text(console.screen, 1), "    7");

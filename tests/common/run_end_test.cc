@@ -7,6 +7,7 @@
 #include "common/banner.h"
 #include "common/screen.h"
 #include "platform/failure.h"
+#include "support/model_console.h"
 
 namespace {
 
@@ -18,22 +19,12 @@ Banner test_banner() {
   return banner;
 }
 
-Console colour_console(int rows = 25) {
-  TerminalInfo host;
-  host.is_terminal = true;
-  host.colour = true;
-  Console console;
-  open_model_console(console, rows, 1, host);
-  detect_display(console);
-  return console;
-}
-
 std::string row(const Console& console, int r) {
   return screen_row_text(console.screen, r);
 }
 
 TEST(Banner, RowsAfterTheirIndentAndTheCursorOnTheLastRow) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   const Banner banner = test_banner();
   go_to(console, 1, 3);
   draw_banner(console, banner, 14);
@@ -47,7 +38,7 @@ TEST(Banner, RowsAfterTheirIndentAndTheCursorOnTheLastRow) {
 }
 
 TEST(ShowTermination, MessageAndProgramTerminatedAboveTheBanner) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   const Banner banner = test_banner();
   const EndLook look{&banner, kLightGreen, "  ", kBlinkingLightRed, true};
   show_termination(console, look, 4, "Could not open temporary log file");
@@ -66,7 +57,7 @@ TEST(ShowAbnormalEnd, OnTheGivenRowWithTheIndentAndHeadingColour) {
   const EndLook look{&banner, kLightGreen, "  ", kBlinkingLightRed, true};
   for (int code : {kUserBreak, kWriteFault}) {
     SCOPED_TRACE(code);
-    Console console = colour_console();
+    Console console = colour_model_console();
     go_to(console, 1, 7);
     console_write(console, "old text on the row below the report");
     go_to(console, 30, 12);
@@ -89,7 +80,7 @@ TEST(ShowAbnormalEnd, OnTheGivenRowWithTheIndentAndHeadingColour) {
 TEST(ShowAbnormalEnd, WithoutClearingTheBannerRowKeepsItsRest) {
   const Banner banner = test_banner();
   const EndLook look{&banner, kYellow, "", kYellow, false};
-  Console console = colour_console();
+  Console console = colour_model_console();
   go_to(console, 1, 4);
   console_write(console, "1234567890");
   show_abnormal_end(console, look, 1, kUserBreak);
@@ -99,7 +90,7 @@ TEST(ShowAbnormalEnd, WithoutClearingTheBannerRowKeepsItsRest) {
 }
 
 TEST(RestoreScreen, AttributeCursorLineEndAndTheCode) {
-  Console console = colour_console();
+  Console console = colour_model_console();
   console.saved_attribute = 0x1E;
   set_colour(console, kLightRed);
   hide_cursor(console);

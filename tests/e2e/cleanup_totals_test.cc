@@ -6,10 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/status_board.h"
@@ -128,38 +125,21 @@ TEST_F(CleanupTotals, AKillAtAnyMomentLeavesAWholeLog) {
   const std::string trimmed_log = get("HALDO.LOG");
   ASSERT_NE(trimmed_log, old_log);
 
-  struct Moment {
-    std::vector<std::pair<std::string, std::string>> at;
-    int after_ms;  // a timed kill instead, when not 0
-  };
-  std::vector<Moment> moments = {
-      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "1"}}, 0},
-      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "2"}}, 0},
-      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "1"}}, 0},
-      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "2"}}, 0},
-      {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "1"}}, 0},
-      {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}, {"FAIL_NTH", "1"}}, 0},
-  };
-  std::mt19937 random(5);
-  for (int k = 0; k < 8; ++k)
-    moments.push_back({{}, 1 + static_cast<int>(random() % 40)});
-  for (const Moment& moment : moments) {
-    SCOPED_TRACE(moment.after_ms != 0
-                     ? "after " + std::to_string(moment.after_ms) + " ms"
-                     : moment.at[0].second + " " + moment.at[1].second + " " + moment.at[2].second);
+  const std::vector<KillMoment> moments = kill_moments(
+      {
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "1"}}},
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "2"}}},
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "1"}}},
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "2"}}},
+          {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", ".HALDO.LOG."}}},
+          {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}},
+      },
+      8, 40, 5);
+  for (const KillMoment& moment : moments) {
+    SCOPED_TRACE(describe(moment));
     put("HALDO.LOG", old_log);
-    RunOptions options;
-    if (moment.after_ms == 0) {
-      options.fail_calls = moment.at;
-      options.fail_calls.emplace_back("FAIL_SIGNAL", "9");
-    } else {
-      options.while_running = [ms = moment.after_ms](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        ::kill(pid, SIGKILL);
-      };
-    }
-    const ProgramRun killed = trim(options);
-    if (moment.after_ms == 0) {
+    const ProgramRun killed = trim(killed_at(moment));
+    if (!moment.at.empty()) {
       EXPECT_EQ(killed.exit_code, 128 + SIGKILL);
     }
     const std::string log = get("HALDO.LOG");

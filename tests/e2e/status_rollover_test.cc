@@ -2,10 +2,7 @@
 // in a fresh log that begins with February's first line.
 #include <signal.h>
 
-#include <chrono>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/status_board.h"
@@ -237,41 +234,24 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
   ASSERT_NE(february, std::string::npos + 2);
   const std::string fresh_log = dos_lines(header_block()) + old_log.substr(february);
 
-  struct Kill {
-    std::vector<std::pair<std::string, std::string>> at;
-    int after_ms;  // a timed kill instead, when not 0
-  };
-  std::vector<Kill> kills = {
-      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "MAIL.$$$"}, {"FAIL_NTH", "1"}}, 0},
-      {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "MAIL.$$$"}, {"FAIL_NTH", "2"}}, 0},
-      {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "MAIL.$$$"}}, 0},
-      {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "VT020194.ZIP"}}, 0},
-      {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "VT020194.ZIP"}}, 0},
-      {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}, 0},
-      {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "FIDONET.TOT"}}, 0},
-  };
-  std::mt19937 random(11);
-  for (int k = 0; k < 8; ++k)
-    kills.push_back({{}, 1 + static_cast<int>(random() % 60)});
-  for (const Kill& moment : kills) {
-    SCOPED_TRACE(moment.after_ms != 0 ? "after " + std::to_string(moment.after_ms) + " ms"
-                                      : moment.at[0].second + " " + moment.at[1].second + " " +
-                                            (moment.at.size() > 2 ? moment.at[2].second : ""));
+  const std::vector<KillMoment> moments = kill_moments(
+      {
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "MAIL.$$$"}, {"FAIL_NTH", "1"}}},
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "MAIL.$$$"}, {"FAIL_NTH", "2"}}},
+          {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "MAIL.$$$"}}},
+          {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "VT020194.ZIP"}}},
+          {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "VT020194.ZIP"}}},
+          {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}},
+          {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "FIDONET.TOT"}}},
+      },
+      8, 60, 11);
+  for (const KillMoment& moment : moments) {
+    SCOPED_TRACE(describe(moment));
     put("HALDO.LOG", old_log);
-    RunOptions options;
-    if (moment.after_ms == 0) {
-      options.fail_calls = moment.at;
-      options.fail_calls.emplace_back("FAIL_SIGNAL", "9");
-    } else {
-      options.while_running = [ms = moment.after_ms](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        ::kill(pid, SIGKILL);
-      };
-    }
-    const ProgramRun killed = run_on(kFirstOfFebruary, options);
+    const ProgramRun killed = run_on(kFirstOfFebruary, killed_at(moment));
     const std::string log = get("HALDO.LOG");
     EXPECT_TRUE(log == old_log || log == fresh_log) << "log of " << log.size() << " bytes";
-    if (moment.after_ms == 0) {
+    if (!moment.at.empty()) {
       EXPECT_EQ(killed.exit_code, 128 + SIGKILL) << killed.output;
     }
     // The next run finishes what the killed one began.

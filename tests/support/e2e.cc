@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -43,6 +44,36 @@ std::string read_bytes(const fs::path& path) {
 
 bool file_exists(const fs::path& path) {
   return fs::exists(path);
+}
+
+std::vector<KillMoment> kill_moments(std::vector<KillMoment> chosen, int timed, int max_ms,
+                                     unsigned seed) {
+  std::mt19937 random(seed);
+  for (int k = 0; k < timed; ++k)
+    chosen.push_back({{}, 1 + static_cast<int>(random() % static_cast<unsigned>(max_ms))});
+  return chosen;
+}
+
+RunOptions killed_at(const KillMoment& moment, RunOptions options) {
+  if (moment.at.empty()) {
+    options.while_running = [ms = moment.after_ms](pid_t pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      kill(pid, SIGKILL);
+    };
+  } else {
+    options.fail_calls = moment.at;
+    options.fail_calls.emplace_back("FAIL_SIGNAL", std::to_string(SIGKILL));
+  }
+  return options;
+}
+
+std::string describe(const KillMoment& moment) {
+  if (moment.at.empty())
+    return "after " + std::to_string(moment.after_ms) + " ms";
+  std::string text;
+  for (const auto& [name, value] : moment.at)
+    text += name + "=" + value + " ";
+  return text;
 }
 
 std::string faketime_library() {

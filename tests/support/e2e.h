@@ -52,6 +52,25 @@ struct RunOptions {
   int pending_signal = 0;
 };
 
+// A moment at which a run is killed (SIGKILL): at a chosen call of the
+// preloaded fail_calls library (its FAIL_ settings), or after some
+// milliseconds.
+struct KillMoment {
+  std::vector<std::pair<std::string, std::string>> at;  // empty: a timed kill
+  int after_ms = 0;
+};
+
+// The `chosen` moments, then `timed` moments at random times from 1 to
+// `max_ms` milliseconds (the same for the same seed).
+std::vector<KillMoment> kill_moments(std::vector<KillMoment> chosen, int timed, int max_ms,
+                                     unsigned seed);
+
+// `options` with what kills the run at `moment`.
+RunOptions killed_at(const KillMoment& moment, RunOptions options = {});
+
+// The moment in words, for a trace.
+std::string describe(const KillMoment& moment);
+
 // The faketime library that sets the programs' clock.
 std::string faketime_library();
 
