@@ -17,7 +17,6 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -25,10 +24,10 @@
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/failure.h"
 #include "platform/write_all.h"
 
@@ -36,6 +35,8 @@ namespace {
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
 constexpr int kProbeTimeoutMs = 200;
+// The longest answer to the cursor question that is read.
+constexpr size_t kMaxReplyLength = 32;
 
 const std::array<const char*, 256> kCp437 = {
     " ", "☺", "☻",  "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪", "♫", "☼",       // 00
@@ -152,7 +153,59 @@ int query_fd(bool& opened) {
   return ::isatty(0) ? 0 : -1;
 }
 
-// Asks the terminal where the cursor is; 0 when it does not answer in time.
+// Where the terminal's answer to the cursor question starts in `bytes`, when
+// they end with one; npos otherwise.
+size_t answer_at_end(std::string_view bytes) {
+  const size_t start = bytes.rfind("\x1b[");
+  if (start == std::string_view::npos || parse_cursor_row_reply(bytes.substr(start)) == 0)
+    return std::string_view::npos;
+  return start;
+}
+
+// Reads the terminal's answer to the cursor question and nothing after it:
+// byte by byte up to the "R" that ends it, for at most 200 ms. Keys the user
+// typed meanwhile are the shell's: they go back to the terminal's input, and
+// the row is then unknown (0), as it is without an answer.
+int read_cursor_reply(int fd) {
+  std::string bytes;
+  size_t answer = std::string::npos;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+  while (answer == std::string::npos && bytes.size() < kMaxReplyLength) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0)
+      break;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      break;
+    char c;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    bytes += c;
+    if (c == 'R')
+      answer = answer_at_end(bytes);
+  }
+  if (answer == 0)
+    return parse_cursor_row_reply(bytes);
+  // Give back what the user typed, without the answer that came with it.
+  const size_t typed = answer == std::string::npos ? bytes.size() : answer;
+  for (size_t i = 0; i < typed; ++i)
+    ::ioctl(fd, TIOCSTI, &bytes[i]);
+  return 0;
+}
+
+// Asks the terminal where the cursor is; 0 when it does not answer in time,
+// or when asking could cost the user something: a run in the background (a
+// change of the terminal's mode would stop it) and keys typed ahead, which
+// are the shell's and stay in the terminal's input.
 int query_cursor_row() {
   bool opened = false;
   int fd = query_fd(opened);
@@ -160,42 +213,17 @@ int query_cursor_row() {
     return 0;
   int row = 0;
   termios saved{};
-  if (::tcgetattr(fd, &saved) == 0) {
+  if (::tcgetpgrp(fd) == ::getpgrp() && ::tcgetattr(fd, &saved) == 0) {
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &raw) == 0) {
-      int out_fd = opened ? fd : 1;
-      if (write_all(out_fd, "\x1b[6n") == 0) {
-        std::string reply;
-        auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
-        while (reply.size() < 32) {
-          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-          if (left <= 0)
-            break;
-          pollfd p{fd, POLLIN, 0};
-          int ready = ::poll(&p, 1, static_cast<int>(left));
-          if (ready < 0 && errno == EINTR)
-            continue;
-          if (ready <= 0)
-            break;
-          char c;
-          ssize_t n = ::read(fd, &c, 1);
-          if (n < 0 && errno == EINTR)
-            continue;
-          if (n <= 0)
-            break;
-          reply += c;
-          if (c == 'R') {
-            row = parse_cursor_row_reply(reply);
-            if (row > 0)
-              break;
-          }
-        }
+      // Out of canonical mode, a line typed ahead and not ended counts too.
+      int waiting = 0;
+      if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0 &&
+          write_all(opened ? fd : 1, "\x1b[6n") == 0) {
+        row = read_cursor_reply(fd);
       }
       ::tcsetattr(fd, TCSANOW, &saved);
     }
@@ -205,26 +233,31 @@ int query_cursor_row() {
   return row;
 }
 
+// Whether the locale the environment names has the character set UTF-8:
+// the first of LC_ALL, LC_CTYPE and LANG that is set, as "en_US.UTF-8" or
+// "C.utf8", whether or not that locale is installed.
 bool locale_is_utf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const char* codeset = ::nl_langinfo(CODESET);
-    utf8 = codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+      continue;
+    std::string_view locale = value;
+    const size_t dot = locale.find('.');
+    if (dot == std::string_view::npos)
+      return false;
+    std::string_view charset = locale.substr(dot + 1);
+    charset = charset.substr(0, charset.find('@'));
+    return equal_ignoring_case(charset, "UTF-8") || equal_ignoring_case(charset, "UTF8");
   }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
+  return false;
 }
 
 }  // namespace
 
 int parse_cursor_row_reply(std::string_view reply) {
-  size_t start = reply.rfind("\x1b[");
-  if (start == std::string_view::npos)
+  if (reply.substr(0, 2) != "\x1b[")
     return 0;
-  reply.remove_prefix(start + 2);
+  reply.remove_prefix(2);
   int row = 0;
   size_t i = 0;
   while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9' && row < 100000) {
@@ -237,7 +270,7 @@ int parse_cursor_row_reply(std::string_view reply) {
   size_t digits = i;
   while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9')
     ++i;
-  if (i == digits || i >= reply.size() || reply[i] != 'R')
+  if (i == digits || i + 1 != reply.size() || reply[i] != 'R')
     return 0;
   return row;
 }
@@ -245,12 +278,13 @@ int parse_cursor_row_reply(std::string_view reply) {
 TerminalInfo probe_terminal() {
   TerminalInfo info;
   info.utf8 = locale_is_utf8();
-  info.is_terminal = ::isatty(1) != 0;
+  // A dumb terminal cannot move its cursor: it is written to as a pipe is.
+  const char* term = std::getenv("TERM");
+  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+  info.is_terminal = ::isatty(1) != 0 && !dumb;
   if (!info.is_terminal)
     return info;
-  const char* term = std::getenv("TERM");
-  info.colour =
-      !(term != nullptr && std::strcmp(term, "dumb") == 0) && std::getenv("NO_COLOR") == nullptr;
+  info.colour = std::getenv("NO_COLOR") == nullptr;
   winsize size{};
   if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
     info.rows = size.ws_row;

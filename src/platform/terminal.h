@@ -1,8 +1,11 @@
 // The real terminal behind the console's screen model. When standard output
-// is a terminal, the model is drawn into the normal scrollback with ANSI/VT
-// sequences, starting at the row where the cursor was when the program
-// started (asked of the terminal; the bottom row when it does not answer
-// within 200 ms). Frames are drawn at most about 30 times a second, and at
+// is a terminal (but a dumb one, which is written to as a pipe), the model is
+// drawn into the normal scrollback with ANSI/VT sequences, starting at the
+// row where the cursor was when the program started: asked of the terminal,
+// and the bottom row when it does not answer within 200 ms, when the
+// program runs in the background (asking would change the terminal's mode,
+// which stops a background job) or when keys typed ahead are waiting (they
+// stay for the shell). Frames are drawn at most about 30 times a second, and at
 // every pause and at the end. The cursor is hidden during the run and shown
 // at exit, and colours are reset at exit. Code page 437 characters are shown
 // as their Unicode equivalents when the locale's charset is UTF-8, as raw
@@ -26,18 +29,19 @@ struct ScreenCell {
 };
 
 struct TerminalInfo {
-  bool is_terminal = false;  // standard output is a tty
-  bool colour = false;       // a tty, TERM not "dumb", NO_COLOR unset
-  bool utf8 = false;         // the locale's charset is UTF-8
+  bool is_terminal = false;  // standard output is a tty, TERM not "dumb"
+  bool colour = false;       // a terminal, NO_COLOR unset
+  bool utf8 = false;         // the locale LC_ALL, LC_CTYPE or LANG names is UTF-8
   int rows = 25;             // 25 when not a terminal
   int cursor_row = 1;        // 1-based row the cursor is on now
 };
 
-// Looks at standard output and, on a terminal, asks for the cursor row.
+// Looks at standard output and, on a terminal, asks for the cursor row:
+// not from the background, not with keys typed ahead (the bottom row then).
 TerminalInfo probe_terminal();
 
 // The row of a cursor position report "ESC [ row ; col R", or 0 when the
-// bytes do not hold one.
+// bytes are not one report and nothing else.
 int parse_cursor_row_reply(std::string_view reply);
 
 struct TerminalRenderer {

@@ -78,9 +78,9 @@ TEST(ParseCursorRowReply, ReadsTheRowOfAPositionReport) {
     int row;
   };
   const Case cases[] = {
-      {"\x1b[5;1R", 5}, {"\x1b[24;80R", 24}, {"typed\x1b[12;3R", 12},
-      {"\x1b[;1R", 0},  {"\x1b[5R", 0},      {"\x1b[5;1", 0},
-      {"", 0},          {"5;1R", 0},         {"\x1b[5;R", 0},
+      {"\x1b[5;1R", 5}, {"\x1b[24;80R", 24}, {"typed\x1b[12;3R", 0}, {"\x1b[12;3Rx", 0},
+      {"\x1b[;1R", 0},  {"\x1b[5R", 0},      {"\x1b[5;1", 0},        {"", 0},
+      {"5;1R", 0},      {"\x1b[5;R", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(parse_cursor_row_reply(c.reply), c.row) << c.reply;
@@ -344,15 +344,35 @@ TEST(ConsoleOnATerminal, HidesTheCursorColoursAndRestoresAtTheEnd) {
   EXPECT_GT(out.rfind("\x1b[12;1H"), out.rfind("┘"));
 }
 
-TEST(ConsoleOnATerminal, RawCodePage437WithoutAUtf8Locale) {
-  ProgramRun run = run_demo_on_terminal({{"LANG", "C"}}, true);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.output.find("\xDA\xC4\xC4\xC4"), std::string::npos);
-  EXPECT_EQ(run.output.find("┌"), std::string::npos);
+// The character set is the one the locale variables name, first of LC_ALL,
+// LC_CTYPE and LANG, whether or not that locale is installed here.
+TEST(ConsoleOnATerminal, CodePageFollowsTheNamedLocale) {
+  struct Case {
+    Environment environment;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {{{"LANG", "C"}}, false},
+      {{{"LANG", "en_US.UTF-8"}}, true},
+      {{{"LANG", "xx_YY.utf8@euro"}}, true},
+      {{{"LANG", "de_DE.ISO-8859-1"}}, false},
+      {{{"LANG", "de_DE"}}, false},
+      {{{"LC_ALL", "C"}}, false},
+      {{{"LC_CTYPE", "POSIX"}, {"LANG", "nb_NO.UTF-8"}}, false},
+      {{{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "C"}}, true},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = run_demo_on_terminal(c.environment, true);
+    EXPECT_EQ(run.exit_code, 0);
+    const bool utf8 = run.output.find("┌") != std::string::npos;
+    const bool raw = run.output.find("\xDA\xC4\xC4\xC4") != std::string::npos;
+    EXPECT_EQ(utf8, c.utf8) << c.environment[0].second;
+    EXPECT_EQ(raw, !c.utf8) << c.environment[0].second;
+  }
 }
 
 TEST(ConsoleOnATerminal, MonochromeHasOnlyTheFinalReset) {
-  const Environment cases[] = {{{"TERM", "dumb"}}, {{"NO_COLOR", "1"}}, {{"NO_COLOR", ""}}};
+  const Environment cases[] = {{{"NO_COLOR", "1"}}, {{"NO_COLOR", ""}}};
   for (const Environment& environment : cases) {
     ProgramRun run = run_demo_on_terminal(environment, true);
     EXPECT_EQ(run.exit_code, 0);
@@ -361,6 +381,35 @@ TEST(ConsoleOnATerminal, MonochromeHasOnlyTheFinalReset) {
         << environment[0].first;
     EXPECT_NE(run.output.find("\x1b[?25l"), std::string::npos);
   }
+}
+
+// The plain transcript that a run through a pipe writes.
+std::string pipe_transcript() {
+  std::string command = "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 " + build_path("console_demo");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return {};
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0);
+  return out;
+}
+
+// A dumb terminal cannot move its cursor: it gets what a pipe gets, without
+// a single escape and without the cursor question.
+TEST(ConsoleOnATerminal, DumbTerminalGetsThePlainTranscript) {
+  ProgramRun run = run_demo_on_terminal({{"TERM", "dumb"}}, true);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+  std::string output;
+  for (char c : run.output) {
+    if (c != '\r')
+      output += c;
+  }
+  EXPECT_EQ(output, pipe_transcript());
 }
 
 TEST(ConsoleOnATerminal, StartsOnTheBottomRowWhenTheTerminalDoesNotAnswer) {
@@ -377,15 +426,7 @@ TEST(ConsoleOnATerminal, StartsOnTheBottomRowWhenTheTerminalDoesNotAnswer) {
 }
 
 TEST(ConsoleThroughAPipe, PlainTextOfTheScreenAndNoEscapes) {
-  std::string command = "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 " + build_path("console_demo");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0);
+  const std::string out = pipe_transcript();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   std::vector<std::string> lines;
   for (size_t start = 0; start < out.size();) {

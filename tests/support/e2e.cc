@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -231,6 +232,24 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   return run;
 }
 
+namespace {
+
+// Reads what the terminal sent into `output` for up to `ms` milliseconds;
+// false once the terminal is closed or the wait ran out.
+bool read_terminal(int master, std::string& output, int ms) {
+  pollfd p{master, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0)
+    return false;
+  char buffer[4096];
+  ssize_t got = read(master, buffer, sizeof buffer);
+  if (got <= 0)
+    return false;  // EIO: the program closed the terminal
+  output.append(buffer, static_cast<size_t>(got));
+  return true;
+}
+
+}  // namespace
+
 ProgramRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& cwd, const TerminalOptions& options) {
   std::vector<std::string> argv_text = {program};
@@ -240,42 +259,72 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = 80;
   int master = -1;
+  int slave = -1;
   ProgramRun run;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+    return run;
+  // Keys typed ahead are in the terminal's input once their echo came back.
+  if (!options.typed_ahead.empty()) {
+    if (write(master, options.typed_ahead.data(), options.typed_ahead.size()) < 0)
+      return run;
+    const std::string echo = options.typed_ahead.substr(0, options.typed_ahead.find('\r'));
+    while (run.output.find(echo) == std::string::npos) {
+      if (!read_terminal(master, run.output, 5000))
+        break;
+    }
+  }
+  pid_t pid = fork();
   if (pid < 0)
     return run;
   if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0)
+    close(master);
+    if (login_tty(slave) != 0 || chdir(cwd.c_str()) != 0)
       _exit(127);
     std::vector<char*> argv = exec_list(argv_text);
     std::vector<char*> envp = exec_list(env_text);
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  const std::string answer = "\x1b[" + std::to_string(options.answer_row) + ";1R";
+  close(slave);
+  std::thread companion;
+  if (options.run.while_running)
+    companion = std::thread([&] { options.run.while_running(pid); });
+  const std::string answer =
+      options.typed_before_answer + "\x1b[" + std::to_string(options.answer_row) + ";1R";
   bool answered = options.answer_row == 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool reaped = false;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid)
+    const int ready = poll(&p, 1, 100);
+    if (ready == 0) {
+      // Quiet: a program that ended while a child of it keeps the terminal.
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
         break;
+      }
       continue;
     }
-    char buffer[4096];
-    ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0)
-      break;  // EIO: the program closed the terminal
-    run.output.append(buffer, static_cast<size_t>(got));
+    if (ready < 0 || !read_terminal(master, run.output, 0))
+      break;  // EIO: every program on the terminal closed it
+    if (options.on_output)
+      options.on_output(run.output);
     if (!answered && run.output.find("\x1b[6n") != std::string::npos) {
       if (write(master, answer.data(), answer.size()) < 0)
         break;
       answered = true;
     }
   }
+  if (!reaped && std::chrono::steady_clock::now() >= deadline) {
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+  }
   close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!reaped)
+    waitpid(pid, &status, 0);
+  if (companion.joinable())
+    companion.join();
   run.exit_code = exit_code_of(status);
   return run;
 }

@@ -81,14 +81,22 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                        const std::filesystem::path& cwd, const RunOptions& options = {});
 
 // Runs `program` on a pseudo-terminal of `rows` x 80 with the environment of
-// run_program and TERM=xterm (options.run.env may change both). When
-// `answer_row` is not 0, the program's question for the cursor position is
-// answered with that row. The output holds every byte the program sent to
-// the terminal.
+// run_program and TERM=xterm (options.run.env may change both;
+// options.run.while_running runs as there). When `answer_row` is not 0, the
+// program's question for the cursor position is answered with that row. The
+// output holds every byte the terminal sent: the program's and the echo of
+// keys typed.
 struct TerminalOptions {
   RunOptions run;
   int rows = 25;
   int answer_row = 0;
+  // Keys typed before the program starts: in the terminal's input (and
+  // echoed) before it runs.
+  std::string typed_ahead;
+  // Keys typed while the program waits for the answer, just before it.
+  std::string typed_before_answer;
+  // Called with the output so far each time more arrived, when set.
+  std::function<void(const std::string&)> on_output;
 };
 ProgramRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& cwd, const TerminalOptions& options);
