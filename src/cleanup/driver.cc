@@ -61,7 +61,7 @@ void finish_run(CleanupContext& context) {
   }
   // Five rows down, where that row is on the screen.
   const int row = where_row(console) + kBannerHeight;
-  if (row <= console.screen.height)
+  if (row <= console.screen.pc_rows)
     go_to(console, 1, row);
 }
 

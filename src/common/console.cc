@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -15,6 +16,15 @@ void render(Console& console) {
              screen.row);
   screen.pending_scrolls = 0;
   std::fill(screen.touched.begin(), screen.touched.end(), false);
+}
+
+// Before `scrolls` scrolls of the model: draws the rows that will leave its
+// top when the terminal does not show them yet.
+void draw_rows_leaving(Console& console, int scrolls) {
+  const std::vector<bool>& touched = console.screen.touched;
+  const auto leaving = static_cast<std::ptrdiff_t>(std::min<size_t>(scrolls, touched.size()));
+  if (std::any_of(touched.begin(), touched.begin() + leaving, [](bool t) { return t; }))
+    render(console);
 }
 
 // After a change of the model: a frame when the last one is old enough, so
@@ -99,14 +109,19 @@ void console_write(Console& console, std::string_view text) {
     screen_write(console.screen, text);
     return;
   }
-  // A scroll is drawn at once, so that no row leaves the model before the
-  // terminal has shown it.
+  // No row leaves the model before the terminal has shown it: rows about
+  // to scroll off the top are drawn first (then the terminal scrolls them
+  // into its scrollback, on any height of screen), and a scroll is drawn at
+  // once.
+  Screen& screen = console.screen;
   while (!text.empty()) {
     size_t end = text.find('\n');
     end = end == std::string_view::npos ? text.size() : end + 1;
-    screen_write(console.screen, text.substr(0, end));
+    const std::string_view piece = text.substr(0, end);
+    draw_rows_leaving(console, screen_scrolls(screen, piece));
+    screen_write(screen, piece);
     text.remove_prefix(end);
-    if (console.screen.pending_scrolls > 0)
+    if (screen.pending_scrolls > 0)
       render(console);
   }
   after_change(console);
@@ -146,12 +161,20 @@ void write_highlighted(Console& console, std::string_view text) {
 
 void go_to(Console& console, int col, int row) {
   draw_pending_number(console);
-  screen_goto(console.screen, col, row);
+  Screen& screen = console.screen;
+  if (!console.rendering) {
+    screen_goto(screen, col, row);
+    return;
+  }
+  draw_rows_leaving(console, screen_goto_scrolls(screen, row));
+  screen_goto(screen, col, row);
+  if (screen.pending_scrolls > 0)
+    render(console);
 }
 
 int where_row(Console& console) {
   draw_pending_number(console);
-  return console.screen.row;
+  return screen_pc_row(console.screen);
 }
 
 int where_col(Console& console) {

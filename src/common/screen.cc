@@ -33,18 +33,33 @@ void scroll_up(Screen& screen) {
   ++screen.pending_scrolls;
 }
 
+// The model scrolls up one row: the window slides down over the PC screen,
+// or at its bottom the PC screen scrolls.
+void slide_down(Screen& screen) {
+  scroll_up(screen);
+  if (screen.rows_above < screen.pc_rows - screen.height)
+    ++screen.rows_above;
+}
+
 void line_feed(Screen& screen) {
   if (screen.row < screen.height) {
     ++screen.row;
   } else {
-    scroll_up(screen);
+    slide_down(screen);
   }
+}
+
+// The model row of the PC row `row`, which may lie below the bottom.
+int model_row(const Screen& screen, int row) {
+  return std::clamp(row, 1, screen.pc_rows) - screen.rows_above;
 }
 
 }  // namespace
 
 void init_screen(Screen& screen, int height, int start_row) {
   screen.height = std::max(height, 1);
+  screen.pc_rows = std::max(screen.height, kPcRows);
+  screen.rows_above = screen.pc_rows - screen.height;
   screen.cells.assign(static_cast<size_t>(screen.height * screen.width), ScreenCell{});
   screen.col = 1;
   screen.row = std::clamp(start_row, 1, screen.height);
@@ -87,9 +102,46 @@ void screen_write(Screen& screen, std::string_view text) {
   }
 }
 
+int screen_scrolls(const Screen& screen, std::string_view text) {
+  int col = screen.col;
+  int row = screen.row;
+  int scrolls = 0;
+  auto down = [&] {
+    if (row < screen.height)
+      ++row;
+    else
+      ++scrolls;
+  };
+  for (char c : text) {
+    if (c == '\r') {
+      col = 1;
+    } else if (c == '\n') {
+      down();
+    } else if (c == '\b') {
+      col = std::max(col - 1, 1);
+    } else if (col < screen.width) {
+      ++col;
+    } else {
+      col = 1;
+      down();
+    }
+  }
+  return scrolls;
+}
+
 void screen_goto(Screen& screen, int col, int row) {
   screen.col = std::clamp(col, 1, screen.width);
-  screen.row = std::clamp(row, 1, screen.height);
+  for (int scrolls = screen_goto_scrolls(screen, row); scrolls > 0; --scrolls)
+    slide_down(screen);
+  screen.row = std::clamp(model_row(screen, row), 1, screen.height);
+}
+
+int screen_goto_scrolls(const Screen& screen, int row) {
+  return std::max(model_row(screen, row) - screen.height, 0);
+}
+
+int screen_pc_row(const Screen& screen) {
+  return screen.row + screen.rows_above;
 }
 
 void screen_clear_to_eol(Screen& screen) {
@@ -109,6 +161,7 @@ void screen_clear(Screen& screen) {
   std::fill(screen.touched.begin(), screen.touched.end(), true);
   screen.col = 1;
   screen.row = 1;
+  screen.rows_above = 0;
   screen.first_row = 1;
   screen.last_row_written = 0;
 }

@@ -85,7 +85,7 @@ TEST(ScreenWrite, WritingAtTheBottomScrollsEveryRowUp) {
 
 TEST(ScreenWrite, WrappingOnTheBottomRowScrolls) {
   Screen screen = make_screen(2);
-  screen_goto(screen, 80, 2);
+  screen_goto(screen, 80, kPcRows);  // the bottom row
   screen_write(screen, "z");
   EXPECT_EQ(screen.pending_scrolls, 1);
   EXPECT_EQ(screen_cell(screen, 80, 1).ch, 'z');
@@ -126,6 +126,44 @@ TEST(ScreenGoto, ClampsToTheScreen) {
     EXPECT_EQ(screen.col, c.want_col);
     EXPECT_EQ(screen.row, c.want_row);
   }
+}
+
+// A screen of fewer than 25 rows is a window on the PC's 25 rows: at start
+// on the bottom ones, after a clear on the top ones; a move below it slides
+// it down, and the rows that leave its top are scrolls (for the terminal's
+// scrollback and the transcript).
+TEST(ScreenGoto, ASmallScreenIsAWindowOnThePcRows) {
+  Screen screen = make_screen(10, 10);
+  EXPECT_EQ(screen_pc_row(screen), 25);
+  screen_goto(screen, 1, 20);
+  EXPECT_EQ(screen.row, 5);
+  EXPECT_EQ(screen.pending_scrolls, 0);
+
+  screen_clear(screen);
+  EXPECT_EQ(screen_pc_row(screen), 1);
+  screen_write(screen, "first");
+  screen_goto(screen, 1, 9);
+  screen_write(screen, "ninth");
+  EXPECT_EQ(screen_goto_scrolls(screen, 13), 3);
+  screen_goto(screen, 1, 13);
+  screen_write(screen, "thirteenth");
+  EXPECT_EQ(screen.pending_scrolls, 3);
+  EXPECT_EQ(screen.row, 10);
+  EXPECT_EQ(screen_pc_row(screen), 13);
+  EXPECT_EQ(screen_row_text(screen, 6), "ninth");
+  ASSERT_EQ(screen.scrolled_off.size(), 3u);
+  EXPECT_EQ(screen.scrolled_off[0], "first");
+  // Rows above the window are no longer on the terminal: the cursor stays
+  // on its top row.
+  screen_goto(screen, 1, 2);
+  EXPECT_EQ(screen.row, 1);
+  // The window stops at the PC's bottom row, where line ends scroll the
+  // PC screen itself.
+  EXPECT_EQ(screen_goto_scrolls(screen, 99), 12);
+  screen_goto(screen, 1, 99);
+  screen_write(screen, "\r\n");
+  EXPECT_EQ(screen_pc_row(screen), 25);
+  EXPECT_EQ(screen.rows_above, 15);
 }
 
 TEST(ScreenClearToEol, BlanksFromTheCursorInTheCurrentAttribute) {

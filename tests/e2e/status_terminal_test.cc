@@ -4,6 +4,7 @@
 // banner, with the cursor hidden during the run and shown at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -138,4 +139,62 @@ TEST(StatusTerminal, RunsToTheEndInTheBackground) {
   EXPECT_NE(run.output.find("EXIT:0"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("\x1b[6n"), std::string::npos);
   EXPECT_NE(run.output.find("All finished"), std::string::npos);
+}
+
+// Every row of a usage screen that an 80 x 25 terminal shows reaches a
+// smaller one too: on its screen or in its scrollback, in the same order.
+TEST(StatusTerminal, SmallerTerminalsKeepEveryRowInTheScrollback) {
+  struct Case {
+    const char* program;
+    const char* first_row;
+  };
+  const Case cases[] = {
+      {VANTOLE_BINARY, "Syntax: VANTOLE VANTOLE.CFG"},
+      {PELLIDOR_BINARY, "Syntax: PELLIDOR"},
+  };
+  for (const Case& c : cases) {
+    auto usage_on = [&](int rows) {
+      Board board = make_board();
+      TerminalOptions options = sysop_terminal();
+      options.rows = rows;
+      options.answer_row = 1;
+      const ProgramRun run = run_on_terminal(c.program, {}, board.dir, options);
+      remove_board(board);
+      VtScreen screen(rows);
+      play(screen, run.output);
+      return history_utf8(screen);
+    };
+    const std::vector<std::string> full = usage_on(25);
+    ASSERT_GT(full.size(), 5u);
+    EXPECT_TRUE(std::any_of(full.begin(), full.begin() + 5, [&](const std::string& row) {
+      return row.find(c.first_row) != std::string::npos;
+    })) << c.program;
+    for (int rows : {24, 10, 5})
+      EXPECT_EQ(usage_on(rows), full) << c.program << " on " << rows << " rows";
+  }
+}
+
+// A whole run from the bottom row of a smaller terminal leaves the rows of
+// the 80 x 25 screen, in order, on the screen and in the scrollback.
+TEST(StatusTerminal, SmallerTerminalsShowTheWholeRun) {
+  auto run_on = [](int rows) {
+    Board board = lantern_board();
+    TerminalOptions options = sysop_terminal();
+    options.rows = rows;
+    options.answer_row = 0;  // no answer: the bottom row
+    const ProgramRun run = run_on_terminal("./vantole", {"VANTOLE.CFG"}, board.dir, options);
+    remove_board(board);
+    VtScreen screen(rows);
+    play(screen, run.output);
+    std::vector<std::string> history = history_utf8(screen);
+    history.erase(history.begin(),
+                  std::find_if(history.begin(), history.end(),
+                               [](const std::string& row) { return !row.empty(); }));
+    return history;
+  };
+  const std::vector<std::string> full = run_on(25);
+  ASSERT_FALSE(full.empty());
+  EXPECT_NE(full[0].find("All finished"), std::string::npos) << full[0];
+  for (int rows : {24, 6})
+    EXPECT_EQ(run_on(rows), full) << rows << " rows";
 }
