@@ -16,10 +16,11 @@ namespace {
 
 constexpr size_t kCopyBufferSize = 256 << 10;
 
-// Opens a host path for reading; a directory counts as access denied.
-// Returns the descriptor, or -1 with `*error` set to the DOS code.
-int open_input(const std::string& host_path, int* error) {
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens a host path for reading, with `flags` added; a directory counts as
+// access denied. Returns the descriptor, or -1 with `*error` set to the DOS
+// code.
+int open_input(const std::string& host_path, int* error, int flags = 0) {
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) {
     *error = dos_error_code(errno, false);
     return -1;
@@ -83,8 +84,9 @@ bool file_opens(std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
     return false;
+  // Without waiting: a named pipe with no writer opens at once.
   int error = 0;
-  int fd = open_input(host.path, &error);
+  int fd = open_input(host.path, &error, O_NONBLOCK);
   if (fd < 0)
     return false;
   ::close(fd);

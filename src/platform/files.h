@@ -23,7 +23,8 @@ int open_for_reading(LineReader& reader, std::string_view dos_path);
 int create_file(TextWriter& writer, std::string_view dos_path);     // replaces
 int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
 
-// Tests for a file by opening it for reading and closing it again.
+// Tests for a file by opening it for reading and closing it again, without
+// waiting (for the writer of a named pipe).
 bool file_opens(std::string_view dos_path);
 
 // True when the two DOS paths name one host file: the same device and inode

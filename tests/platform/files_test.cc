@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -133,6 +134,9 @@ TEST_F(FilesTest, FileOpens) {
   EXPECT_FALSE(file_opens("T:\\MISSING"));
   EXPECT_FALSE(file_opens("T:\\SUB"));
   EXPECT_FALSE(file_opens("Q:\\LOG"));
+  // A named pipe that nobody writes to opens at once, without waiting.
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+  EXPECT_TRUE(file_opens("T:\\PIPE"));
 }
 
 TEST_F(FilesTest, SameFileByInodeOrByResolvedPath) {
