@@ -1,8 +1,12 @@
 // Console output: coloured writes that fall back to plain text on a
 // monochrome display, the highlighted writer of the usage screen, cursor
 // control and pauses, all on the screen model (screen.h). On a terminal the
-// model is drawn by the terminal renderer; otherwise the screen is written
-// as plain text when the console is closed.
+// model is drawn by the terminal renderer, at most about 30 frames a second:
+// a write that comes too soon after a frame waits for the next one, and when
+// the program makes no console call for a frame's time (it opens a file on a
+// slow disk, reads a pipe, waits for a child), a thread of the console draws
+// what waits. Otherwise the screen is written as plain text when the console
+// is closed.
 //
 // Colours are the 16 foreground colours of the PC text attribute, 0 to 15;
 // adding 128 asks for blinking. Setting a colour changes only the foreground
@@ -11,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "common/screen.h"
@@ -38,6 +43,8 @@ struct PendingNumber {
   int32_t value = 0;
 };
 
+struct ConsolePainter;
+
 struct Console {
   Screen screen;
   bool colour_enabled = false;  // set by detect_display
@@ -49,6 +56,15 @@ struct Console {
   bool rendering = false;     // a terminal renderer draws the model
   bool plain_output = false;  // not a terminal: the screen is written as text at the end
   TerminalRenderer renderer;
+  // On a terminal, the thread that draws what a write left waiting once the
+  // program has made no console call for a frame's time (console.cc). A
+  // console opened on a terminal is not moved.
+  std::unique_ptr<ConsolePainter> painter;
+
+  Console();
+  Console(Console&&) noexcept;
+  Console& operator=(Console&&) noexcept;
+  ~Console();
 };
 
 // Probes the host (terminal or not) and starts the model at the cursor row.

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr auto kFrameInterval = std::chrono::milliseconds(33);
 constexpr int kProbeTimeoutMs = 200;
 // The longest answer to the cursor question that is read.
 constexpr size_t kMaxReplyLength = 32;

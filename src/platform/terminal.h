@@ -28,6 +28,9 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
+// The shortest time between two frames: at most about 30 a second.
+inline constexpr std::chrono::milliseconds kFrameInterval{33};
+
 struct TerminalInfo {
   bool is_terminal = false;  // standard output is a tty, TERM not "dumb"
   bool colour = false;       // a terminal, NO_COLOR unset

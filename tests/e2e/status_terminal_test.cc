@@ -4,8 +4,16 @@
 // banner, with the cursor hidden during the run and shown at the end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -197,4 +205,39 @@ TEST(StatusTerminal, SmallerTerminalsShowTheWholeRun) {
   EXPECT_NE(full[0].find("All finished"), std::string::npos) << full[0];
   for (int rows : {24, 6})
     EXPECT_EQ(run_on(rows), full) << rows << " rows";
+}
+
+// A configuration that is slow to come (a network share; here a pipe that
+// is written only later) is waited for with "Configuring!" on the screen.
+TEST(StatusTerminal, WordsWrittenBeforeAWaitAreSeenDuringIt) {
+  Board board = lantern_board();
+  const std::filesystem::path config = board.dir / "VANTOLE.CFG";
+  const std::string text = read_bytes(config);
+  std::filesystem::remove(config);
+  ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+  std::mutex mutex;
+  std::condition_variable shown;
+  bool configuring = false;
+  bool seen_in_time = false;
+  TerminalOptions options = sysop_terminal();
+  options.on_output = [&](const std::string& output) {
+    std::lock_guard lock(mutex);
+    if (!configuring && output.find("Configuring!") != std::string::npos) {
+      configuring = true;
+      shown.notify_all();
+    }
+  };
+  options.run.while_running = [&](pid_t) {
+    {
+      std::unique_lock lock(mutex);
+      seen_in_time = shown.wait_for(lock, std::chrono::seconds(3), [&] { return configuring; });
+    }
+    // The configuration comes now, seen or not, so that the run ends.
+    std::ofstream(config, std::ios::binary) << text;
+  };
+  const ProgramRun run = run_on_terminal("./vantole", {"VANTOLE.CFG"}, board.dir, options);
+  remove_board(board);
+  EXPECT_TRUE(seen_in_time) << "\"Configuring!\" reached the terminal only after the wait";
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("All finished"), std::string::npos);
 }
