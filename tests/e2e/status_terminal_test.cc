@@ -1,7 +1,7 @@
-// A whole run of build/vantole on a pseudo-terminal: the bytes it sends are
-// played on a small VT screen, which must then show the closing line on the
-// progress row, the banner below it and the cursor on the row after the
-// banner, with the cursor hidden during the run and shown at the end.
+// Whole runs of build/vantole (and of build/pellidor where the console is
+// the same) on a pseudo-terminal, played on a small VT screen: the closing
+// screen, keys typed ahead, a run in the background, terminals of fewer
+// than 25 rows, and words drawn while the program waits.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -134,19 +134,23 @@ TEST(StatusTerminal, KeysTypedAheadStayForTheShell) {
   }
 }
 
-// Started with "&" from a shell with job control, the program is not in the
+// Started with "&" from a shell with job control, a program is not in the
 // terminal's foreground: it changes no terminal mode (which would stop it
 // until "fg") and asks nothing, and still draws its screen.
 TEST(StatusTerminal, RunsToTheEndInTheBackground) {
-  Board board = lantern_board();
-  const ProgramRun run =
-      run_on_terminal(kBash, {"-c", "set -m; ./vantole VANTOLE.CFG & wait $!; echo \"EXIT:$?\""},
-                      board.dir, sysop_terminal());
-  remove_board(board);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.output.find("EXIT:0"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("\x1b[6n"), std::string::npos);
-  EXPECT_NE(run.output.find("All finished"), std::string::npos);
+  const std::string commands[] = {"./vantole VANTOLE.CFG",
+                                  std::string(PELLIDOR_BINARY) + " HALDO.LOG"};
+  for (const std::string& command : commands) {
+    Board board = lantern_board();
+    const ProgramRun run =
+        run_on_terminal(kBash, {"-c", "set -m; " + command + " & wait $!; echo \"EXIT:$?\""},
+                        board.dir, sysop_terminal());
+    remove_board(board);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find("EXIT:0"), std::string::npos) << command << "\n" << run.output;
+    EXPECT_EQ(run.output.find("\x1b[6n"), std::string::npos) << command;
+    EXPECT_NE(run.output.find("All finished"), std::string::npos) << command;
+  }
 }
 
 // Every row of a usage screen that an 80 x 25 terminal shows reaches a
