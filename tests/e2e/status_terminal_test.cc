@@ -23,18 +23,31 @@
 
 namespace {
 
-TEST(StatusTerminal, ShowsTheClosingLineOnTheProgressRowAboveTheBanner) {
+const char* kBash = "/bin/bash";
+
+// A board with the example log and a configuration beside the program.
+Board lantern_board() {
   Board board = make_board();
   write_bytes(board.dir / "VANTOLE.CFG",
               dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2", "BLT3",
                          "PCB", "BRIGHT"}));
   write_bytes(board.dir / "HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
-  // An 80 x 25 terminal whose cursor is on row 5.
+  return board;
+}
+
+// An 80 x 25 terminal under a UTF-8 locale whose cursor is on row 5, on the
+// board's evening.
+TerminalOptions sysop_terminal() {
   TerminalOptions options;
   options.run.faketime = "2026-12-22 21:30:00";
-  options.run.env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+  options.run.env = {{"LANG", "C.UTF-8"}};
   options.answer_row = 5;
-  const ProgramRun run = run_on_terminal("./vantole", {"VANTOLE.CFG"}, board.dir, options);
+  return options;
+}
+
+TEST(StatusTerminal, ShowsTheClosingLineOnTheProgressRowAboveTheBanner) {
+  Board board = lantern_board();
+  const ProgramRun run = run_on_terminal("./vantole", {"VANTOLE.CFG"}, board.dir, sysop_terminal());
   remove_board(board);
   const std::string& output = run.output;
 
@@ -60,31 +73,7 @@ TEST(StatusTerminal, ShowsTheClosingLineOnTheProgressRowAboveTheBanner) {
   EXPECT_EQ(screen.col, 1);
 }
 
-}  // namespace
-
 // ---- the terminal of a sysop at the keyboard ----
-
-namespace {
-
-const char* kBash = "/bin/bash";
-
-// A board with the example log and a configuration beside the program.
-Board lantern_board() {
-  Board board = make_board();
-  write_bytes(board.dir / "VANTOLE.CFG",
-              dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2", "BLT3",
-                         "PCB", "BRIGHT"}));
-  write_bytes(board.dir / "HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
-  return board;
-}
-
-TerminalOptions sysop_terminal() {
-  TerminalOptions options;
-  options.run.faketime = "2026-12-22 21:30:00";
-  options.run.env = {{"LANG", "C.UTF-8"}};
-  options.answer_row = 5;
-  return options;
-}
 
 // Whether keys given back to the terminal reach its input: the kernel may
 // allow that only to the system's administrator.
