@@ -49,6 +49,31 @@ void line_feed(Screen& screen) {
   }
 }
 
+// Whether screen_write writes `c` as a character, rather than moving.
+bool is_character(char c) {
+  return c != '\r' && c != '\n' && c != '\b';
+}
+
+// Moves the cursor's column over `c` as screen_write does: CR to column 1,
+// BS one left (not past column 1), a character one right or, from the last
+// column, to column 1 of the next row. `line_feed` moves to the next row, for
+// LF and for that wrap.
+template <typename LineFeed>
+void move_over(int& col, char c, int width, LineFeed line_feed) {
+  if (c == '\r') {
+    col = 1;
+  } else if (c == '\n') {
+    line_feed();
+  } else if (c == '\b') {
+    col = std::max(col - 1, 1);
+  } else if (col < width) {
+    ++col;
+  } else {
+    col = 1;
+    line_feed();
+  }
+}
+
 // The model row of the PC row `row`, which may lie below the bottom.
 int model_row(const Screen& screen, int row) {
   return std::clamp(row, 1, screen.pc_rows) - screen.rows_above;
@@ -73,32 +98,16 @@ void init_screen(Screen& screen, int height, int start_row) {
 
 void screen_write(Screen& screen, std::string_view text) {
   for (char c : text) {
-    switch (c) {
-      case '\r':
-        screen.col = 1;
-        break;
-      case '\n':
-        line_feed(screen);
-        break;
-      case '\b':
-        if (screen.col > 1)
-          --screen.col;
-        break;
-      default:
-        cell_at(screen, screen.col, screen.row) =
-            ScreenCell{static_cast<unsigned char>(c), screen.attribute};
-        touch(screen, screen.row);
-        if (screen.row > screen.last_row_written)
-          screen.last_row_written = screen.row;
-        if (screen.row < screen.first_row)
-          screen.first_row = screen.row;
-        if (screen.col < screen.width) {
-          ++screen.col;
-        } else {
-          screen.col = 1;
-          line_feed(screen);
-        }
+    if (is_character(c)) {
+      cell_at(screen, screen.col, screen.row) =
+          ScreenCell{static_cast<unsigned char>(c), screen.attribute};
+      touch(screen, screen.row);
+      if (screen.row > screen.last_row_written)
+        screen.last_row_written = screen.row;
+      if (screen.row < screen.first_row)
+        screen.first_row = screen.row;
     }
+    move_over(screen.col, c, screen.width, [&] { line_feed(screen); });
   }
 }
 
@@ -106,25 +115,13 @@ int screen_scrolls(const Screen& screen, std::string_view text) {
   int col = screen.col;
   int row = screen.row;
   int scrolls = 0;
-  auto down = [&] {
-    if (row < screen.height)
-      ++row;
-    else
-      ++scrolls;
-  };
   for (char c : text) {
-    if (c == '\r') {
-      col = 1;
-    } else if (c == '\n') {
-      down();
-    } else if (c == '\b') {
-      col = std::max(col - 1, 1);
-    } else if (col < screen.width) {
-      ++col;
-    } else {
-      col = 1;
-      down();
-    }
+    move_over(col, c, screen.width, [&] {
+      if (row < screen.height)
+        ++row;
+      else
+        ++scrolls;
+    });
   }
   return scrolls;
 }
