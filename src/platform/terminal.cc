@@ -25,9 +25,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/write_all.h"
 
@@ -237,8 +237,8 @@ int query_cursor_row() {
 // "C.utf8", whether or not that locale is installed.
 bool locale_is_utf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
+    const std::string value = environment_variable(name);
+    if (value.empty())
       continue;
     std::string_view locale = value;
     const size_t dot = locale.find('.');
@@ -278,9 +278,7 @@ TerminalInfo probe_terminal() {
   TerminalInfo info;
   info.utf8 = locale_is_utf8();
   // A dumb terminal cannot move its cursor: it is written to as a pipe is.
-  const char* term = std::getenv("TERM");
-  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-  info.is_terminal = ::isatty(1) != 0 && !dumb;
+  info.is_terminal = ::isatty(1) != 0 && environment_variable("TERM") != "dumb";
   if (!info.is_terminal)
     return info;
   info.colour = std::getenv("NO_COLOR") == nullptr;
