@@ -103,23 +103,23 @@ TEST(StatusTerminal, KeysTypedAheadStayForTheShell) {
       {"", "uR\r", "GOT:uR", true},  // an "R" that ends no answer
   };
   for (const Case& c : cases) {
-    if (!c.asked || keys_can_be_given_back()) {
-      Board board = lantern_board();
-      TerminalOptions options = sysop_terminal();
-      options.typed_ahead = c.typed_ahead;
-      options.typed_before_answer = c.typed_before_answer;
-      const ProgramRun run = run_on_terminal(
-          kBash, {"-c", "./vantole VANTOLE.CFG; read -r -t 5 line; echo \"GOT:$line\""}, board.dir,
-          options);
-      remove_board(board);
-      EXPECT_EQ(run.exit_code, 0);
-      EXPECT_NE(run.output.find(c.line), std::string::npos) << c.line << "\n" << run.output;
-      EXPECT_EQ(run.output.find("\x1b[6n") != std::string::npos, c.asked) << c.line;
-      // Not the answered row 5: the bottom row, where the screen scrolls.
-      EXPECT_NE(run.output.find("\x1b[25;1H"), std::string::npos) << c.line;
-      EXPECT_EQ(run.output.find("\x1b[6;1H"), std::string::npos) << c.line;
-      EXPECT_NE(run.output.find("All finished"), std::string::npos) << c.line;
-    }
+    if (c.asked && !keys_can_be_given_back())
+      continue;  // the host keeps keys from being given back
+    Board board = lantern_board();
+    TerminalOptions options = sysop_terminal();
+    options.typed_ahead = c.typed_ahead;
+    options.typed_before_answer = c.typed_before_answer;
+    const ProgramRun run = run_on_terminal(
+        kBash, {"-c", "./vantole VANTOLE.CFG; read -r -t 5 line; echo \"GOT:$line\""}, board.dir,
+        options);
+    remove_board(board);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << c.line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("\x1b[6n") != std::string::npos, c.asked) << c.line;
+    // Not the answered row 5: the bottom row, where the screen scrolls.
+    EXPECT_NE(run.output.find("\x1b[25;1H"), std::string::npos) << c.line;
+    EXPECT_EQ(run.output.find("\x1b[6;1H"), std::string::npos) << c.line;
+    EXPECT_NE(run.output.find("All finished"), std::string::npos) << c.line;
   }
 }
 

@@ -234,18 +234,20 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 namespace {
 
-// Reads what the terminal sent into `output` for up to `ms` milliseconds;
-// false once the terminal is closed or the wait ran out.
-bool read_terminal(int master, std::string& output, int ms) {
+// Reads what the terminal sent into `output`, waiting up to `ms`
+// milliseconds: 1 when bytes came, 0 when none came in time, -1 once the
+// terminal is closed (EIO: every program on it closed it).
+int read_terminal(int master, std::string& output, int ms) {
   pollfd p{master, POLLIN, 0};
-  if (poll(&p, 1, ms) <= 0)
-    return false;
+  const int ready = poll(&p, 1, ms);
+  if (ready == 0)
+    return 0;
   char buffer[4096];
-  ssize_t got = read(master, buffer, sizeof buffer);
+  const ssize_t got = ready < 0 ? -1 : read(master, buffer, sizeof buffer);
   if (got <= 0)
-    return false;  // EIO: the program closed the terminal
+    return -1;
   output.append(buffer, static_cast<size_t>(got));
-  return true;
+  return 1;
 }
 
 }  // namespace
@@ -269,7 +271,7 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
       return run;
     const std::string echo = options.typed_ahead.substr(0, options.typed_ahead.find('\r'));
     while (run.output.find(echo) == std::string::npos) {
-      if (!read_terminal(master, run.output, 5000))
+      if (read_terminal(master, run.output, 5000) <= 0)
         break;
     }
   }
@@ -296,9 +298,8 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    const int ready = poll(&p, 1, 100);
-    if (ready == 0) {
+    const int got = read_terminal(master, run.output, 100);
+    if (got == 0) {
       // Quiet: a program that ended while a child of it keeps the terminal.
       if (waitpid(pid, &status, WNOHANG) == pid) {
         reaped = true;
@@ -306,8 +307,8 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
       }
       continue;
     }
-    if (ready < 0 || !read_terminal(master, run.output, 0))
-      break;  // EIO: every program on the terminal closed it
+    if (got < 0)
+      break;
     if (options.on_output)
       options.on_output(run.output);
     if (!answered && run.output.find("\x1b[6n") != std::string::npos) {
