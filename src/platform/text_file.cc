@@ -117,6 +117,9 @@ bool LineReader::refill() {
         continue;
       fail_io(errno, false);
     }
+    base_ = base;
+    base_offset_ = file_offset_;
+    file_offset_ += got;
     start_ = base;
     end_ = base + static_cast<size_t>(got);
     restart_search();
@@ -141,6 +144,7 @@ bool LineReader::refill() {
 // CR before the line end can still be told from one inside the line).
 [[gnu::noinline]] bool LineReader::read_long_line(std::string_view& line) {
   const size_t keep = max_length_ == 0 ? std::string::npos : max_length_ + 1;
+  line_offset_ = offset_of(start_);
   long_line_.clear();
   bool cut = false;
   auto gather = [&](const char* begin, size_t length) {
@@ -182,6 +186,10 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     ctrl_z_ = std::exchange(other.ctrl_z_, false);
     long_line_ = std::move(other.long_line_);
     max_length_ = std::exchange(other.max_length_, 0);
+    base_ = std::exchange(other.base_, 0);
+    base_offset_ = std::exchange(other.base_offset_, 0);
+    file_offset_ = std::exchange(other.file_offset_, 0);
+    line_offset_ = std::exchange(other.line_offset_, 0);
     scan_block_ = std::exchange(other.scan_block_, 0);
     lf_mask_ = std::exchange(other.lf_mask_, 0);
   }
@@ -208,6 +216,11 @@ void start_reader(LineReader& reader, int fd) {
   reader.spare_.resize(kBufferAllocation);
   reader.long_line_.clear();
   reader.max_length_ = 0;
+  // Where a descriptor handed over already stands, its reads begin.
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  reader.file_offset_ = at < 0 ? 0 : at;
+  reader.base_offset_ = reader.file_offset_;
+  reader.line_offset_ = reader.file_offset_;
 }
 
 void limit_line_length(LineReader& reader, size_t length) {
@@ -223,6 +236,7 @@ bool read_line(LineReader& reader, std::string_view& line) {
     size_t lf = reader.next_lf();
     if (lf < reader.end_) {
       line = without_cr(reader.buffer_.data() + reader.start_, lf - reader.start_);
+      reader.line_offset_ = reader.offset_of(reader.start_);
       reader.start_ = lf + 1;
       if (reader.max_length_ != 0 && line.size() > reader.max_length_)
         line = line.substr(0, reader.max_length_);
@@ -256,7 +270,21 @@ int close_reader(LineReader& reader) {
   reader.lf_mask_ = 0;
   reader.end_of_data_ = false;
   reader.ctrl_z_ = false;
+  reader.base_ = 0;
+  reader.base_offset_ = reader.file_offset_ = reader.line_offset_ = 0;
   return error;
+}
+
+int64_t line_offset(const LineReader& reader) {
+  return reader.line_offset_;
+}
+
+int64_t next_offset(const LineReader& reader) {
+  return reader.offset_of(reader.start_);
+}
+
+int reader_descriptor(const LineReader& reader) {
+  return reader.fd_;
 }
 
 TextWriter::TextWriter(TextWriter&& other) noexcept {
@@ -360,4 +388,100 @@ int close_writer_quietly(TextWriter& writer) {
 void close_writer(TextWriter& writer) {
   if (int err = close_writer_quietly(writer))
     end_process(err);
+}
+
+namespace {
+
+constexpr size_t kCopyBlockSize = 1 << 20;
+
+// Copies `length` bytes of one line's inside (no LF among them).
+void copy_inside_line(TailCopy& copy, TextWriter& out, const char* bytes, size_t length) {
+  if (length == 0)
+    return;
+  if (!copy.in_line)
+    ++copy.lines;
+  copy.in_line = true;
+  copy.after_cr = bytes[length - 1] == '\r';
+  write_text(out, std::string_view(bytes, length));
+}
+
+// The line end for an LF: CR LF, or LF alone where a CR stands before it.
+void copy_line_end(TailCopy& copy, TextWriter& out) {
+  if (!copy.in_line)
+    ++copy.lines;  // an empty line
+  write_text(out, copy.after_cr ? "\n" : "\r\n");
+  copy.in_line = false;
+  copy.after_cr = false;
+}
+
+// Reads the next block at the copy's offset; returns the bytes before any
+// Ctrl-Z (ending the copy there), none at the end of the file.
+std::string_view read_block(TailCopy& copy) {
+  if (copy.ended)
+    return {};
+  copy.buffer.resize(kCopyBlockSize);
+  for (;;) {
+    const ssize_t got = ::pread(copy.fd, copy.buffer.data(), copy.buffer.size(), copy.offset);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      fail_io(errno, false);
+    }
+    std::string_view block(copy.buffer.data(), static_cast<size_t>(got));
+    if (const size_t z = block.find(kCtrlZ); z != std::string_view::npos) {
+      block = block.substr(0, z);
+      copy.ended = true;
+    }
+    return block;
+  }
+}
+
+}  // namespace
+
+TailCopy tail_copy(int fd, int64_t offset) {
+  TailCopy copy;
+  copy.fd = fd;
+  copy.offset = offset;
+  return copy;
+}
+
+bool copy_block(TailCopy& copy, TextWriter& out) {
+  const std::string_view block = read_block(copy);
+  if (block.empty())
+    return false;
+  size_t at = 0;
+  while (at < block.size()) {
+    const size_t lf = block.find('\n', at);
+    const size_t stop = lf == std::string_view::npos ? block.size() : lf;
+    copy_inside_line(copy, out, block.data() + at, stop - at);
+    if (lf == std::string_view::npos)
+      break;
+    copy_line_end(copy, out);
+    at = lf + 1;
+  }
+  copy.offset += static_cast<int64_t>(block.size());
+  return true;
+}
+
+void copy_line(TailCopy& copy, TextWriter& out) {
+  for (;;) {
+    const std::string_view block = read_block(copy);
+    if (block.empty())
+      break;
+    const size_t lf = block.find('\n');
+    const size_t stop = lf == std::string_view::npos ? block.size() : lf;
+    copy_inside_line(copy, out, block.data(), stop);
+    if (lf != std::string_view::npos) {
+      copy_line_end(copy, out);
+      copy.offset += static_cast<int64_t>(lf + 1);
+      return;
+    }
+    copy.offset += static_cast<int64_t>(block.size());
+  }
+  end_copied_line(copy, out);
+}
+
+void end_copied_line(TailCopy& copy, TextWriter& out) {
+  if (copy.in_line)
+    copy_line_end(copy, out);
 }

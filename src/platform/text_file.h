@@ -60,12 +60,22 @@ class LineReader {
   // Closes the file (nothing when it is not open). Returns 0 or the DOS code
   // of a failed close; the reader is closed either way.
   friend int close_reader(LineReader& reader);
+  // Where the file stands: the byte offset at which the line read last
+  // begins, and the offset of the first byte not read as a line yet.
+  friend int64_t line_offset(const LineReader& reader);
+  friend int64_t next_offset(const LineReader& reader);
+  // The descriptor read (-1 when closed), for a copy that reads the same file
+  // from an offset of its own (TailCopy below).
+  friend int reader_descriptor(const LineReader& reader);
 
  private:
   bool refill();
   size_t next_lf();
   void restart_search();
   bool read_long_line(std::string_view& line);
+  int64_t offset_of(size_t position) const {
+    return base_offset_ + static_cast<int64_t>(position) - static_cast<int64_t>(base_);
+  }
 
   int fd_ = -1;
   std::vector<char> buffer_;  // read buffer, filled by read(2)
@@ -76,6 +86,10 @@ class LineReader {
   bool ctrl_z_ = false;       // a Ctrl-Z was met
   std::string long_line_;     // holds a line that spans buffer refills
   size_t max_length_ = 0;     // 0: lines are whole (limit_line_length)
+  size_t base_ = 0;           // where in buffer_ the last read put its first byte
+  int64_t base_offset_ = 0;   // the file offset of buffer_[base_]
+  int64_t file_offset_ = 0;   // the file offset of the next read(2)
+  int64_t line_offset_ = 0;   // the file offset of the line read last
   // The line-end search: lf_mask_ has a bit for each LF among the 64 bytes
   // from scan_block_ on (bit i for byte scan_block_ + i) that lies at or
   // after start_; bits at or past end_ stand for stale bytes, never used.
@@ -132,3 +146,35 @@ void write_texts(TextWriter& writer, const Texts&... texts) {
 
 // Flushes and closes; a failure ends the process with its DOS code.
 void close_writer(TextWriter& writer);
+
+// Copies a file from a byte offset on, as the line reader would read it and
+// write_line would write it, without holding a line in memory however long
+// it is: every LF that has no CR before it becomes CR LF, and a Ctrl-Z ends
+// the file. The copy reads with pread(2), so a LineReader that shares the
+// descriptor keeps its place, and it can be taken up again later where it
+// stopped: bytes that another program appended meanwhile are copied then,
+// and a line whose end had not been written yet is completed by them.
+struct TailCopy {
+  int fd = -1;            // the file copied from (not owned)
+  int64_t offset = 0;     // the next byte to copy
+  int64_t lines = 0;      // lines begun so far (a last line without an end counts)
+  bool in_line = false;   // the bytes copied end inside a line
+  bool after_cr = false;  // the last byte copied was a CR
+  bool ended = false;     // a Ctrl-Z was met: nothing after it is copied
+  std::vector<char> buffer;
+};
+
+// A copy of `fd` from `offset`.
+TailCopy tail_copy(int fd, int64_t offset);
+
+// Copies the next block (up to 1 MiB) to `out`. Returns false when there was
+// nothing more to copy: the end of the file as it is now, or a Ctrl-Z. A
+// failed read or write ends the process with its DOS code.
+bool copy_block(TailCopy& copy, TextWriter& out);
+
+// Copies one line, its line end included (one is added where the file ends
+// inside it).
+void copy_line(TailCopy& copy, TextWriter& out);
+
+// Ends the line the copy stopped inside, if any: CR LF, or LF after a CR.
+void end_copied_line(TailCopy& copy, TextWriter& out);

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -214,3 +215,127 @@ TEST_F(TextFileTest, AFailedCloseStillClosesTheWriter) {
 }
 
 }  // namespace
+
+// The bytes write_line gives for each line the reader reads.
+std::string rewritten(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines)
+    bytes += line + "\r\n";
+  return bytes;
+}
+
+class TailCopyTest : public TextFileTest {
+ protected:
+  // Copies `path` from `offset` to its end, block by block, into "out".
+  std::string copied(const std::string& path, int64_t offset, TailCopy* kept = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::string out_path = (dir / "out").string();
+    TextWriter out;
+    EXPECT_EQ(create_writer(out, out_path), 0);
+    TailCopy copy = tail_copy(fd, offset);
+    while (copy_block(copy, out)) {
+    }
+    end_copied_line(copy, out);
+    close_writer(out);
+    ::close(fd);
+    if (kept != nullptr)
+      *kept = copy;
+    std::ifstream in(out_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+// A copy gives the bytes that reading the lines and writing each one would
+// give, and counts the same lines, for every kind of line end.
+TEST_F(TailCopyTest, CopiesAsReadingAndWritingLines) {
+  const std::string inputs[] = {
+      "a\nb\n",
+      "a\r\nb\r\n",
+      "a\r\nb",
+      "a\r",
+      "a\rb\rc\r\n",
+      "a\r\r\nb\r\r",
+      "a\r\n\r\n\nb\n",
+      "a\r\nb\x1a"
+      "c\r\nd\r\n",
+      "\x1a"
+      "a\r\n",
+      "",
+      "\xb3\xc4\xff\r\n",
+      std::string(3 * (1 << 20) + 5, 'x') + "\r\n" + std::string(1 << 20, 'y') + "\n\r",
+  };
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)));
+    const Lines lines = lines_of(bytes);
+    TailCopy copy;
+    EXPECT_EQ(copied(file_with(bytes), 0, &copy), rewritten(lines));
+    EXPECT_EQ(copy.lines, static_cast<int64_t>(lines.size()));
+  }
+}
+
+// The reader tells where each line begins and where its reading stands, so a
+// copy can start at a line it read.
+TEST_F(TailCopyTest, StartsAtALineTheReaderRead) {
+  const std::string bytes = "first\r\n" + std::string(1 << 21, 'l') + "\nthird\r\nfourth";
+  const std::string path = file_with(bytes);
+  LineReader reader;
+  ASSERT_EQ(open_reader(reader, path), 0);
+  limit_line_length(reader, 200);
+  std::string_view line;
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line_offset(reader), 0);
+  EXPECT_EQ(next_offset(reader), 7);
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line.size(), 200u);
+  EXPECT_EQ(line_offset(reader), 7);
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(line, "third");
+  const int64_t third = line_offset(reader);
+  EXPECT_EQ(third, 7 + (1 << 21) + 1);
+  EXPECT_EQ(copied(path, third), "third\r\nfourth\r\n");
+  ASSERT_TRUE(read_line(reader, line));
+  EXPECT_EQ(next_offset(reader), static_cast<int64_t>(bytes.size()));
+}
+
+// A copy taken up again copies what was appended meanwhile, and a line that
+// was only half written when it stopped is completed, not split.
+TEST_F(TailCopyTest, TakenUpAgainCompletesAHalfWrittenLine) {
+  const std::string path = file_with("one\r\ntw");
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const std::string out_path = (dir / "out").string();
+  TextWriter out;
+  ASSERT_EQ(create_writer(out, out_path), 0);
+  TailCopy copy = tail_copy(fd, 0);
+  while (copy_block(copy, out)) {
+  }
+  EXPECT_TRUE(copy.in_line);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "o\nthree\r\n";
+  while (copy_block(copy, out)) {
+  }
+  end_copied_line(copy, out);
+  close_writer(out);
+  ::close(fd);
+  EXPECT_EQ(copy.lines, 3);
+  std::ifstream in(out_path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\r\ntwo\r\nthree\r\n");
+}
+
+// One line, its end included, however long; one is added at the end of the
+// file.
+TEST_F(TailCopyTest, CopiesOneLine) {
+  const std::string longest(3 << 20, 'x');
+  const std::string path = file_with(longest + "\nnext\r\n");
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const std::string out_path = (dir / "out").string();
+  TextWriter out;
+  ASSERT_EQ(create_writer(out, out_path), 0);
+  TailCopy copy = tail_copy(fd, 0);
+  copy_line(copy, out);
+  EXPECT_EQ(copy.offset, static_cast<int64_t>(longest.size() + 1));
+  copy_line(copy, out);
+  copy_line(copy, out);  // nothing left: nothing written
+  close_writer(out);
+  ::close(fd);
+  std::ifstream in(out_path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), longest + "\r\nnext\r\n");
+}
