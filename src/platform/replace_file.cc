@@ -79,6 +79,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     writer = std::move(other.writer);
     temp_path = std::exchange(other.temp_path, {});
     target_path = std::exchange(other.target_path, {});
+    check_at_commit = std::exchange(other.check_at_commit, false);
   }
   return *this;
 }
@@ -87,8 +88,32 @@ FileReplacement::~FileReplacement() {
   discard_replacement(*this);
 }
 
+namespace {
+
+// The checks of an existing target: not a directory, and writable. Fills
+// `old` with its status when it exists. Returns 0 or the DOS code.
+int check_target(const std::string& target, struct stat& old, bool& exists) {
+  exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode))
+    return kAccessDenied;
+  if (exists && ::access(target.c_str(), W_OK) != 0)
+    return dos_error_code(errno, true);
+  return 0;
+}
+
+// Creates the named temporary file `temp` afresh: what stands under that
+// name is removed, and the new file is made exclusively, not through a link.
+int create_named_temp(const std::string& temp) {
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+    return -dos_error_code(errno, true);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return fd >= 0 ? fd : -dos_error_code(errno, true);
+}
+
+}  // namespace
+
 int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
-                      std::string_view temp_name) {
+                      std::string_view temp_name, TargetCheck check) {
   discard_replacement(replacement);
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
@@ -100,47 +125,62 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
 
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode))
-    return kAccessDenied;
-  if (exists && !S_ISREG(old.st_mode)) {
+  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
     // A device or a FIFO: nothing to keep, written as it is.
     if (int code = create_writer(replacement.writer, target))
       return code;
     replacement.target_path = target;
     return 0;
   }
-  if (exists && ::access(target.c_str(), W_OK) != 0)
-    return dos_error_code(errno, true);
+  if (check == TargetCheck::kAtBegin) {
+    struct stat ignored;
+    bool ignored_exists = false;
+    if (int code = check_target(target, ignored, ignored_exists))
+      return code;
+  }
 
   std::string temp;
   int fd = -1;
   if (temp_name.empty()) {
     temp = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+      return dos_error_code(errno, true);
   } else {
     temp = directory_of(target) + "/" + std::string(temp_name);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  }
-  if (fd < 0)
-    return dos_error_code(errno, true);
-  ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode());
-  if (exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-    // A file system without owners: the file is the program's, and written.
+    if (name_of(target) == temp_name)
+      return kAccessDenied;  // the temporary file would be the target itself
+    fd = create_named_temp(temp);
+    if (fd < 0)
+      return -fd;
   }
   start_writer(replacement.writer, fd);
   replacement.temp_path = temp;
   replacement.target_path = target;
+  replacement.check_at_commit = check == TargetCheck::kAtCommit;
   return 0;
 }
 
-int commit_replacement(FileReplacement& replacement) {
+int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   if (replacement.temp_path.empty()) {
     replacement.target_path.clear();
     return close_writer_quietly(replacement.writer);
   }
-  int error = sync_writer(replacement.writer);
-  if (int close_error = close_writer_quietly(replacement.writer); error == 0)
-    error = close_error;
+  // The new file gets the old one's permission bits (and, as root, its
+  // owner); a new target the bits a created file would.
+  struct stat old;
+  bool exists = false;
+  int error = check_target(replacement.target_path, old, exists);
+  const int fd = writer_descriptor(replacement.writer);
+  if (error == 0 && ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode()) != 0)
+    error = dos_error_code(errno, true);
+  if (error == 0 && exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // A file system without owners: the file is the program's, and written.
+  }
+  if (error == 0)
+    error = sync_writer(replacement.writer);
+  if (error == 0 && appender == nullptr)
+    error = close_writer_quietly(replacement.writer);
   if (error == 0 && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
     error = dos_error_code(errno, true);
   if (error != 0) {
@@ -148,15 +188,21 @@ int commit_replacement(FileReplacement& replacement) {
     return error;
   }
   sync_directory(directory_of(replacement.target_path));
+  if (appender != nullptr) {
+    *appender = std::move(replacement.writer);
+    error = set_appending(*appender);
+  }
   replacement.temp_path.clear();
   replacement.target_path.clear();
-  return 0;
+  return error;
 }
 
-void discard_replacement(FileReplacement& replacement) {
-  close_writer_quietly(replacement.writer);
-  if (!replacement.temp_path.empty())
-    ::unlink(replacement.temp_path.c_str());
+bool discard_replacement(FileReplacement& replacement) {
+  bool clean = close_writer_quietly(replacement.writer) == 0;
+  if (!replacement.temp_path.empty() && ::unlink(replacement.temp_path.c_str()) != 0)
+    clean = false;
   replacement.temp_path.clear();
   replacement.target_path.clear();
+  replacement.check_at_commit = false;
+  return clean;
 }

@@ -28,6 +28,7 @@ struct FileReplacement {
   TextWriter writer;        // writes the new bytes
   std::string temp_path;    // the temporary file; empty when written directly
   std::string target_path;  // the host file that is replaced
+  bool check_at_commit = false;
 
   FileReplacement() = default;
   FileReplacement(FileReplacement&& other) noexcept;
@@ -37,16 +38,26 @@ struct FileReplacement {
   ~FileReplacement();  // discards what is not committed
 };
 
+// When the target's own checks are made (it must not be a directory, and an
+// existing one must be writable): at the start, or only when the new bytes
+// take its place, for a temporary file that is made long before that.
+enum class TargetCheck { kAtBegin, kAtCommit };
+
 // Starts replacing the file at `dos_path`. Returns 0 or the DOS code of the
 // failure (the target's directory missing, no permission, no room). With a
-// `temp_name`, the temporary file has that name (replacing any file of it)
-// in the target's directory.
+// `temp_name`, the temporary file has that name in the target's directory:
+// any file of that name is removed first and the new one is created
+// exclusively, never through a link, so a planted link cannot lead the
+// writes into another file; a temporary name that is the target's own is
+// refused (5).
 int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
-                      std::string_view temp_name = {});
+                      std::string_view temp_name = {}, TargetCheck check = TargetCheck::kAtBegin);
 
 // Puts the new bytes in the target's place. Returns 0 or the DOS code of the
-// failure, after which the target is as it was.
-int commit_replacement(FileReplacement& replacement);
+// failure, after which the target is as it was. With `appender`, the file
+// stays open there after the rename, for appending to the new target.
+int commit_replacement(FileReplacement& replacement, TextWriter* appender = nullptr);
 
-// Drops the new bytes: the target stays as it was.
-void discard_replacement(FileReplacement& replacement);
+// Drops the new bytes: the target stays as it was. False when the
+// temporary file could not be closed or removed.
+bool discard_replacement(FileReplacement& replacement);

@@ -353,6 +353,20 @@ bool writer_is_open(const TextWriter& writer) {
   return writer.fd_ >= 0;
 }
 
+int writer_descriptor(const TextWriter& writer) {
+  return writer.fd_;
+}
+
+int set_appending(TextWriter& writer) {
+  int err = writer.flush();
+  if (err == 0) {
+    const int flags = ::fcntl(writer.fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(writer.fd_, F_SETFL, flags | O_APPEND) != 0)
+      err = errno;
+  }
+  return err == 0 ? 0 : dos_error_code(err, true);
+}
+
 void write_text(TextWriter& writer, std::string_view text) {
   writer.buffer_.append(text);
   if (writer.buffer_.size() >= kWriteBufferSize) {

@@ -113,6 +113,12 @@ class TextWriter {
   // Writes to `fd`, a descriptor open for writing, which the writer now owns.
   friend void start_writer(TextWriter& writer, int fd);
   friend bool writer_is_open(const TextWriter& writer);
+  // The descriptor written (-1 when closed).
+  friend int writer_descriptor(const TextWriter& writer);
+  // Pending bytes written, every later write goes to the end of the file,
+  // wherever another program has appended to it meanwhile. Returns 0 or the
+  // DOS code of a failure.
+  friend int set_appending(TextWriter& writer);
   // Writes bytes as they are. A failed write ends the process with its DOS
   // code.
   friend void write_text(TextWriter& writer, std::string_view text);

@@ -145,4 +145,70 @@ TEST_F(ReplaceFileTest, AFailedWriteComesBackFromTheCommit) {
   EXPECT_EQ(commit_replacement(bulletin), kWriteFault);
 }
 
+// A temporary file of a given name is made afresh: a file, a hard link or a
+// symbolic link planted under that name is removed, never written through.
+TEST_F(ReplaceFileTest, ANamedTemporaryFileIsNeverALinkIntoAnotherFile) {
+  put("HALDO.LOG", "old log\r\n");
+  put("RIME.TOT", "the months' totals\r\n");
+  put("OTHER", "someone's file\r\n");
+  const struct {
+    const char* what;
+    void (*plant)();
+  } cases[] = {
+      {"a file", [] { put("MAIL.$$$", "left by a killed run\r\n"); }},
+      {"a hard link", [] { fs::create_hard_link("RIME.TOT", "MAIL.$$$"); }},
+      {"a symbolic link", [] { fs::create_symlink("OTHER", "MAIL.$$$"); }},
+      {"a dangling link", [] { fs::create_symlink("NOWHERE", "MAIL.$$$"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    FileReplacement fresh;
+    ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
+    write_line(fresh.writer, "fresh log");
+    EXPECT_EQ(commit_replacement(fresh), 0);
+    EXPECT_EQ(get("HALDO.LOG"), "fresh log\r\n");
+    EXPECT_EQ(get("RIME.TOT"), "the months' totals\r\n");
+    EXPECT_EQ(get("OTHER"), "someone's file\r\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("MAIL.$$$")));
+    EXPECT_FALSE(fs::exists("NOWHERE"));
+  }
+}
+
+// A temporary name that is the target's own would remove the target.
+TEST_F(ReplaceFileTest, ATemporaryNameThatIsTheTargetsOwnIsRefused) {
+  put("LOG.$$$", "the log itself\r\n");
+  FileReplacement trimmed;
+  EXPECT_EQ(begin_replacement(trimmed, "LOG.$$$", "LOG.$$$"), kAccessDenied);
+  EXPECT_EQ(get("LOG.$$$"), "the log itself\r\n");
+}
+
+// With the checks at the commit, a target that cannot be written fails
+// there, not at the start.
+TEST_F(ReplaceFileTest, TargetChecksAtTheCommit) {
+  put("HALDO.LOG", "old log\r\n");
+  FileReplacement trimmed;
+  ASSERT_EQ(begin_replacement(trimmed, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit), 0);
+  fs::remove("HALDO.LOG");
+  fs::create_directory("HALDO.LOG");
+  EXPECT_EQ(commit_replacement(trimmed), kAccessDenied);
+  EXPECT_FALSE(fs::exists("LOG.$$$"));
+}
+
+// After the commit the file can stay open for appending to the new target,
+// after what another program appended to it by name.
+TEST_F(ReplaceFileTest, AfterTheCommitTheNewFileCanBeAppendedTo) {
+  put("HALDO.LOG", "old log\r\n");
+  FileReplacement fresh;
+  ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
+  write_line(fresh.writer, "fresh log");
+  TextWriter appender;
+  ASSERT_EQ(commit_replacement(fresh, &appender), 0);
+  std::ofstream("HALDO.LOG", std::ios::binary | std::ios::app) << "by the tosser\r\n";
+  write_line(appender, "carried over");
+  close_writer(appender);
+  EXPECT_EQ(get("HALDO.LOG"), "fresh log\r\nby the tosser\r\ncarried over\r\n");
+  EXPECT_EQ(entries(), 1u);
+}
+
 }  // namespace
