@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/dos_path.h"
@@ -117,6 +118,40 @@ bool file_exists(std::string_view dos_path) {
   return host.error == 0 && ::lstat(host.path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// True when `kept` holds the bytes of `from` it has (all of them, unless
+// `from` grew since): the same file, or a copy of it.
+bool holds_the_bytes_of(const std::string& kept, const std::string& from) {
+  struct stat kept_st;
+  struct stat from_st;
+  if (::stat(kept.c_str(), &kept_st) != 0 || ::stat(from.c_str(), &from_st) != 0)
+    return false;
+  if (kept_st.st_dev == from_st.st_dev && kept_st.st_ino == from_st.st_ino)
+    return true;
+  if (kept_st.st_size > from_st.st_size)
+    return false;
+  int error = 0;
+  const int a = open_input(kept, &error);
+  const int b = a < 0 ? -1 : open_input(from, &error);
+  bool same = a >= 0 && b >= 0;
+  static char first[kCopyBufferSize / 2];
+  static char second[kCopyBufferSize / 2];
+  for (off_t at = 0; same && at < kept_st.st_size;) {
+    const ssize_t got = ::pread(a, first, sizeof first, at);
+    same = got > 0 && ::pread(b, second, static_cast<size_t>(got), at) == got &&
+           std::memcmp(first, second, static_cast<size_t>(got)) == 0;
+    at += got > 0 ? got : 0;
+  }
+  if (a >= 0)
+    ::close(a);
+  if (b >= 0)
+    ::close(b);
+  return same;
+}
+
+}  // namespace
+
 int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
   const HostPath from = resolve_dos_path(from_dos_path);
   const HostPath to = resolve_dos_path(to_dos_path);
@@ -124,11 +159,37 @@ int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
     return from.error;
   if (to.error != 0)
     return to.error;
-  if (::link(from.path.c_str(), to.path.c_str()) == 0)
-    return 0;
-  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP)
-    return dos_error_code(errno, true);
-  return copy_file(from_dos_path, to_dos_path);
+  int error = 0;
+  if (::linkat(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP)
+      return dos_error_code(errno, true);
+    error = copy_file(from_dos_path, to_dos_path);
+  }
+  if (error == 0 && !holds_the_bytes_of(to.path, from.path))
+    error = kAccessDenied;
+  return error;
+}
+
+int sync_file(std::string_view dos_path) {
+  const HostPath host = resolve_dos_path(dos_path);
+  if (host.error != 0)
+    return host.error;
+  const int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return dos_error_code(errno, false);
+  int error = ::fsync(fd) == 0 ? 0 : dos_error_code(errno, true);
+  ::close(fd);
+  const size_t slash = host.path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : host.path.substr(0, slash));
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    // EINVAL: a file system that does not sync directories.
+    if (::fsync(dir_fd) != 0 && errno != EINVAL && error == 0)
+      error = dos_error_code(errno, true);
+    ::close(dir_fd);
+  }
+  return error;
 }
 
 int delete_file(std::string_view dos_path) {

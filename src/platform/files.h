@@ -36,9 +36,15 @@ bool same_file(std::string_view first_dos_path, std::string_view second_dos_path
 bool file_exists(std::string_view dos_path);
 
 // Gives the file at `from_dos_path` the second name `to_dos_path` (a hard
-// link), or, where the file system has no links, copies it there. The
-// second name must not exist yet. Returns 0 or the DOS code.
+// link), or, where the file system has no links, copies it there. A
+// symbolic link is followed: the second name holds the file it points to,
+// not the link. The second name must not exist yet. Returns 0 or the DOS
+// code; 5 when the second name does not hold the file's bytes afterwards.
 int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path);
+
+// Has the file and its directory entry put on the disk. Returns 0 or the
+// DOS code.
+int sync_file(std::string_view dos_path);
 
 int delete_file(std::string_view dos_path);
 int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);

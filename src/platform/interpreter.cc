@@ -163,5 +163,5 @@ InterpreterOutcome run_command_interpreter(std::string_view command_tail) {
   std::string program = environment_variable("COMSPEC");
   if (!program.empty())
     return spawn_interpreter(program, command_tail);
-  return {true, run_builtin(command_tail)};
+  return {true, run_builtin(command_tail), true};
 }

@@ -16,6 +16,7 @@
 struct InterpreterOutcome {
   bool started = false;  // the interpreter could be started
   int exit_code = -1;    // its exit status; -1 when it did not end normally
+  bool builtin = false;  // the built-in interpreter did the command
 };
 
 InterpreterOutcome run_command_interpreter(std::string_view command_tail);

@@ -206,3 +206,35 @@ bool discard_replacement(FileReplacement& replacement) {
   replacement.check_at_commit = false;
   return clean;
 }
+
+int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
+                   TextWriter appender) {
+  replaced.old_file = std::move(old_file);
+  replaced.copy = std::move(copy);
+  replaced.appender = std::move(appender);
+  return carry_over(replaced);
+}
+
+int carry_over(ReplacedFile& replaced) {
+  if (!writer_is_open(replaced.appender))
+    return 0;
+  const int error = run_to_end([&] {
+    while (copy_block(replaced.copy, replaced.appender)) {
+    }
+  });
+  return error != 0 ? error : sync_writer(replaced.appender);
+}
+
+int finish_carrying(ReplacedFile& replaced) {
+  if (!writer_is_open(replaced.appender))
+    return 0;
+  int error = carry_over(replaced);
+  if (error == 0)
+    error = run_to_end([&] { end_copied_line(replaced.copy, replaced.appender); });
+  if (int sync_error = sync_writer(replaced.appender); error == 0)
+    error = sync_error;
+  if (int close_error = close_writer_quietly(replaced.appender); error == 0)
+    error = close_error;
+  close_reader(replaced.old_file);  // only read: nothing is lost by a failed close
+  return error;
+}

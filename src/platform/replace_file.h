@@ -61,3 +61,29 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender = null
 // Drops the new bytes: the target stays as it was. False when the
 // temporary file could not be closed or removed.
 bool discard_replacement(FileReplacement& replacement);
+
+// A file that a new one has taken the place of while another program (the
+// mail tosser) may still append to it: a writer that opened the old file
+// before the rename writes to it, not to the new one. What it writes there
+// is carried over to the end of the new file, through the descriptors that
+// are still open, so no line is lost or written twice; a line that was still
+// being written is completed by a later carry.
+struct ReplacedFile {
+  LineReader old_file;  // the replaced file, still open
+  TailCopy copy;        // how far it was copied into the new file
+  TextWriter appender;  // the new file, open for appending
+};
+
+// Starts carrying over what `old_file` gains after `copy` (a copy of it that
+// stopped at the end of what is there now) to the new file `appender`, and
+// carries what is there already.
+int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy, TextWriter appender);
+
+// Carries over what the old file gained since the last carry and has it on
+// the disk. Returns 0 or the DOS code of a failure; nothing when there is no
+// replaced file.
+int carry_over(ReplacedFile& replaced);
+
+// The last carry: an unfinished line is then ended, and both files are
+// closed. Returns 0 or the DOS code of a failure.
+int finish_carrying(ReplacedFile& replaced);

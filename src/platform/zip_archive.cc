@@ -1,22 +1,58 @@
 #include "platform/zip_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cerrno>
+
+#include "platform/user_break.h"
 
 namespace {
 
 // The best level of deflate.
 constexpr zip_uint32_t kBestCompression = 9;
 
+// libzip asks this between the blocks it deflates.
+int cancelled_by_a_break(zip_t*, void*) {
+  return user_break_pending() ? 1 : 0;
+}
+
+// Has the file at `path` and its directory entry put on the disk.
+bool synced(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  const size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    // EINVAL: a file system that does not sync directories.
+    ok = (::fsync(dir_fd) == 0 || errno == EINVAL) && ok;
+    ::close(dir_fd);
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool add_to_zip(const std::string& archive_host_path, const std::string& file_host_path,
                 std::string_view entry_name) {
+  struct stat file;
+  if (::stat(file_host_path.c_str(), &file) != 0)
+    return false;
   int error = 0;
   zip_t* archive = zip_open(archive_host_path.c_str(), ZIP_CREATE, &error);
   if (archive == nullptr)
     return false;
-  // The whole file, as it is when the entry is added.
-  zip_source_t* source = zip_source_file(archive, file_host_path.c_str(), 0, -1);
+  zip_register_cancel_callback_with_state(archive, cancelled_by_a_break, nullptr, nullptr);
+  // The file as long as it is now (-1, for an empty file: to its end).
+  const zip_int64_t length = file.st_size > 0 ? file.st_size : -1;
+  zip_source_t* source = zip_source_file(archive, file_host_path.c_str(), 0, length);
   const std::string name(entry_name);
   zip_int64_t index = -1;
   if (source != nullptr) {
@@ -29,5 +65,10 @@ bool add_to_zip(const std::string& archive_host_path, const std::string& file_ho
     zip_discard(archive);
     return false;
   }
-  return zip_close(archive) == 0;
+  if (zip_close(archive) != 0) {
+    // The temporary archive is gone; the handle is freed without writing.
+    zip_discard(archive);
+    return false;
+  }
+  return synced(archive_host_path);
 }

@@ -7,6 +7,7 @@
 #include "common/dates.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
 #include "status/run_context.h"
@@ -99,6 +100,10 @@ void write_exit_record(RunContext& context, int exit_code) {
 int exit_handler(RunContext& context, int exit_code) {
   Console& console = context.console;
   stop_user_break_checking();
+  // What the tosser still wrote to a log that a rollover replaced, up to the
+  // end of the run; a run that cannot carry it over has failed.
+  if (int error = finish_carrying(context.replaced_log); error != 0 && exit_code <= kExitUsage)
+    exit_code = error;
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
       show_abnormal_end(console, status_end_look(), where_row(console), exit_code);

@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "common/dates.h"
+#include "platform/replace_file.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/log/conference_table.h"
@@ -24,4 +25,7 @@ struct RunContext {
   BulletinStyle style;        // the current pass's, set up at its start
   int progress_row = 1;       // the row of the "Working" line
   std::string error_message;  // at most 79 characters
+  // The log a rollover replaced, kept open to carry over what the tosser
+  // still writes to it until the run ends.
+  ReplacedFile replaced_log;
 };

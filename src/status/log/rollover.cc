@@ -1,5 +1,7 @@
 #include "status/log/rollover.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
+#include "platform/user_break.h"
 #include "status/banner.h"
 #include "status/bulletins/direction_bulletin.h"
 #include "status/bulletins/style.h"
@@ -31,14 +34,19 @@ constexpr int kTitleCentre = 39;
 // " Monthly Export and Import Totals" without the network name.
 constexpr int kTitleLength = 32;
 
-// Copies every line of `from` that is left to `to`, whole, counting each on
-// the progress row.
-void copy_lines(RunContext& context, LineReader& from, TextWriter& to) {
-  std::string_view line;
-  while (read_line(from, line)) {
-    write_line(to, line);
+// Copies the old log into the fresh log from where `copy` stands to the end
+// of what the log holds now, each line whole, counting them on the
+// progress row.
+void copy_log_lines(RunContext& context, TailCopy& copy, TextWriter& fresh) {
+  int64_t counted = copy.lines;
+  while (copy_block(copy, fresh)) {
+    check_user_break();
+    const int64_t added = copy.lines - counted;
+    counted = copy.lines;
+    context.scanner.lines_read = checked_add(
+        context.scanner.lines_read, static_cast<int32_t>(std::min<int64_t>(added, INT32_MAX)));
     show_line_count(context.console, kProgressColumn, context.progress_row,
-                    ++context.scanner.lines_read);
+                    context.scanner.lines_read);
   }
 }
 
@@ -133,20 +141,34 @@ void update_monthly_totals(RunContext& context) {
       totals, {{style.colour[Cyan], "Import: "}, {{}, import_text}, {colour_reset(style), {}}});
   write_line(totals);
   close_writer(totals);
+  // The record is on the disk before the fresh log takes the old one's
+  // place.
+  if (int error = sync_file(totals_file))
+    end_process(error);
 }
 
 // The three bulletins of the last run go into the archive; then the month's
-// totals, unless the last of the three could not be started.
+// totals, unless the last of the three could not be started. A bulletin
+// that could not be archived is recorded; one that does not exist yet (the
+// first month) has nothing to archive.
 void archive_bulletins(RunContext& context, const std::string& base) {
   const StatusConfig& config = context.config;
-  start_archiver(base, config.import_bulletin_path);
-  start_archiver(base, config.export_bulletin_path);
-  if (!start_archiver(base, config.last_import_bulletin_path).started) {
+  bool failed = false;
+  bool last_started = true;
+  for (const std::string* path : {&config.import_bulletin_path, &config.export_bulletin_path,
+                                  &config.last_import_bulletin_path}) {
+    const bool present = file_exists(*path);
+    const InterpreterOutcome outcome = start_archiver(base, *path);
+    check_user_break();
+    failed = failed || (present && (!outcome.started || outcome.exit_code != 0));
+    last_started = outcome.started;
+  }
+  if (failed || !last_started) {
     set_error_message(context, "Problem with archive procedure on Bulletins");
     write_error_record(context);
-    return;
   }
-  update_monthly_totals(context);
+  if (last_started)
+    update_monthly_totals(context);
 }
 
 }  // namespace
@@ -176,30 +198,40 @@ InterpreterOutcome start_archiver(std::string_view base, std::string_view path) 
   // The tail is built from configuration paths. With COMSPEC set it is split
   // at blanks into separate arguments of a program started without a shell,
   // so no path can inject a command.
-  return run_command_interpreter("/C PKZIP.EXE -a -ex " + text + " > NUL");
+  InterpreterOutcome outcome = run_command_interpreter("/C PKZIP.EXE -a -ex " + text + " > NUL");
+  // The built-in archiver has its archive on the disk when it succeeds; an
+  // outside one's is put there now. An archive that cannot be is not made.
+  const std::string archive = std::string(base) + ".ZIP";
+  if (!outcome.builtin && outcome.started && outcome.exit_code == 0 && file_exists(archive) &&
+      sync_file(archive) != 0) {
+    outcome.exit_code = -1;
+  }
+  return outcome;
 }
 
-void rollover(RunContext& context, LineReader& log, std::string_view current_line,
-              Direction direction) {
+void rollover(RunContext& context, LineReader& log, Direction direction) {
   const StatusConfig& config = context.config;
   Console& console = context.console;
   set_colour(console, kYellow);
   const std::string base = archive_base(config.log_dir, context.clock.run_date);
 
-  // The fresh log, written as MAIL.$$$ beside the log: the header block, this
-  // line and every line after it, each whole.
+  // The fresh log, written as MAIL.$$$ beside the log: the header block, the
+  // new month's first line and every line after it, each whole.
   FileReplacement fresh;
   if (int error = begin_replacement(fresh, config.log_path, kFreshLogName))
     end_process(error);
   write_line(fresh.writer, kLogHeaderLine);
   write_line(fresh.writer);
   write_line(fresh.writer, kLogRuleLine);
-  write_line(fresh.writer, current_line);
-  copy_lines(context, log, fresh.writer);
+  TailCopy copy = tail_copy(reader_descriptor(log), line_offset(log));
+  copy_log_lines(context, copy, fresh.writer);
 
   go_to(console, kProgressColumn, context.progress_row);
   console_write(console, "Archiving Log and Bulletins");
   const InterpreterOutcome archived = start_archiver(base, config.log_path);
+  // A break while the archiver worked ends the run here, the old log in its
+  // place and the fresh one removed.
+  check_user_break();
   if (!archived.started || archived.exit_code != 0) {
     set_error_message(context, "Unable to perform archive procedure on " + config.log_path);
     write_error_record(context);
@@ -207,17 +239,20 @@ void rollover(RunContext& context, LineReader& log, std::string_view current_lin
   }
   archive_bulletins(context, base);
 
-  // Lines the tosser appended meanwhile belong to the new month as well.
-  look_for_more(log);
-  copy_lines(context, log, fresh.writer);
-  if (int error = close_reader(log))
+  // Lines the tosser appended meanwhile belong to the new month as well. The
+  // old log stays whole at its place until the complete fresh log takes it
+  // in one rename; what a writer adds to the old file after that is carried
+  // over to the fresh one until the run ends.
+  copy_log_lines(context, copy, fresh.writer);
+  TextWriter appender;
+  if (int error = commit_replacement(fresh, &appender))
     end_process(error);
-  // The old log stays whole at its place until the complete fresh log takes
-  // it in one rename.
-  if (int error = commit_replacement(fresh))
+  if (int error = start_carrying(context.replaced_log, std::move(log), std::move(copy),
+                                 std::move(appender)))
     end_process(error);
   if (int error = open_for_reading(log, config.log_path))
     end_process(error);
+  limit_line_length(log, kLineBufferSize);
   show_bulletin_progress(
       console, context.progress_row, direction,
       direction == Direction::kImport ? config.import_bulletin_name : config.export_bulletin_name);

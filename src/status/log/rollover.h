@@ -28,12 +28,12 @@
 
 struct RunContext;
 
-// Called by the scanner with the old log open just after `current_line`, the
-// first line of the new month. On return `log` is the fresh log at log_path,
-// open at its first line (the header line), and the pass label of
+// Called by the scanner with the old log open, the line read last the first
+// line of the new month. On return `log` is the fresh log at log_path, open
+// at its first line (the header line), the old file is kept open in the run
+// context for what a writer may still add to it, and the pass label of
 // `direction` is on the progress row again.
-void rollover(RunContext& context, LineReader& log, std::string_view current_line,
-              Direction direction);
+void rollover(RunContext& context, LineReader& log, Direction direction);
 
 // log_dir + "VT" + the month, day and year of `run_date` (MM-DD-YY).
 std::string archive_base(std::string_view log_dir, std::string_view run_date);

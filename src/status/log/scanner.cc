@@ -85,15 +85,14 @@ void examine_line(RunContext& context, std::string_view line, Direction directio
 // fresh log from its header line, and the month is counted afresh.
 // Otherwise a drive-space record, and the pass reads on across the month
 // boundary.
-void turn_month(RunContext& context, LineReader& log, std::string_view whole_line,
-                Direction direction) {
+void turn_month(RunContext& context, LineReader& log, Direction direction) {
   const int64_t free_bytes = free_space_for(context.config.log_path);
   if (!month_turn_has_room(free_bytes)) {
     set_error_message(context, month_turn_space_message(context.config.log_drive, free_bytes));
     write_error_record(context);
     return;
   }
-  rollover(context, log, whole_line, direction);
+  rollover(context, log, direction);
   if (direction == Direction::kImport)
     empty_table(context.table);
   clear_counts(context.table);
@@ -120,7 +119,7 @@ void read_following_lines(RunContext& context, LineReader& log, Direction direct
     if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
         same_text(month, today_month)) {
       scanner.log_start_date.assign(scanner.current_date);
-      turn_month(context, log, whole_line, direction);
+      turn_month(context, log, direction);
     } else {
       examine_line(context, line, direction);
     }
@@ -146,6 +145,10 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
   LogScanner& scanner = context.scanner;
   Console& console = context.console;
   set_colour(console, kYellow);
+
+  // The pass only parses: a line's bytes past the line buffer are skipped as
+  // they are read (the rollover copies lines whole from the file itself).
+  limit_line_length(log, kLineBufferSize);
 
   // The starting date: the first dated line, which must not be the last line.
   std::string_view whole_line;
