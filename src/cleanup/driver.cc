@@ -14,10 +14,12 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 
 namespace {
 
 constexpr size_t kLogPathLength = 79;
+constexpr std::string_view kTempLogName = "LOG.$$$";
 constexpr int kOutcomeColumn = 3;
 constexpr int kOnlyTodayColumn = 33;
 // The usage screen's lines are centred on this column.
@@ -101,11 +103,11 @@ void cleanup_start_up(CleanupContext& context) {
     set_cleanup_error_message(context, "Could Not get log file size");
     cleanup_terminate(context);
   }
-  // The temporary log is a file of its own: a log named LOG.$$$ is not it.
-  context.temp_path = context.log_dir + "LOG.$$$";
-  if (same_file(context.temp_path, context.log_path) ||
-      create_file(context.temp_log, context.temp_path) != 0) {
-    context.temp_path.clear();
+  // The temporary log LOG.$$$ becomes the new log: it is made beside the
+  // log now, and whether it may replace the log is asked when it does. A log
+  // named LOG.$$$ is refused, not replaced by itself.
+  if (begin_replacement(context.new_log, context.log_path, kTempLogName, TargetCheck::kAtCommit) !=
+      0) {
     set_cleanup_error_message(context, "Could not open temporary log file");
     cleanup_terminate(context);
   }

@@ -9,6 +9,7 @@
 #include "common/dates.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/user_break.h"
 
 namespace {
@@ -62,9 +63,7 @@ void write_cleanup_error_record(CleanupContext& context) {
 }
 
 void erase_temp_log(CleanupContext& context, int failure_colour) {
-  const bool closed = close_writer_quietly(context.temp_log) == 0;
-  const bool erased = context.temp_path.empty() || delete_file(context.temp_path) == 0;
-  if (!closed || !erased)
+  if (!discard_replacement(context.new_log))
     set_colour(context.console, failure_colour);
 }
 
@@ -81,6 +80,13 @@ void cleanup_terminate(CleanupContext& context) {
 int cleanup_exit_handler(CleanupContext& context, int exit_code) {
   Console& console = context.console;
   stop_user_break_checking();
+  // What the tosser still wrote to the log that a trim replaced, up to the
+  // end of the run; a run that cannot carry it over has failed. A new log
+  // that did not take the old one's place is of no use: the old log is
+  // whole.
+  if (int error = finish_carrying(context.replaced_log); error != 0 && exit_code <= kExitUsage)
+    exit_code = error;
+  discard_replacement(context.new_log);
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
       show_abnormal_end(console, cleanup_end_look(), context.progress_row, exit_code);
@@ -88,8 +94,7 @@ int cleanup_exit_handler(CleanupContext& context, int exit_code) {
     });
     write_exit_record(context, exit_code);
   }
-  // The mail log and the temporary log are closed, failures ignored, as the
-  // context goes; the temporary log stays on disk.
+  // The mail log is closed, a failure ignored, as the context goes.
   const int final_code = restore_screen(console, exit_code);
   // A run that ends because its screen cannot be written is an unexpected
   // failure like any other: its record says so.

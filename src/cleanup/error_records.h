@@ -38,5 +38,5 @@ void erase_temp_log(CleanupContext& context, int failure_colour);
 
 // Runs at every end of the process with its exit code: reports abnormal ends
 // on the screen and in PELLIDOR.ERR, restores the screen and gives back the
-// code to end with. The temporary log is left on disk.
+// code to end with. The temporary log is removed: the old log is whole.
 int cleanup_exit_handler(CleanupContext& context, int exit_code);

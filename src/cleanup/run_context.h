@@ -10,6 +10,7 @@
 
 #include "common/conference_index.h"
 #include "common/console.h"
+#include "platform/replace_file.h"
 #include "platform/text_file.h"
 
 // The conferences of the old days: a name and one count per slot, the
@@ -38,13 +39,18 @@ struct TrimState {
 struct CleanupContext {
   std::vector<std::string> args;  // command-line arguments after the program name
   Console console;
-  std::string run_date;         // MM-DD-YY, read once at start-up
-  std::string run_time_hms;     // HH:MM:SS
-  std::string log_path;         // the first argument, upper-cased, at most 79
-  std::string log_dir;          // its drive and directory with the last "\", or empty
-  LineReader log;               // the mail log, read by both passes
-  std::string temp_path;        // log_dir + "LOG.$$$"
-  TextWriter temp_log;          // the start of the new log, written by the passes
+  std::string run_date;      // MM-DD-YY, read once at start-up
+  std::string run_time_hms;  // HH:MM:SS
+  std::string log_path;      // the first argument, upper-cased, at most 79
+  std::string log_dir;       // its drive and directory with the last "\", or empty
+  LineReader log;            // the mail log, read by both passes
+  // The new log, written by the passes as LOG.$$$ beside the log, whose
+  // place it takes in one rename when it is complete.
+  FileReplacement new_log;
+  int64_t new_log_lines = 0;  // the lines written into it
+  // The old log after the rename, kept open to carry over what the tosser
+  // still writes to it until the run ends.
+  ReplacedFile replaced_log;
   std::string start_size_text;  // the log's size before, decimal; empty: no report
   std::string end_size_text;    // its size after
   int64_t start_lines = 0;      // the old log's lines

@@ -1,5 +1,7 @@
 #include "cleanup/trim.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,12 @@ void show_at_trim_column(CleanupContext& context, int colour, std::string_view t
   write_coloured(context.console, colour, text);
 }
 
+// Writes one line of the new log.
+void write_new_log_line(CleanupContext& context, std::string_view text = {}) {
+  write_line(context.new_log.writer, text);
+  ++context.new_log_lines;
+}
+
 // Reads the next line of the mail log, counting it on the progress row
 // first.
 bool read_counted_line(CleanupContext& context, std::string_view& line) {
@@ -47,6 +55,9 @@ bool read_counted_line(CleanupContext& context, std::string_view& line) {
 // last line, ends the run: "Error in <log>, starting date not found".
 void find_starting_date(CleanupContext& context, std::string_view& line, int failure_colour) {
   set_colour(context.console, kYellow);
+  // The passes only parse: a line's bytes past the line buffer are skipped
+  // as they are read (lines of the new log are copied from the file itself).
+  limit_line_length(context.log, kLineBufferSize);
   context.pass.lines_read = 0;
   bool found = false;
   while (!found && read_line(context.log, line)) {
@@ -116,11 +127,11 @@ void write_summary(CleanupContext& context, SummaryForm form) {
   for (int k = 1; k <= table.highest_slot; ++k) {
     show_count(context, k);
     const size_t at = static_cast<size_t>(k);
-    write_line(context.temp_log, form == SummaryForm::kImport
-                                     ? import_summary_line(pass.first_date, pass.first_time,
-                                                           table.name[at], table.pass_count[at])
-                                     : export_summary_line(pass.last_old_date, pass.first_time,
-                                                           table.name[at], table.pass_count[at]));
+    write_new_log_line(context, form == SummaryForm::kImport
+                                    ? import_summary_line(pass.first_date, pass.first_time,
+                                                          table.name[at], table.pass_count[at])
+                                    : export_summary_line(pass.last_old_date, pass.first_time,
+                                                          table.name[at], table.pass_count[at]));
   }
 }
 
@@ -133,36 +144,45 @@ void end_export_pass(CleanupContext& context) {
   pause_ms(context.console, kReadingPauseMs);
 }
 
-// The new log takes the old one's place: the temporary log copied line by
-// line, counted on the progress row, then `trailing_lines`, into a file
-// beside the log that replaces it in one rename when it is complete and on
-// the disk (platform/replace_file.h). At every moment the log is either the
-// whole old log or the whole new one; a failure ends the run with the old
-// log as it was.
-void rewrite_log(CleanupContext& context, std::initializer_list<std::string_view> trailing_lines) {
-  close_reader(context.log);  // read to its end: nothing is lost by a failed close
-  if (int error = close_writer_quietly(context.temp_log))
-    end_process(error);
-  FileReplacement new_log;
-  if (int error = begin_replacement(new_log, context.log_path))
-    end_process(error);
-  LineReader temp;
-  if (int error = open_for_reading(temp, context.temp_path))
-    end_process(error);
+// Copies the mail log from where `copy` stands to the end of what it holds
+// now into the new log, each line whole, counting the lines on the progress
+// row. Returns the lines copied.
+int64_t copy_log_lines(CleanupContext& context, TailCopy& copy) {
+  const int64_t before = copy.lines;
+  while (copy_block(copy, context.new_log.writer)) {
+    check_user_break();
+    context.pass.lines_read = static_cast<int32_t>(
+        std::min<int64_t>(context.pass.lines_read + copy.lines - before, INT32_MAX));
+    show_count(context, context.pass.lines_read);
+  }
+  context.new_log_lines += copy.lines - before;
+  return copy.lines - before;
+}
+
+// The new log takes the old one's place: `trailing_lines`, then what the
+// tosser appended since the mail log was read (from where `copy` stands), and
+// the complete new log, on the disk, replaces the old one in one rename
+// (platform/replace_file.h). At every moment the log is either the whole old
+// log or the whole new one; a failure ends the run with the old log as it
+// was. What the tosser still writes to the old file is carried over until
+// the run ends.
+void rewrite_log(CleanupContext& context, TailCopy copy,
+                 std::initializer_list<std::string_view> trailing_lines) {
   set_colour(context.console, kYellow);
-  std::string_view line;
-  while (!at_end(temp)) {
-    show_count(context, ++context.pass.lines_read);
-    ++context.end_lines;
-    read_line(temp, line);
-    write_line(new_log.writer, line);
-  }
-  for (std::string_view trailing : trailing_lines) {
-    write_line(new_log.writer, trailing);
-    ++context.end_lines;
-  }
-  if (int error = commit_replacement(new_log))
+  for (std::string_view trailing : trailing_lines)
+    write_new_log_line(context, trailing);
+  context.start_lines += copy_log_lines(context, copy);
+  TextWriter appender;
+  if (int error = commit_replacement(context.new_log, &appender))
     end_process(error);
+  const int64_t before = copy.lines;
+  if (int error = start_carrying(context.replaced_log, std::move(context.log), std::move(copy),
+                                 std::move(appender)))
+    end_process(error);
+  const int64_t carried = context.replaced_log.copy.lines - before;
+  context.start_lines += carried;
+  context.new_log_lines += carried;
+  context.end_lines = context.new_log_lines;
 }
 
 }  // namespace
@@ -194,9 +214,9 @@ void trim_import_pass(CleanupContext& context) {
   std::string_view line;
   find_starting_date(context, line, kYellow);
 
-  write_line(context.temp_log, kLogHeaderLine);
-  write_line(context.temp_log);
-  write_line(context.temp_log, kLogRuleLine);
+  write_new_log_line(context, kLogHeaderLine);
+  write_new_log_line(context);
+  write_new_log_line(context, kLogRuleLine);
 
   // The date and the time field of the first dated line: its first token,
   // and up to 8 characters after the first blank when a further blank
@@ -220,8 +240,11 @@ void trim_import_pass(CleanupContext& context) {
     return;
   }
   pass.first_line_kept = line_buffer(line).find(kTossing) == std::string_view::npos;
-  if (pass.first_line_kept)
-    write_line(context.temp_log, line);
+  if (pass.first_line_kept) {
+    TailCopy whole = tail_copy(reader_descriptor(context.log), line_offset(context.log));
+    copy_line(whole, context.new_log.writer);
+    ++context.new_log_lines;
+  }
   examine_first_line(context, line, Direction::kImport);
 
   const CleanupTable& table = context.table;
@@ -249,7 +272,7 @@ void trim_import_pass(CleanupContext& context) {
     return;  // the table is full
   }
   write_summary(context, SummaryForm::kImport);
-  write_line(context.temp_log, kEndOfImportMarker);
+  write_new_log_line(context, kEndOfImportMarker);
 }
 
 void trim_export_pass(CleanupContext& context) {
@@ -286,36 +309,34 @@ void trim_export_pass(CleanupContext& context) {
   } while (pass.current_date != context.run_date && !at_end(context.log) &&
            table.highest_slot < kConferenceSlots);
 
+  const int log_fd = reader_descriptor(context.log);
   if (pass.found_today) {
-    const std::string today_first_line(line);
+    const int64_t today_offset = line_offset(context.log);
     show_at_trim_column(context, kLightRed, "       Found Date: " + context.run_date);
     pause_ms(context.console, kShortReadingPauseMs);
     set_colour(context.console, kLightMagenta);
     write_summary(context, SummaryForm::kExport);
-    write_line(context.temp_log, kEndOfExportMarker);
-    write_line(context.temp_log, kLogRuleLine);
-    write_line(context.temp_log, today_first_line);
-    // Today's lines, each whole.
+    write_new_log_line(context, kEndOfExportMarker);
+    write_new_log_line(context, kLogRuleLine);
+    // Today's lines, each whole, its first line (read already) included.
     set_colour(context.console, kYellow);
-    while (!at_end(context.log)) {
-      read_counted_line(context, line);
-      ++context.start_lines;
-      write_line(context.temp_log, line);
-    }
+    TailCopy today = tail_copy(log_fd, today_offset);
+    context.start_lines += copy_log_lines(context, today) - 1;
     show_at_trim_column(context, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(context.console);
-    rewrite_log(context, {});
+    rewrite_log(context, std::move(today), {});
   } else if (at_end(context.log)) {
+    const int64_t end_offset = next_offset(context.log);
     show_at_trim_column(context, kLightMagenta, "       Found end of log");
     pause_ms(context.console, kShortReadingPauseMs);
     set_colour(context.console, kLightCyan);
     write_summary(context, SummaryForm::kExport);
-    write_line(context.temp_log, kEndOfExportMarkerAtEndOfFile);
-    write_line(context.temp_log, kLogRuleLine);
+    write_new_log_line(context, kEndOfExportMarkerAtEndOfFile);
+    write_new_log_line(context, kLogRuleLine);
     show_at_trim_column(context, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(context.console);
     pause_ms(context.console, kShortReadingPauseMs);
-    rewrite_log(context, {kEndOfFileNotice, kLogRuleLine});
+    rewrite_log(context, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine});
   }
   end_export_pass(context);
 }

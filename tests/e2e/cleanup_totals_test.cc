@@ -129,9 +129,9 @@ TEST_F(CleanupTotals, AKillAtAnyMomentLeavesAWholeLog) {
       {
           {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "1"}}},
           {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "2"}}},
-          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "1"}}},
-          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", ".HALDO.LOG."}, {"FAIL_NTH", "2"}}},
-          {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", ".HALDO.LOG."}}},
+          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "3"}}},
+          {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "LOG.$$$"}}},
+          {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "HALDO.LOG"}}},
           {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}},
       },
       8, 40, 5);
