@@ -2,6 +2,9 @@
 // in a fresh log that begins with February's first line.
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -258,6 +261,156 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
     ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
     EXPECT_EQ(get("HALDO.LOG"), fresh_log);
     EXPECT_FALSE(has("MAIL.$$$"));
+  }
+}
+
+// A line the tosser appends while the archiver works is in the fresh log.
+TEST_F(Rollover, ALineAppendedWhileArchivingIsInTheFreshLog) {
+  const fs::path script = board.dir / "interpreter";
+  write_bytes(script,
+              "#!/bin/sh\n"
+              "[ \"$6\" = HALDO.LOG ] && printf '02-01-94 09:59:59 appended while archiving\\r\\n'"
+              " >> HALDO.LOG\nexit 0\n");
+  fs::permissions(script, fs::perms::owner_all);
+  RunOptions options;
+  options.env = {{"COMSPEC", script.string()}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(joined(header_block(), kFebruary),
+                                               {"02-01-94 09:59:59 appended while archiving"})));
+}
+
+// A break while the built-in archiver deflates a long log is seen at once:
+// the archive under construction is dropped, an archive of the day that was
+// there stays as it was, the old log stays in its place and the fresh log
+// is removed.
+TEST_F(Rollover, ABreakWhileArchivingEndsTheRunAtOnce) {
+  ASSERT_EQ(run_program(build_path("mklog"),
+                        {"--from", "01-01-94", "--to", "02-01-94", "--runs-per-day", "500",
+                         "--seed", "8", "--output", (board.dir / "HALDO.LOG").string()},
+                        board.dir)
+                .exit_code,
+            0);
+  const std::string old_log = get("HALDO.LOG");
+  put("NOTE", "an earlier archive\r\n");
+  ASSERT_EQ(run_program("/usr/bin/zip", {"-q", "VT020194.ZIP", "NOTE"}, board.dir).exit_code, 0);
+  fs::remove(board.dir / "NOTE");
+  const std::string old_archive = get("VT020194.ZIP");
+
+  std::chrono::steady_clock::time_point broken{};
+  RunOptions options;
+  options.while_running = [&](pid_t pid) {
+    // The archive's temporary file shows that deflating has begun.
+    for (int waited = 0; waited < 20000; ++waited) {
+      for (const auto& entry : fs::directory_iterator(board.dir)) {
+        if (entry.path().filename().string().rfind("VT020194.ZIP.", 0) == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          broken = std::chrono::steady_clock::now();
+          kill(pid, SIGTERM);
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  const ProgramRun result = run_on(kFirstOfFebruary, options);
+  const auto took = std::chrono::steady_clock::now() - broken;
+  ASSERT_NE(broken.time_since_epoch().count(), 0) << "the archiver never began";
+  EXPECT_EQ(result.exit_code, 255) << result.output;
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_EQ(get("HALDO.LOG"), old_log);
+  EXPECT_EQ(get("VT020194.ZIP"), old_archive);
+  EXPECT_EQ(names(), (std::vector<std::string>{"BLT1", "BLT2", "BLT3", "HALDO.LOG", "VANTOLE.CFG",
+                                               "VANTOLE.ERR", "VT020194.ZIP", "vantole"}));
+  EXPECT_NE(records().find("\r\nUser Termination\r\n"), std::string::npos);
+}
+
+// An archive that cannot be put on the disk is no archive of the old log:
+// the old log is kept beside it.
+TEST_F(Rollover, AnArchiveThatCannotBeSyncedKeepsTheOldLog) {
+  const std::string old_log = get("HALDO.LOG");
+  RunOptions options;
+  options.fail_calls = {{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "VT020194.ZIP"}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_NE(records().find("\r\nUnable to perform archive procedure on HALDO.LOG\r\n"),
+            std::string::npos);
+  EXPECT_NE(records().find("\r\nOld log kept as VT020194.LOG\r\n"), std::string::npos);
+  EXPECT_EQ(get("VT020194.LOG"), old_log);
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+}
+
+// A log that is a symbolic link: the old log kept after a failed archive is
+// the file the link points to, not a second link to the fresh log.
+TEST_F(Rollover, AnOldLogKeptThroughASymbolicLinkHoldsTheOldMonth) {
+  const std::string old_log = get("HALDO.LOG");
+  fs::create_directories(board.dir / "store");
+  fs::rename(board.dir / "HALDO.LOG", board.dir / "store" / "REAL.LOG");
+  fs::create_symlink("store/REAL.LOG", board.dir / "HALDO.LOG");
+  RunOptions options;
+  options.env = {{"COMSPEC", recording_interpreter()},
+                 {"RECORD", (board.dir / "record").string()},
+                 {"PROBE_EXIT", "1"}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_EQ(get("VT020194.LOG"), old_log);
+  EXPECT_TRUE(fs::is_symlink(board.dir / "HALDO.LOG"));
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+  EXPECT_NE(records().find("\r\nOld log kept as VT020194.LOG\r\n"), std::string::npos);
+}
+
+// A link planted under the fresh log's name MAIL.$$$ is removed, not written
+// through: the monthly totals file it names keeps its history.
+TEST_F(Rollover, ALinkPlantedAsTheFreshLogIsNotWrittenThrough) {
+  const std::string history = "the months' totals so far\r\n";
+  for (const bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+    put("FIDONET.TOT", history);
+    fs::remove(board.dir / "VT020194.ZIP");
+    if (hard) {
+      fs::create_hard_link(board.dir / "FIDONET.TOT", board.dir / "MAIL.$$$");
+    } else {
+      fs::create_symlink("FIDONET.TOT", board.dir / "MAIL.$$$");
+    }
+    ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+    EXPECT_EQ(get("FIDONET.TOT").rfind(history, 0), 0u);
+    EXPECT_NE(get("FIDONET.TOT").find("Import: "), std::string::npos);
+    EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(board.dir / "MAIL.$$$")));
+  }
+}
+
+// Any bulletin that cannot be archived is recorded, not only the last; one
+// that does not exist yet (the first month) is no failure.
+TEST_F(Rollover, EveryBulletinThatCannotBeArchivedIsRecorded) {
+  const struct {
+    const char* what;
+    std::string script;
+    const char* missing;
+    bool recorded;
+  } cases[] = {
+      {"the Import bulletin fails", "[ \"$6\" = BLT1 ] && exit 3\nexit 0\n", nullptr, true},
+      {"the Export bulletin fails", "[ \"$6\" = BLT2 ] && exit 3\nexit 0\n", nullptr, true},
+      {"no Last-import bulletin yet", "[ -f \"$6\" ] || exit 12\nexit 0\n", "BLT3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+    for (const char* name : {"BLT1", "BLT2", "BLT3"})
+      put(name, read_bytes(fixture_path(std::string("e2e/PCB/") + name)));
+    if (c.missing != nullptr)
+      fs::remove(board.dir / c.missing);
+    fs::remove(board.dir / "VANTOLE.ERR");
+    fs::remove(board.dir / "FIDONET.TOT");
+    const fs::path script = board.dir / "interpreter";
+    write_bytes(script, "#!/bin/sh\n" + c.script);
+    fs::permissions(script, fs::perms::owner_all);
+    RunOptions options;
+    options.env = {{"COMSPEC", script.string()}};
+    ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+    EXPECT_EQ(
+        records().find("\r\nProblem with archive procedure on Bulletins\r\n") != std::string::npos,
+        c.recorded)
+        << records();
+    EXPECT_TRUE(has("FIDONET.TOT"));
   }
 }
 
