@@ -222,4 +222,50 @@ TEST_F(CleanupRun, AbnormalEndsAreReportedAndRecorded) {
                                             "User Termination", kStars}));
 }
 
+// A trim that fails leaves the log as it was and no LOG.$$$ behind; a link
+// planted under the name LOG.$$$ is removed, never written through.
+TEST_F(CleanupRun, TheTemporaryLogNeitherOutlivesARunNorFollowsALink) {
+  const std::string log =
+      dos_lines({"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+                 "08-15-95 10:00:00 Area A ... 1 message"});
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> fail;
+  } failures[] = {
+      {"a full disk",
+       {{"FAIL_CALL", "write"},
+        {"FAIL_PATH", "LOG.$$$"},
+        {"FAIL_ERRNO", "28"},
+        {"FAIL_COUNT", "0"}}},
+      {"a broken disk at the sync", {{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "LOG.$$$"}}},
+      {"a failed rename", {{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.what);
+    put("HALDO.LOG", log);
+    RunOptions options;
+    options.fail_calls = c.fail;
+    EXPECT_EQ(run({"HALDO.LOG"}, kAugust15, options).exit_code, 101);
+    EXPECT_EQ(get("HALDO.LOG"), log);
+    EXPECT_FALSE(has("LOG.$$$"));
+  }
+
+  put("OTHER", "someone's file\r\n");
+  put("PELLIDOR.ERR", "the records so far\r\n");
+  for (const bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+    put("HALDO.LOG", log);
+    if (hard) {
+      fs::create_hard_link(dir / "PELLIDOR.ERR", dir / "LOG.$$$");
+    } else {
+      fs::create_symlink("OTHER", dir / "LOG.$$$");
+    }
+    EXPECT_EQ(run({"HALDO.LOG"}).exit_code, 0);
+    EXPECT_EQ(get("OTHER"), "someone's file\r\n");
+    EXPECT_EQ(get("PELLIDOR.ERR"), "the records so far\r\n");
+    EXPECT_NE(get("HALDO.LOG").find("End Of New Export Data"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "LOG.$$$")));
+  }
+}
+
 }  // namespace

@@ -115,6 +115,9 @@ std::vector<std::string> program_environment(
     preload = faketime_library();
     set_variable(env, "FAKETIME", "@" + options.faketime);
     set_variable(env, "FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    // No shared memory, where the library can do without (see
+    // remove_faketime_memory).
+    set_variable(env, "FAKETIME_DISABLE_SHM", "1");
   }
   if (!options.fail_calls.empty()) {
     preload += (preload.empty() ? "" : ":") + std::string(FAIL_CALLS_LIBRARY);
@@ -137,6 +140,17 @@ std::vector<char*> exec_list(std::vector<std::string>& texts) {
     list.push_back(text.data());
   list.push_back(nullptr);
   return list;
+}
+
+// libfaketime gives every process it is preloaded into a shared memory
+// segment and a semaphore, removed when the process exits; a process that
+// was killed leaves them. Newer versions make none with
+// FAKETIME_DISABLE_SHM; for the others, what a run that has ended left is
+// removed here.
+void remove_faketime_memory(pid_t pid) {
+  std::error_code ignored;
+  fs::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
+  fs::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
 }
 
 int exit_code_of(int status) {
@@ -225,6 +239,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       run.output.append(buffer, static_cast<size_t>(got));
   });
   run.exit_code = wait_for(pid, options);
+  remove_faketime_memory(pid);
   reader.join();
   close(pipe_fds[0]);
   if (companion.joinable())
@@ -324,6 +339,7 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
   close(master);
   if (!reaped)
     waitpid(pid, &status, 0);
+  remove_faketime_memory(pid);
   if (companion.joinable())
     companion.join();
   run.exit_code = exit_code_of(status);
