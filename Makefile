@@ -1,7 +1,8 @@
 # Thin wrapper around CMake. `make` builds into build/, `make test` runs every
 # test, `make demo` runs the status program on the bundled example board,
-# `make bench` runs the benchmarks. `make demo DATE=2027-01-02` runs the demo
-# board again on that day (a later month shows the monthly rollover).
+# `make bench` runs the benchmarks. `make demo DATE="2027-01-02 08:30"` runs
+# the demo board again at that moment (a later month shows the monthly
+# rollover).
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -21,7 +22,7 @@ test: all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 demo: all
-	scripts/demo $(BUILD_DIR) $(DATE)
+	scripts/demo $(BUILD_DIR) "$(DATE)"
 
 bench: all
 	scripts/bench $(BUILD_DIR)
