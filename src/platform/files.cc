@@ -172,16 +172,18 @@ int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
 
 int sync_file(std::string_view dos_path) {
   const HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return host.error;
-  const int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+  return host.error != 0 ? host.error : sync_host_file(host.path);
+}
+
+int sync_host_file(const std::string& host_path) {
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return dos_error_code(errno, false);
   int error = ::fsync(fd) == 0 ? 0 : dos_error_code(errno, true);
   ::close(fd);
-  const size_t slash = host.path.rfind('/');
+  const size_t slash = host_path.rfind('/');
   const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : host.path.substr(0, slash));
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     // EINVAL: a file system that does not sync directories.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -45,6 +46,7 @@ int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path);
 // Has the file and its directory entry put on the disk. Returns 0 or the
 // DOS code.
 int sync_file(std::string_view dos_path);
+int sync_host_file(const std::string& host_path);
 
 int delete_file(std::string_view dos_path);
 int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);

@@ -1,12 +1,9 @@
 #include "platform/zip_archive.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
-
+#include "platform/files.h"
 #include "platform/user_break.h"
 
 namespace {
@@ -17,25 +14,6 @@ constexpr zip_uint32_t kBestCompression = 9;
 // libzip asks this between the blocks it deflates.
 int cancelled_by_a_break(zip_t*, void*) {
   return user_break_pending() ? 1 : 0;
-}
-
-// Has the file at `path` and its directory entry put on the disk.
-bool synced(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  const size_t slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    // EINVAL: a file system that does not sync directories.
-    ok = (::fsync(dir_fd) == 0 || errno == EINVAL) && ok;
-    ::close(dir_fd);
-  }
-  return ok;
 }
 
 }  // namespace
@@ -70,5 +48,5 @@ bool add_to_zip(const std::string& archive_host_path, const std::string& file_ho
     zip_discard(archive);
     return false;
   }
-  return synced(archive_host_path);
+  return sync_host_file(archive_host_path) == 0;
 }
