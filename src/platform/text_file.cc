@@ -255,11 +255,6 @@ bool at_end(LineReader& reader) {
   return !reader.refill();
 }
 
-void look_for_more(LineReader& reader) {
-  if (!reader.ctrl_z_)
-    reader.end_of_data_ = false;
-}
-
 int close_reader(LineReader& reader) {
   int error = 0;
   if (reader.fd_ >= 0 && ::close(reader.fd_) != 0)

@@ -53,10 +53,6 @@ class LineReader {
   friend bool read_line(LineReader& reader, std::string_view& line);
   // True when no further line can be read.
   friend bool at_end(LineReader& reader);
-  // A reader at the end of a file that another program may still append to
-  // (the tosser, to the mail log): the next read asks the file again. A file
-  // that ended at a Ctrl-Z stays ended.
-  friend void look_for_more(LineReader& reader);
   // Closes the file (nothing when it is not open). Returns 0 or the DOS code
   // of a failed close; the reader is closed either way.
   friend int close_reader(LineReader& reader);
