@@ -131,7 +131,6 @@ bool LineReader::refill() {
     if (const void* z = std::memchr(buffer_.data() + base, kCtrlZ, end_ - base)) {
       end_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
       end_of_data_ = true;
-      ctrl_z_ = true;
       return end_ > base;
     }
     return true;
@@ -183,7 +182,6 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     start_ = std::exchange(other.start_, 0);
     end_ = std::exchange(other.end_, 0);
     end_of_data_ = std::exchange(other.end_of_data_, false);
-    ctrl_z_ = std::exchange(other.ctrl_z_, false);
     long_line_ = std::move(other.long_line_);
     max_length_ = std::exchange(other.max_length_, 0);
     base_ = std::exchange(other.base_, 0);
@@ -264,7 +262,6 @@ int close_reader(LineReader& reader) {
   reader.scan_block_ = 0;
   reader.lf_mask_ = 0;
   reader.end_of_data_ = false;
-  reader.ctrl_z_ = false;
   reader.base_ = 0;
   reader.base_offset_ = reader.file_offset_ = reader.line_offset_ = 0;
   return error;

@@ -79,7 +79,6 @@ class LineReader {
   size_t start_ = 0;          // first unread byte in buffer_
   size_t end_ = 0;            // one past the last valid byte in buffer_
   bool end_of_data_ = false;  // read(2) gave 0, or a Ctrl-Z was met
-  bool ctrl_z_ = false;       // a Ctrl-Z was met
   std::string long_line_;     // holds a line that spans buffer refills
   size_t max_length_ = 0;     // 0: lines are whole (limit_line_length)
   size_t base_ = 0;           // where in buffer_ the last read put its first byte
