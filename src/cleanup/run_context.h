@@ -10,6 +10,7 @@
 
 #include "common/conference_index.h"
 #include "common/console.h"
+#include "platform/run_lock.h"
 #include "platform/text_file.h"
 
 // The conferences of the old days: a name and one count per slot, the
@@ -43,6 +44,7 @@ struct CleanupContext {
   std::string log_path;         // the first argument, upper-cased, at most 79
   std::string log_dir;          // its drive and directory with the last "\", or empty
   LineReader log;               // the mail log, read by both passes
+  RunLock lock;                 // of the log's directory, held to the end of the run
   std::string temp_path;        // log_dir + "LOG.$$$"
   TextWriter temp_log;          // the start of the new log, written by the passes
   std::string start_size_text;  // the log's size before, decimal; empty: no report

@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "common/dates.h"
+#include "platform/run_lock.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/log/conference_table.h"
@@ -24,4 +25,5 @@ struct RunContext {
   BulletinStyle style;        // the current pass's, set up at its start
   int progress_row = 1;       // the row of the "Working" line
   std::string error_message;  // at most 79 characters
+  RunLock lock;               // of the log's directory, held to the end of the run
 };
