@@ -6,6 +6,7 @@
 #include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
+#include "platform/stale_files.h"
 
 void lock_board(CleanupContext& context) {
   const FilePlace log = file_place(context.log_path);
@@ -21,4 +22,11 @@ void lock_board(CleanupContext& context) {
     if (open_for_reading(context.log, context.log_path) != 0)
       show_cleanup_usage(context);
   }
+}
+
+void remove_left_overs(CleanupContext& context) {
+  if (context.lock.fd < 0)
+    return;
+  remove_stale_replacements(context.log_path, context.log_path);
+  remove_stale_files(context.lock.dir, {exact_name("LOG.$$$")}, context.log_path);
 }

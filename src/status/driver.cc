@@ -1,8 +1,8 @@
 // The status program's run, from start-up to the closing line:
 //
 //   start_up                   screen, clock, program directory, configuration,
-//                              the run lock (or the missing-log path), banner,
-//                              empty table
+//                              the run lock and what killed runs left (or the
+//                              missing-log path), banner, empty table
 //   run_pass(Import)           style, pass label, scan_log, Import bulletin,
 //                              the networks' import bulletins
 //   Last-import bulletin       only when the Import pass counted mail of today
@@ -176,6 +176,7 @@ void start_up(RunContext& context) {
   context.config.networks_list_file.clear();
   read_configuration(context);
   lock_board(context);
+  remove_left_overs(context);
   check_bulletin_paths(context);
   if (!log_opens(context.config.log_path))
     handle_missing_log(context);
