@@ -99,6 +99,9 @@ int remove_stale_files(const std::string& dir, const std::vector<StaleName>& nam
 }
 
 int remove_stale_replacements(std::string_view dos_path, std::string_view spared_dos_path) {
+  // The null device is written directly: nothing is left beside it.
+  if (is_null_device(dos_path))
+    return 0;
   const FilePlace place = file_place(dos_path);
   if (place.error != 0)
     return 0;

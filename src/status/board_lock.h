@@ -13,7 +13,8 @@ struct RunContext;
 // Takes the lock, or terminates when another run keeps it.
 void lock_board(RunContext& context);
 
-// With the lock held, removes the temporary files a killed run of this
+// With the lock held (and the bulletin paths checked, so that none names a
+// file of the run), removes the temporary files a killed run of this
 // program left (platform/stale_files.h): the archiver's temporary archives
 // "VT" + six digits + ".ZIP." + six characters and a fresh log MAIL.$$$ in
 // the log's directory, the temporary archives in the archive's directory

@@ -176,8 +176,8 @@ void start_up(RunContext& context) {
   context.config.networks_list_file.clear();
   read_configuration(context);
   lock_board(context);
-  remove_left_overs(context);
   check_bulletin_paths(context);
+  remove_left_overs(context);
   if (!log_opens(context.config.log_path))
     handle_missing_log(context);
   write_working_line(console);
