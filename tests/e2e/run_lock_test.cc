@@ -4,6 +4,7 @@
 // having changed nothing; runs started together end as if one had come
 // after the other.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -255,6 +256,34 @@ TEST_F(TwoRuns, ARunThatFindsTheLockReleasedGoesOn) {
     if (cleanup) {
       EXPECT_NE(written.find("End Of New Import Data"), std::string::npos);
     }
+  }
+}
+
+// A break during the wait ends the run as every break does, at once, and
+// with nothing changed.
+TEST_F(TwoRuns, ABreakEndsTheWait) {
+  for (bool cleanup : {false, true}) {
+    SCOPED_TRACE(cleanup ? "pellidor" : "vantole");
+    clear_board();
+    configure("HALDO.LOG");
+    put("HALDO.LOG", cleanup ? trim_log("OLD") : rollover_log());
+    const std::map<std::string, std::string> before = files();
+    RunOptions options;
+    options.while_running = [](pid_t pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::kill(pid, SIGTERM);
+    };
+    const int other_run = hold_lock(board.dir);
+    const Clock::time_point start = Clock::now();
+    const ProgramRun result =
+        cleanup ? pellidor(kTrimDay, "HALDO.LOG", options) : vantole(kFirstOfFebruary, options);
+    const long waited_ms = milliseconds_since(start);
+    ::close(other_run);
+    EXPECT_EQ(result.exit_code, 255) << result.output;
+    EXPECT_LT(waited_ms, 5'000);
+    EXPECT_EQ(changed_names(before), std::vector<std::string>{});
+    EXPECT_NE(get(cleanup ? "PELLIDOR.ERR" : "VANTOLE.ERR").find("\r\nUser Termination\r\n"),
+              std::string::npos);
   }
 }
 
