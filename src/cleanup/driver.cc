@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cleanup/banner.h"
+#include "cleanup/board_lock.h"
 #include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
 #include "cleanup/size_report.h"
@@ -90,6 +91,8 @@ void cleanup_start_up(CleanupContext& context) {
 
   if (open_for_reading(context.log, context.log_path) != 0)
     show_cleanup_usage(context);
+  lock_board(context);
+  remove_left_overs(context);
   context.start_size_text = log_file_size(context);
   // The free space is that of the file system holding the log (a path
   // without a drive letter names no drive of its own).

@@ -1,7 +1,8 @@
 // The clean-up program's run:
 //
-//   cleanup_start_up     screen, clock, command line, the log opens, room for
-//                        its size, not empty, the temporary log, banner
+//   cleanup_start_up     screen, clock, command line, the log opens, the run
+//                        lock and what killed runs left, room for its size,
+//                        not empty, the temporary log, banner
 //   trim_import_pass     the start of the new log, or the log left as it is
 //                        (only today's data, a rollover required)
 //   trim_export_pass     the rest of the new log, which replaces the old one

@@ -11,6 +11,7 @@
 #include "common/conference_index.h"
 #include "common/console.h"
 #include "platform/replace_file.h"
+#include "platform/run_lock.h"
 #include "platform/text_file.h"
 
 // The conferences of the old days: a name and one count per slot, the
@@ -44,6 +45,7 @@ struct CleanupContext {
   std::string log_path;      // the first argument, upper-cased, at most 79
   std::string log_dir;       // its drive and directory with the last "\", or empty
   LineReader log;            // the mail log, read by both passes
+  RunLock lock;              // of the log's directory, held to the end of the run
   // The new log, written by the passes as LOG.$$$ beside the log, whose
   // place it takes in one rename when it is complete.
   FileReplacement new_log;

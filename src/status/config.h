@@ -55,7 +55,11 @@ void read_configuration(RunContext& context);
 // Terminates with "<bulletin> would overwrite <file>" (file names with
 // their extensions) when a bulletin written at `bulletin_path` would
 // overwrite a file the run reads or appends to: the mail log, the
-// configuration file, the error files or the networks list.
+// configuration file, the error files (PELLIDOR.ERR in the current
+// directory as well), the networks list or the network's monthly totals
+// file; or a file the programs make in the log's directory: the month's
+// archive VT*.ZIP, a kept log VT*.LOG or VT*.L01 to VT*.L99, MAIL.$$$ or
+// LOG.$$$.
 void check_bulletin_path(RunContext& context, std::string_view bulletin_path);
 
 // The same for the three bulletins of the configuration, before anything is

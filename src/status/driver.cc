@@ -1,7 +1,8 @@
 // The status program's run, from start-up to the closing line:
 //
-//   start_up                   screen, clock, program directory, configuration
-//                              (or the missing-log path), banner, empty table
+//   start_up                   screen, clock, program directory, configuration,
+//                              the run lock and what killed runs left (or the
+//                              missing-log path), banner, empty table
 //   run_pass(Import)           style, pass label, scan_log, Import bulletin,
 //                              the networks' import bulletins
 //   Last-import bulletin       only when the Import pass counted mail of today
@@ -20,6 +21,7 @@
 #include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "status/banner.h"
+#include "status/board_lock.h"
 #include "status/bulletins/direction_bulletin.h"
 #include "status/bulletins/last_import_bulletin.h"
 #include "status/bulletins/networks_bulletins.h"
@@ -173,7 +175,9 @@ void start_up(RunContext& context) {
   find_program_dir(context);
   context.config.networks_list_file.clear();
   read_configuration(context);
+  lock_board(context);
   check_bulletin_paths(context);
+  remove_left_overs(context);
   if (!log_opens(context.config.log_path))
     handle_missing_log(context);
   write_working_line(console);

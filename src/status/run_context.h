@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/dates.h"
 #include "platform/replace_file.h"
+#include "platform/run_lock.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/log/conference_table.h"
@@ -28,4 +29,5 @@ struct RunContext {
   // The log a rollover replaced, kept open to carry over what the tosser
   // still writes to it until the run ends.
   ReplacedFile replaced_log;
+  RunLock lock;               // of the log's directory, held to the end of the run
 };

@@ -124,12 +124,18 @@ TEST_F(DataSafety, TheErrorFileIsNeverEmptied) {
   EXPECT_NE(records.find("\r\nNetIndex not found in VANTOLE.CFG\r\n"), std::string::npos);
 }
 
-// A bulletin path that names a file the run reads or records in ends the
-// run before anything is written.
+// A bulletin path that names a file the run reads or records in, or one
+// the programs make in the log's directory, ends the run before that file
+// is written: a path of the configuration before anything is written, a
+// networks block's when its bulletin is due.
 TEST_F(DataSafety, ABulletinThatWouldOverwriteAFileOfTheRunEndsIt) {
   fs::create_symlink("HALDO.LOG", board.dir / "LINK");
+  fs::create_symlink("VT010127.ZIP", board.dir / "LINK2");
+  // (A MAIL.$$$ left in the log's directory is removed at start-up.)
+  const std::vector<std::string> made = {"RIME.TOT",  "VT010127.ZIP", "VT010127.LOG", "VT123.L05",
+                                         "VT123.L99", "PELLIDOR.ERR", "LOG.$$$"};
   const struct {
-    int line;  // the configuration line changed, from 1
+    int line;  // the configuration line changed, from 1; 0: the networks block's path
     std::string path;
     std::string message;
     bool networks_list;
@@ -140,6 +146,18 @@ TEST_F(DataSafety, ABulletinThatWouldOverwriteAFileOfTheRunEndsIt) {
       {6, "VANTOLE.CFG", "VANTOLE.CFG would overwrite VANTOLE.CFG", false},
       {7, "VANTOLE.ERR", "VANTOLE.ERR would overwrite VANTOLE.ERR", false},
       {6, "NETS.LST", "NETS.LST would overwrite NETS.LST", true},
+      {5, "RIME.TOT", "RIME.TOT would overwrite RIME.TOT", false},
+      {6, "PELLIDOR.ERR", "PELLIDOR.ERR would overwrite PELLIDOR.ERR", false},
+      {7, "VT010127.ZIP", "VT010127.ZIP would overwrite VT010127.ZIP", false},
+      {5, ".\\vt010127.zip", "VT010127.ZIP would overwrite VT010127.ZIP", false},
+      {5, "LINK2", "LINK2 would overwrite VT010127.ZIP", false},
+      {6, "VT010127.LOG", "VT010127.LOG would overwrite VT010127.LOG", false},
+      {7, "vt123.l05", "VT123.L05 would overwrite VT123.L05", false},
+      {5, "VT123.L99", "VT123.L99 would overwrite VT123.L99", false},
+      {6, "MAIL.$$$", "MAIL.$$$ would overwrite MAIL.$$$", false},
+      {7, "LOG.$$$", "LOG.$$$ would overwrite LOG.$$$", false},
+      {0, "RIME.TOT", "RIME.TOT would overwrite RIME.TOT", true},
+      {0, "VT010127.ZIP", "VT010127.ZIP would overwrite VT010127.ZIP", true},
   };
   const std::string log = read_bytes(fixture_path("e2e/HALDO.LOG"));
   for (const auto& c : cases) {
@@ -148,20 +166,44 @@ TEST_F(DataSafety, ABulletinThatWouldOverwriteAFileOfTheRunEndsIt) {
         "The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2", "BLT3", "PCB", "BRIGHT"};
     if (c.networks_list) {
       lines.push_back("NETS.LST");
-      put("NETS.LST", "IMPORT:NETIMP\r\n");
+      put("NETS.LST", c.line == 0 ? dos_lines({"IMPORT:" + c.path, "EXPORT:NETEXP", "Rime", "GEN"})
+                                  : "IMPORT:NETIMP\r\n");
     }
-    lines[static_cast<size_t>(c.line - 1)] = c.path;
+    if (c.line != 0)
+      lines[static_cast<size_t>(c.line - 1)] = c.path;
     const std::string config = dos_lines(lines);
     put("VANTOLE.CFG", config);
     put("VANTOLE.ERR", "");
+    put("BLT1", kOldImport);
+    for (const std::string& name : made)
+      put(name, "kept\r\n");
     const ProgramRun result = run({"VANTOLE.CFG"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.output.find("   " + c.message), std::string::npos) << result.output;
     EXPECT_NE(get("VANTOLE.ERR").find("\r\n" + c.message + "\r\n"), std::string::npos);
     EXPECT_EQ(get("HALDO.LOG"), log);
     EXPECT_EQ(get("VANTOLE.CFG"), config);
-    EXPECT_EQ(get("BLT1"), kOldImport);
+    for (const std::string& name : made)
+      EXPECT_EQ(get(name), "kept\r\n") << name;
+    // The configuration's bulletins are checked before any is written.
+    if (c.line != 0) {
+      EXPECT_EQ(get("BLT1"), kOldImport);
+    }
   }
+}
+
+// The same names elsewhere, and names that only look like them, are
+// bulletins like any other.
+TEST_F(DataSafety, NamesLikeTheRunsFilesElsewhereAreBulletins) {
+  fs::create_directory(board.dir / "ARC");
+  put("VANTOLE.CFG",
+      dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "ARC\\VT010127.ZIP",
+                 "VT010127.L00", "ARC\\RIME.TOT", "PCB", "BRIGHT"}));
+  const ProgramRun result = run({"VANTOLE.CFG"});
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_NE(get("ARC/VT010127.ZIP").find("Import Status"), std::string::npos);
+  EXPECT_NE(get("VT010127.L00").find("Export Status"), std::string::npos);
+  EXPECT_NE(get("ARC/RIME.TOT").find("Last Rime Import"), std::string::npos);
 }
 
 // A path with a NUL byte names no file: "BL\0T1" does not create "BL".

@@ -2,7 +2,7 @@
 // its file calls fail, as a full disk, a broken disk or a lost permission
 // would. It is set by environment variables:
 //
-//   FAIL_CALL    open, read, write, fsync, close or rename
+//   FAIL_CALL    open, read, write, fsync, close, rename or flock
 //   FAIL_PATH    the call fails only on a file whose path holds this text
 //                (for calls on a descriptor: the path the descriptor has)
 //   FAIL_OPEN    for open: "read" fails only opens for reading, "write"
@@ -23,6 +23,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -157,6 +158,12 @@ int close(int fd) {
     return -1;
   }
   return next<int (*)(int)>("close")(fd);
+}
+
+int flock(int fd, int operation) {
+  if (fd_fails("flock", fd))
+    return -1;
+  return next<int (*)(int, int)>("flock")(fd, operation);
 }
 
 int rename(const char* from, const char* to) {

@@ -1,0 +1,54 @@
+#include "platform/run_lock.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/user_break.h"
+
+namespace {
+
+constexpr int kRetryMs = 50;
+
+int64_t monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
+  release_run_lock(lock);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return LockOutcome::kNoLock;
+  const int64_t deadline = monotonic_ms() + wait_ms;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EINTR)
+      continue;
+    if (error != EWOULDBLOCK || monotonic_ms() >= deadline) {
+      ::close(fd);
+      return error == EWOULDBLOCK ? LockOutcome::kInUse : LockOutcome::kNoLock;
+    }
+    lock.waited = true;
+    // A break ends the process here; the descriptor goes with it.
+    check_user_break();
+    ::poll(nullptr, 0, kRetryMs);
+  }
+  lock.fd = fd;
+  lock.dir = dir;
+  return LockOutcome::kHeld;
+}
+
+void release_run_lock(RunLock& lock) {
+  if (lock.fd >= 0)
+    ::close(lock.fd);
+  lock = RunLock{};
+}

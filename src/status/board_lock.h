@@ -1,0 +1,24 @@
+// One status run at a time on a board, and what killed runs left behind.
+//
+// The run takes the lock of its log's directory (platform/run_lock.h) right
+// after the configuration is read, before a bulletin, the log or any
+// temporary file is touched, and keeps it to its end. A second run waits up
+// to a minute for it and then terminates with "<log> is in use by another
+// run", having changed nothing. Where no lock can be had the run goes on
+// without one.
+#pragma once
+
+struct RunContext;
+
+// Takes the lock, or terminates when another run keeps it.
+void lock_board(RunContext& context);
+
+// With the lock held (and the bulletin paths checked, so that none names a
+// file of the run), removes the temporary files a killed run of this
+// program left (platform/stale_files.h): the archiver's temporary archives
+// "VT" + six digits + ".ZIP." + six characters and a fresh log MAIL.$$$ in
+// the log's directory, the temporary archives in the archive's directory
+// (log_dir) when that is another one, and the hidden replacement files of
+// the three bulletins beside them. The log itself is never removed.
+// Without the lock nothing is removed.
+void remove_left_overs(RunContext& context);
