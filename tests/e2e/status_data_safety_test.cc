@@ -108,6 +108,33 @@ TEST_F(DataSafety, AFailedCopyKeepsTheOldExportBulletin) {
   EXPECT_EQ(get("BLT2"), kOldExport);
 }
 
+// Only a log that is not there is a missing log. A log that fails to open
+// for another reason (a broken disk, no permission, no descriptor left)
+// ends the run through the exit handler with its code: no "No Entries
+// Found" bulletins, which the next rollover would archive as the month.
+TEST_F(DataSafety, ALogThatFailsToOpenEndsTheRunAndKeepsTheBulletins) {
+  const struct {
+    const char* errno_text;
+    int exit_code;
+  } cases[] = {{"5", 100}, {"13", 5}, {"24", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errno_text);
+    fs::remove(board.dir / "VANTOLE.ERR");
+    const ProgramRun result = run_failing({{"FAIL_CALL", "open"},
+                                           {"FAIL_PATH", "HALDO.LOG"},
+                                           {"FAIL_OPEN", "read"},
+                                           {"FAIL_ERRNO", c.errno_text}});
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
+    EXPECT_EQ(get("BLT1"), kOldImport);
+    EXPECT_EQ(get("BLT2"), kOldExport);
+    EXPECT_FALSE(has("BLT3"));
+    const std::string records = get("VANTOLE.ERR");
+    EXPECT_NE(records.find(exit_record(c.exit_code)), std::string::npos) << records;
+    EXPECT_EQ(records.find("Unable to locate"), std::string::npos) << records;
+  }
+}
+
 // An error file that cannot be opened for reading (its permissions, a broken
 // disk, no descriptor left) keeps its records: new ones are appended.
 TEST_F(DataSafety, TheErrorFileIsNeverEmptied) {
