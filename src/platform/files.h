@@ -2,8 +2,14 @@
 // DOS error code of failure.h's table (0 means success).
 //
 // Where DOS and the host differ:
-//   - Opening a directory for reading fails with 5 (access denied), as on
-//     DOS, instead of failing later at the first read.
+//   - Only a regular file and the null device can be opened for reading
+//     (open_for_reading, file_opens, the source of copy_file). Anything
+//     else fails with 5 (access denied), as a directory does on DOS: a
+//     directory, a FIFO, a socket, a terminal or another device. It is
+//     refused without waiting (a FIFO without a writer) and without being
+//     opened where it can be told before (a device sees no open), so no
+//     run waits for lines that may never come or reads bytes without end
+//     (/dev/zero).
 //   - The null device can be read (empty), written and copied to, but never
 //     deleted or renamed: those fail with 5 and leave /dev/null alone.
 //   - rename_file replaces an existing target (the host's rename), and the
@@ -23,8 +29,8 @@ int open_for_reading(LineReader& reader, std::string_view dos_path);
 int create_file(TextWriter& writer, std::string_view dos_path);     // replaces
 int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
 
-// Tests for a file by opening it for reading and closing it again, without
-// waiting (for the writer of a named pipe).
+// Tests for a file by opening it for reading, as open_for_reading does, and
+// closing it again.
 bool file_opens(std::string_view dos_path);
 
 // True when the two DOS paths name one host file: the same device and inode

@@ -221,28 +221,33 @@ TEST_F(DataSafety, ControlBytesOfConferenceNamesAreQuestionMarks) {
 }
 
 // Memory that runs out ends the run as heap overflow, 203, with its record:
-// a log without line ends read with too little memory for its one line.
+// a log of one line without an end (a sparse 1 GiB file of zero bytes),
+// read with too little memory for it.
 TEST_F(DataSafety, MemoryThatRunsOutEndsWith203) {
-  put("VANTOLE.CFG", config_text("PCB", "BRIGHT", "/DEV/ZERO"));
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT", "ZEROS.LOG"));
+  put("ZEROS.LOG", "");
+  fs::resize_file(board.dir / "ZEROS.LOG", 1L << 30);
   RunOptions options;
   options.address_space_limit = 512L << 20;
   const ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
   EXPECT_EQ(result.exit_code, 203);
   EXPECT_NE(result.output.find("Error: 203"), std::string::npos) << result.output;
-  EXPECT_NE(get("VANTOLE.ERR").find(exit_record(203, "/DEV/ZERO")), std::string::npos);
+  EXPECT_NE(get("VANTOLE.ERR").find(exit_record(203, "ZEROS.LOG")), std::string::npos);
   EXPECT_EQ(get("BLT1"), kOldImport);
 }
 
-// A configuration that is one line without an end: the run still stops at
-// a break.
+// A configuration that is one line without an end (a sparse file of a
+// terabyte of zero bytes): the run still stops at a break.
 TEST_F(DataSafety, ALineThatNeverEndsCanBeInterrupted) {
+  put("ZEROS.CFG", "");
+  fs::resize_file(board.dir / "ZEROS.CFG", 1L << 40);
   RunOptions options;
   options.timeout_seconds = 20;
   options.while_running = [](pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGTERM);
   };
-  const ProgramRun result = run({"/dev/zero"}, kToday, options);
+  const ProgramRun result = run({"ZEROS.CFG"}, kToday, options);
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_NE(get("VANTOLE.ERR").find("\r\nUser Termination\r\n"), std::string::npos);
 }
