@@ -11,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/replace_file.h"
+#include "platform/user_break.h"
 
 namespace {
 
@@ -41,7 +42,11 @@ int open_input(const std::string& host_path, int* error) {
     *error = kAccessDenied;
     return -1;
   }
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd;
+  while ((fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) < 0 &&
+         errno == EINTR) {
+    check_user_break();  // a slow disk or share: a break ends the wait and the run
+  }
   if (fd < 0) {
     *error = dos_error_code(errno, false);
     return -1;
@@ -60,13 +65,16 @@ int open_input(const std::string& host_path, int* error) {
   return fd;
 }
 
-// Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code.
+// Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code
+// (255 for a read or write that a break interrupted: the copy then stops,
+// its descriptors are closed by the caller, and the break ends the run at
+// the next check).
 int copy_bytes(int in, TextWriter& out) {
   static char buffer[kCopyBufferSize];
   for (;;) {
     ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR && !user_break_due())
         continue;
       return dos_error_code(errno, false);
     }

@@ -10,6 +10,9 @@
 //     opened where it can be told before (a device sees no open), so no
 //     run waits for lines that may never come or reads bytes without end
 //     (/dev/zero).
+//   - An open for reading that a break interrupts ends the run (255); a
+//     copy that a break interrupts stops with 255, leaving its target as it
+//     was (user_break.h).
 //   - The null device can be read (empty), written and copied to, but never
 //     deleted or renamed: those fail with 5 and leave /dev/null alone.
 //   - rename_file replaces an existing target (the host's rename), and the

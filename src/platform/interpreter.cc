@@ -104,6 +104,8 @@ InterpreterOutcome spawn_interpreter(const std::string& program, std::string_vie
     outcome.started = true;
     int status = 0;
     pid_t waited;
+    // The breaks are ignored while the child runs: only another signal can
+    // interrupt this wait, which is then taken up again.
     do {
       waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);

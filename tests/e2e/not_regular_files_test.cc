@@ -3,12 +3,16 @@
 // it would wait for a writer) or a link to /dev/zero (bytes without end).
 // Each is a file that cannot be opened, refused at once: every run ends
 // within the few seconds it is given, with the code and the record of a
-// file that cannot be opened.
+// file that cannot be opened. A bulletin that is a FIFO is waited for, until
+// a break.
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/status_board.h"
@@ -115,6 +119,34 @@ TEST_F(NotRegularForStatus, ANetworksListIsRecordedAndTheRunGoesOn) {
     EXPECT_NE(records.find(record, first + 1), std::string::npos) << records;
     expect_fixture("PCB/BLT1", get("BLT1"));
     expect_fixture("PCB/BLT2", get("BLT2"));
+  }
+}
+
+// A bulletin that is a FIFO is written to directly, once a reader opens it;
+// until then the run waits, and a break ends the wait and the run with 255
+// and its record. The Export bulletin stays as it was.
+TEST_F(NotRegularForStatus, ABreakEndsTheWaitForAFifoBulletinsReader) {
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fs::remove(board.dir / "BLT1");
+    ASSERT_EQ(::mkfifo((board.dir / "BLT1").c_str(), 0600), 0);
+    fs::remove(board.dir / "VANTOLE.ERR");
+    RunOptions options = given_seconds();
+    options.while_running = [signal](pid_t pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, signal);
+    };
+    const ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_NE(result.output.find("User Termination"), std::string::npos) << result.output;
+    EXPECT_NE(get("VANTOLE.ERR")
+                  .find("HALDO.LOG\r\nTermination Error: 12-22-26 - 09:30p\r\n"
+                        "User Termination\r\n"),
+              std::string::npos)
+        << get("VANTOLE.ERR");
+    EXPECT_EQ(get("BLT2"), kOldExport);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -98,14 +99,36 @@ TEST_F(DataSafety, AnOverflowWhileWritingKeepsTheOldBulletin) {
 }
 
 // Without a log the Import bulletin is copied to the Export bulletin; a copy
-// that fails leaves the Export bulletin as it was.
+// that fails (a full disk), or that a break interrupts (its read, here every
+// one), leaves the Export bulletin as it was, and the break ends the run.
 TEST_F(DataSafety, AFailedCopyKeepsTheOldExportBulletin) {
   fs::remove(board.dir / "HALDO.LOG");
-  const ProgramRun result = run_failing(
-      {{"FAIL_CALL", "write"}, {"FAIL_PATH", "BLT2"}, {"FAIL_COUNT", "0"}, {"FAIL_ERRNO", "28"}});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(get("BLT1").find("No Entries Found!"), std::string::npos);
-  EXPECT_EQ(get("BLT2"), kOldExport);
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> fail;
+    int exit_code;
+  } cases[] = {
+      {"full disk",
+       {{"FAIL_CALL", "write"}, {"FAIL_PATH", "BLT2"}, {"FAIL_COUNT", "0"}, {"FAIL_ERRNO", "28"}},
+       1},
+      {"break",
+       {{"FAIL_CALL", "read"},
+        {"FAIL_PATH", "BLT1"},
+        {"FAIL_COUNT", "0"},
+        {"FAIL_SIGNAL", std::to_string(SIGINT)},
+        {"FAIL_ERRNO", std::to_string(EINTR)}},
+       255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.fail_calls = c.fail;
+    options.timeout_seconds = 10;
+    const ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(get("BLT1").find("No Entries Found!"), std::string::npos);
+    EXPECT_EQ(get("BLT2"), kOldExport);
+  }
 }
 
 // Only a log that is not there is a missing log. A log that fails to open

@@ -149,27 +149,34 @@ TEST_F(StatusRun, FullDiskWhileWritingABulletinIsWriteFault) {
 
 namespace {
 
-// A break that comes while the scan reads the log (its read is the call the
-// signal interrupted) ends the run with 255 and its record.
-TEST_F(StatusRun, UserBreakDuringTheScanEndsWith255) {
+// A break that comes while the log is opened or read (the call the signal
+// interrupted, here every one of them) ends the run with 255 and its
+// record: the call is not made again and again.
+TEST_F(StatusRun, ABreakThatInterruptsTheLogsOpenOrReadEndsWith255) {
   put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
   put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
-  RunOptions options;
-  options.fail_calls = {{"FAIL_CALL", "read"},
-                        {"FAIL_PATH", "HALDO.LOG"},
-                        {"FAIL_SIGNAL", std::to_string(SIGINT)},
-                        {"FAIL_ERRNO", std::to_string(EINTR)}};
-  options.timeout_seconds = 10;
-  ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("User Termination"), std::string::npos) << result.output;
-  std::string record = get("VANTOLE.ERR");
-  EXPECT_NE(record.find("HALDO.LOG\r\nTermination Error: 12-22-26 - 09:30p\r\nUser "
-                        "Termination\r\n**************************************************"
-                        "************\r\n"),
-            std::string::npos)
-      << record;
+  for (const char* call : {"open", "read"}) {
+    SCOPED_TRACE(call);
+    fs::remove(board.dir / "VANTOLE.ERR");
+    RunOptions options;
+    options.fail_calls = {{"FAIL_CALL", call},
+                          {"FAIL_OPEN", "read"},
+                          {"FAIL_PATH", "HALDO.LOG"},
+                          {"FAIL_COUNT", "0"},
+                          {"FAIL_SIGNAL", std::to_string(SIGINT)},
+                          {"FAIL_ERRNO", std::to_string(EINTR)}};
+    options.timeout_seconds = 10;
+    ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("User Termination"), std::string::npos) << result.output;
+    std::string record = get("VANTOLE.ERR");
+    EXPECT_NE(record.find("HALDO.LOG\r\nTermination Error: 12-22-26 - 09:30p\r\nUser "
+                          "Termination\r\n**************************************************"
+                          "************\r\n"),
+              std::string::npos)
+        << record;
+  }
 }
 
 }  // namespace
