@@ -150,6 +150,12 @@ bool file_exists(std::string_view dos_path) {
   return host.error == 0 && ::lstat(host.path.c_str(), &st) == 0;
 }
 
+bool is_special_file(std::string_view dos_path) {
+  const HostPath host = resolve_dos_path(dos_path);
+  struct stat st;
+  return host.error == 0 && ::stat(host.path.c_str(), &st) == 0 && !readable_kind(st);
+}
+
 int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
   const HostPath from = resolve_dos_path(from_dos_path);
   const HostPath to = resolve_dos_path(to_dos_path);

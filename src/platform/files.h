@@ -44,6 +44,11 @@ bool same_file(std::string_view first_dos_path, std::string_view second_dos_path
 // True when the path names an existing entry.
 bool file_exists(std::string_view dos_path);
 
+// True when the path names an existing entry that is no file to read: not
+// a regular file and not the null device (what open_for_reading refuses
+// with 5). Nothing is opened to tell.
+bool is_special_file(std::string_view dos_path);
+
 // Gives the file at `from_dos_path` the second name `to_dos_path` (a hard
 // link), or, where the file system has no links, copies it there. The
 // second name must not exist yet. Returns 0 or the DOS code.

@@ -175,6 +175,13 @@ TEST_F(FilesTest, OnlyRegularFilesAndTheNullDeviceOpenForReading) {
     EXPECT_EQ(copy_file(path, "T:\\OUT"), 0);
     EXPECT_EQ(contents(root / "OUT"), "");
   }
+  EXPECT_TRUE(is_special_file("T:\\PIPE"));
+  EXPECT_TRUE(is_special_file("T:\\ZERO"));
+  EXPECT_TRUE(is_special_file("T:\\SUB"));
+  EXPECT_FALSE(is_special_file("T:\\LOG"));
+  EXPECT_FALSE(is_special_file("T:\\EMPTY"));
+  EXPECT_FALSE(is_special_file("NUL"));
+  EXPECT_FALSE(is_special_file("T:\\MISSING"));
   ::close(socket);
   ::alarm(0);
 }
