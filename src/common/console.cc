@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/user_break.h"
 
 // The painter: a thread that, on a terminal, draws what the model holds
@@ -365,7 +366,7 @@ void pause_ms(Console& console, int milliseconds) {
       return;
     render(console);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  pause_for_ms(milliseconds);  // a break ends the pause and the run
 }
 
 bool progress_frame_due(const Console& console) {

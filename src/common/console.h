@@ -103,7 +103,8 @@ void clear_screen(Console& console);
 constexpr int kReadingPauseMs = 500;
 constexpr int kShortReadingPauseMs = 250;
 
-// Draws a frame and waits, on a terminal only.
+// Draws a frame and waits, on a terminal only. A break ends the wait and
+// the run (255).
 void pause_ms(Console& console, int milliseconds);
 
 // True when a progress counter should be drawn now: at frame rate on a

@@ -1,6 +1,11 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
+#include <cerrno>
 #include <ctime>
+
+#include "platform/user_break.h"
 
 LocalTime read_local_time() {
   std::time_t now = std::time(nullptr);
@@ -15,4 +20,10 @@ LocalTime read_local_time() {
   local.minute = parts.tm_min;
   local.second = parts.tm_sec;
   return local;
+}
+
+void pause_for_ms(int milliseconds) {
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR)
+    check_user_break();
 }

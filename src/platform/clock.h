@@ -13,3 +13,8 @@ struct LocalTime {
 };
 
 LocalTime read_local_time();
+
+// Waits `milliseconds`. A break ends the wait and the run (check_user_break:
+// 255); another signal, or a break while checking is off, does not shorten
+// it.
+void pause_for_ms(int milliseconds);

@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/user_break.h"
+
 void end_process(int code) {
   throw ProcessEnd{code};
 }
@@ -25,6 +27,11 @@ int dos_error_code(int host_errno, bool writing) {
     case EROFS:
     case EISDIR:
       return kAccessDenied;
+    case EINTR:
+      // The breaks are the only signals with a handler.
+      if (user_break_pending())
+        return kUserBreak;
+      return writing ? kWriteFault : kReadFault;
     default:
       return writing ? kWriteFault : kReadFault;
   }

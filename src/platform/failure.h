@@ -34,6 +34,9 @@ struct ProcessEnd {
 
 // The DOS error code for a failed host operation: 2, 3, 4, 5, or 100 for any
 // other failed read and 101 for any other failed write (disk full included).
+// A call that a break interrupted (EINTR while a break is pending) is 255,
+// the user break, so that a wait given up for a break ends the run as the
+// break.
 int dos_error_code(int host_errno, bool writing);
 
 // Ends the process as an unexpected I/O failure with the DOS code of errno.

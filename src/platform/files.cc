@@ -12,36 +12,70 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/replace_file.h"
+#include "platform/user_break.h"
 
 namespace {
 
 constexpr size_t kCopyBufferSize = 256 << 10;
 
-// Opens a host path for reading, with `flags` added; a directory counts as
-// access denied. Returns the descriptor, or -1 with `*error` set to the DOS
-// code.
-int open_input(const std::string& host_path, int* error, int flags = 0) {
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+// Whether a file of this kind can be read: a regular file, or the null
+// device (empty). Anything else (a directory, a FIFO, a socket, a terminal
+// or another device) would hand the reader no lines, lines it has to wait
+// for without end, or bytes without end.
+bool readable_kind(const struct stat& st) {
+  if (S_ISREG(st.st_mode))
+    return true;
+  struct stat null_device;
+  return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(null_device.st_mode) && st.st_rdev == null_device.st_rdev;
+}
+
+// Opens a host path for reading, without waiting and without touching a
+// device: a file of another kind than readable_kind's is refused as access
+// denied, before it is opened (so no device sees an open) and again after
+// (the name may have changed in between; the open does not wait for a
+// FIFO's writer and takes no terminal as the controlling one). The
+// descriptor then blocks again for the reads. Returns the descriptor, or -1
+// with `*error` set to the DOS code.
+int open_input(const std::string& host_path, int* error) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) == 0 && !readable_kind(st)) {
+    *error = kAccessDenied;
+    return -1;
+  }
+  int fd;
+  while ((fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) < 0 &&
+         errno == EINTR) {
+    check_user_break();  // a slow disk or share: a break ends the wait and the run
+  }
   if (fd < 0) {
     *error = dos_error_code(errno, false);
     return -1;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !readable_kind(st)) {
     ::close(fd);
     *error = kAccessDenied;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    *error = dos_error_code(errno, false);
+    ::close(fd);
     return -1;
   }
   return fd;
 }
 
-// Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code.
+// Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code
+// (255 for a read or write that a break interrupted: the copy then stops,
+// its descriptors are closed by the caller, and the break ends the run at
+// the next check).
 int copy_bytes(int in, TextWriter& out) {
   static char buffer[kCopyBufferSize];
   for (;;) {
     ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR && !user_break_due())
         continue;
       return dos_error_code(errno, false);
     }
@@ -85,9 +119,8 @@ bool file_opens(std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
     return false;
-  // Without waiting: a named pipe with no writer opens at once.
   int error = 0;
-  int fd = open_input(host.path, &error, O_NONBLOCK);
+  int fd = open_input(host.path, &error);
   if (fd < 0)
     return false;
   ::close(fd);
@@ -151,6 +184,12 @@ bool holds_the_bytes_of(const std::string& kept, const std::string& from) {
 }
 
 }  // namespace
+
+bool is_special_file(std::string_view dos_path) {
+  const HostPath host = resolve_dos_path(dos_path);
+  struct stat st;
+  return host.error == 0 && ::stat(host.path.c_str(), &st) == 0 && !readable_kind(st);
+}
 
 int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
   const HostPath from = resolve_dos_path(from_dos_path);

@@ -2,8 +2,17 @@
 // DOS error code of failure.h's table (0 means success).
 //
 // Where DOS and the host differ:
-//   - Opening a directory for reading fails with 5 (access denied), as on
-//     DOS, instead of failing later at the first read.
+//   - Only a regular file and the null device can be opened for reading
+//     (open_for_reading, file_opens, the source of copy_file). Anything
+//     else fails with 5 (access denied), as a directory does on DOS: a
+//     directory, a FIFO, a socket, a terminal or another device. It is
+//     refused without waiting (a FIFO without a writer) and without being
+//     opened where it can be told before (a device sees no open), so no
+//     run waits for lines that may never come or reads bytes without end
+//     (/dev/zero).
+//   - An open for reading that a break interrupts ends the run (255); a
+//     copy that a break interrupts stops with 255, leaving its target as it
+//     was (user_break.h).
 //   - The null device can be read (empty), written and copied to, but never
 //     deleted or renamed: those fail with 5 and leave /dev/null alone.
 //   - rename_file replaces an existing target (the host's rename), and the
@@ -24,8 +33,8 @@ int open_for_reading(LineReader& reader, std::string_view dos_path);
 int create_file(TextWriter& writer, std::string_view dos_path);     // replaces
 int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
 
-// Tests for a file by opening it for reading and closing it again, without
-// waiting (for the writer of a named pipe).
+// Tests for a file by opening it for reading, as open_for_reading does, and
+// closing it again.
 bool file_opens(std::string_view dos_path);
 
 // True when the two DOS paths name one host file: the same device and inode
@@ -35,6 +44,11 @@ bool same_file(std::string_view first_dos_path, std::string_view second_dos_path
 
 // True when the path names an existing entry.
 bool file_exists(std::string_view dos_path);
+
+// True when the path names an existing entry that is no file to read: not
+// a regular file and not the null device (what open_for_reading refuses
+// with 5). Nothing is opened to tell.
+bool is_special_file(std::string_view dos_path);
 
 // Gives the file at `from_dos_path` the second name `to_dos_path` (a hard
 // link), or, where the file system has no links, copies it there. A

@@ -104,6 +104,8 @@ InterpreterOutcome spawn_interpreter(const std::string& program, std::string_vie
     outcome.started = true;
     int status = 0;
     pid_t waited;
+    // The breaks are ignored while the child runs: only another signal can
+    // interrupt this wait, which is then taken up again.
     do {
       waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
@@ -150,7 +152,9 @@ int run_builtin(std::string_view command_tail) {
 int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path) {
   const HostPath archive = resolve_dos_path(std::string(archive_base) + ".ZIP");
   const HostPath file = resolve_dos_path(file_dos_path);
-  if (archive.error != 0 || file.error != 0)
+  // A FIFO would hold the archiver until a writer came, a device such as
+  // /dev/zero would be deflated without end: only files are archived.
+  if (archive.error != 0 || file.error != 0 || is_special_file(file_dos_path))
     return 1;
   const DosPathParts parts = split_dos_path(file_dos_path);
   std::string entry = std::string(parts.name) + std::string(parts.ext);

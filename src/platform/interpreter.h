@@ -26,5 +26,6 @@ InterpreterOutcome run_command_interpreter(std::string_view command_tail);
 // deflated at the best level, as the entry named by FILE's upper-case name
 // without its directory; an entry of that name is replaced, so a second
 // rollover of a day adds to the same archive. Returns the archiver's exit
-// code: 0 on success, 1 on any failure.
+// code: 0 on success, 1 on any failure, a FILE that is no regular file (but
+// the null device, archived empty) included.
 int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path);

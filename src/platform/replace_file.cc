@@ -10,6 +10,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/user_break.h"
 
 namespace {
 
@@ -126,9 +127,17 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
-    // A device or a FIFO: nothing to keep, written as it is.
-    if (int code = create_writer(replacement.writer, target))
-      return code;
+    // A device or a FIFO: nothing to keep, written as it is. Opening a FIFO
+    // waits for its reader; a break ends that wait and the run.
+    int fd;
+    while ((fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                        0666)) < 0 &&
+           errno == EINTR) {
+      check_user_break();
+    }
+    if (fd < 0)
+      return dos_error_code(errno, true);
+    start_writer(replacement.writer, fd);
     replacement.target_path = target;
     return 0;
   }

@@ -16,7 +16,9 @@
 //   - An existing target that this program may not write is refused (5), as
 //     opening it for writing would be.
 //   - A target that is no regular file (the null device, a FIFO, a terminal)
-//     is written directly, as before: there is nothing to keep.
+//     is written directly, as before: there is nothing to keep. A FIFO
+//     without a reader holds begin_replacement until one comes or a break
+//     ends the run (255).
 #pragma once
 
 #include <string>

@@ -29,6 +29,7 @@
 #include "platform/ascii.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
+#include "platform/user_break.h"
 #include "platform/write_all.h"
 
 namespace {
@@ -69,7 +70,11 @@ void flush(TerminalRenderer& renderer) {
   int error = write_all(renderer.fd, renderer.out);
   renderer.out.clear();
   if (error != 0) {
-    renderer.fd = -1;  // the exit handler's frames go nowhere
+    // A terminal that failed gets no more frames, not even the exit
+    // handler's; after a break that ended a wait for it, the exit handler's
+    // frames still show how the run ended.
+    if (error != EINTR)
+      renderer.fd = -1;
     fail_io(error, true);
   }
 }
@@ -164,7 +169,10 @@ size_t answer_at_end(std::string_view bytes) {
 // Reads the terminal's answer to the cursor question and nothing after it:
 // byte by byte up to the "R" that ends it, for at most 200 ms. Keys the user
 // typed meanwhile are the shell's: they go back to the terminal's input, and
-// the row is then unknown (0), as it is without an answer.
+// the row is then unknown (0), as it is without an answer. A break does not
+// cut the wait short: the answer would then reach the shell as typed keys.
+// The wait is short anyway, and the break ends the run at the next check,
+// once the terminal's settings are back.
 int read_cursor_reply(int fd) {
   std::string bytes;
   size_t answer = std::string::npos;
@@ -224,7 +232,9 @@ int query_cursor_row() {
           write_all(opened ? fd : 1, "\x1b[6n") == 0) {
         row = read_cursor_reply(fd);
       }
-      ::tcsetattr(fd, TCSANOW, &saved);
+      // The user's settings come back whatever interrupts.
+      while (::tcsetattr(fd, TCSANOW, &saved) != 0 && errno == EINTR) {
+      }
     }
   }
   if (opened)

@@ -113,8 +113,10 @@ bool LineReader::refill() {
   for (;;) {
     ssize_t got = ::read(fd_, buffer_.data() + base, kReadBufferSize);
     if (got < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR) {
+        check_user_break();  // a read that a break interrupted ends the run
         continue;
+      }
       fail_io(errno, false);
     }
     base_ = base;

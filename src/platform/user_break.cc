@@ -1,7 +1,8 @@
 // User break. The handler only sets a flag; the programs test it with
-// check_user_break at line and screen-write boundaries. SA_RESTART keeps a
-// break from interrupting reads and writes that are under way. SIGPIPE is
-// ignored, so a closed pipe is a write error (EPIPE) like any other.
+// check_user_break at line and screen-write boundaries. Without SA_RESTART a
+// break also ends a call that waits, with EINTR (user_break.h says what the
+// host layer then does). SIGPIPE is ignored, so a closed pipe is a write
+// error (EPIPE) like any other.
 #include "platform/user_break.h"
 
 #include <signal.h>
@@ -23,7 +24,7 @@ void install_user_break_handler() {
   struct sigaction action {};
   action.sa_handler = on_break_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;  // no SA_RESTART: a break interrupts a call that waits
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
   // A break that the starting process had blocked (and one already waiting)
@@ -42,6 +43,10 @@ void install_user_break_handler() {
 void check_user_break() {
   if (__builtin_expect(break_pending != 0, 0) && checking)
     end_process(kUserBreak);
+}
+
+bool user_break_due() {
+  return break_pending != 0 && checking;
 }
 
 void stop_user_break_checking() {

@@ -2,6 +2,17 @@
 // line and screen-write boundaries and then end with 255 through the exit
 // handler, never in the middle of writing a line to a file.
 //
+// A break also interrupts every wait: the handlers are installed without
+// SA_RESTART, so a call that blocks (opening a FIFO for writing, a read or
+// write that waits for a pipe, a terminal or a slow disk, a pause) returns
+// EINTR. The host layer's one rule for that: when user_break_due(), the wait
+// is given up (where the process may end there, by check_user_break; where it
+// may not, such as anything a destructor reaches, by giving the error back,
+// which dos_error_code then reads as 255); otherwise (checking is off in the
+// exit handler, or another signal came) the call is made again. Writes to a
+// regular file are never interrupted by a signal, so no line of a file is cut
+// by a break; a pipe or terminal that a write waited for may get part of one.
+//
 // Installing the handlers also sets SIGPIPE to ignored: a write to a pipe
 // that nobody reads any more (vantole VANTOLE.CFG | true) then fails with
 // EPIPE and ends the run as a failed write (101) instead of killing the
@@ -15,6 +26,10 @@ void install_user_break_handler();
 
 // Ends the process with 255 when a break is pending and checking is on.
 void check_user_break();
+
+// True when a break is pending and checking is on: what check_user_break
+// ends the process for, and what makes an interrupted wait give up.
+bool user_break_due();
 
 // The exit handler switches checking off for the rest of the run.
 void stop_user_break_checking();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/user_break.h"
+
 namespace {
 
 constexpr int kWritablePollMs = 100;
@@ -15,11 +17,15 @@ int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR) {
+        if (user_break_due())
+          return EINTR;
         continue;
+      }
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, kWritablePollMs);
+        if (::poll(&p, 1, kWritablePollMs) < 0 && errno == EINTR && user_break_due())
+          return EINTR;
         continue;
       }
       return errno;

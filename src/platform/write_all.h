@@ -1,10 +1,16 @@
 // Writing a whole buffer to a descriptor: the one write loop of the host
-// layer, used for files, copies and the terminal. A write that an interrupt
-// cut short (EINTR) is repeated; a descriptor that would block (EAGAIN, a
-// non-blocking terminal or pipe) is waited for with poll and written again.
+// layer, used for files, copies and the terminal. A descriptor that would
+// block (EAGAIN, a non-blocking terminal or pipe) is waited for with poll and
+// written again. A write or a wait that a signal interrupted (EINTR) gives up
+// when a break is due (user_break.h) and is repeated otherwise: the caller
+// gets EINTR back and ends the run as the break, or, where it may not end it
+// (a destructor's flush), drops the rest. Writes to a regular file are never
+// interrupted, so only a pipe, a FIFO or a terminal can be left with part
+// of the bytes.
 #pragma once
 
 #include <string_view>
 
-// Writes all of `bytes` to `fd`. Returns 0, or the errno of the failed write.
+// Writes all of `bytes` to `fd`. Returns 0, or the errno of the failed write
+// (EINTR: a break is due; the bytes not written yet are not).
 int write_all(int fd, std::string_view bytes);

@@ -66,12 +66,18 @@ void write_no_entries(RunContext& context, const std::string& path) {
   finish_bulletin(bulletin);
 }
 
-// Whether the mail log opens for reading; a failure to close it again ends
-// the run with its code.
+// Whether the mail log opens for reading. Only a log that is not there (file
+// or path not found) is a missing log: any other failure to open it (a
+// broken disk, no permission, no descriptor left, no regular file), and a
+// failure to close it again, ends the run with its code and leaves every
+// bulletin as it was.
 bool log_opens(const std::string& log_path) {
   LineReader log;
-  if (open_for_reading(log, log_path) != 0)
-    return false;
+  if (int error = open_for_reading(log, log_path)) {
+    if (error == kFileNotFound || error == kPathNotFound)
+      return false;
+    end_process(error);
+  }
   if (int error = close_reader(log))
     end_process(error);
   return true;

@@ -1,9 +1,14 @@
 #include "common/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/failure.h"
@@ -180,6 +185,41 @@ TEST(Console, AUserBreakIsActedOnAtTheNextScreenWrite) {
   code = run_to_end([&] { clear_to_eol(console); });
   clear_user_break();
   EXPECT_EQ(code, kUserBreak);
+}
+
+// On a terminal a pause waits, and a break ends it at once with the run.
+// The renderer draws here to the null device.
+TEST(Console, ABreakEndsAPause) {
+  install_user_break_handler();
+  clear_user_break();
+  Console console = colour_model_console();
+  start_renderer(console.renderer, colour_host(), console.screen.width);
+  console.renderer.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(console.renderer.fd, 0);
+  console.rendering = true;
+  const pthread_t pausing = ::pthread_self();
+  std::thread breaker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(pausing, SIGINT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const int code = run_to_end([&] { pause_ms(console, 3000); });
+  const auto paused = std::chrono::steady_clock::now() - start;
+  breaker.join();
+  clear_user_break();
+  EXPECT_EQ(code, kUserBreak);
+  EXPECT_LT(paused, std::chrono::milliseconds(1000));
+  ::close(console.renderer.fd);
+  console.rendering = false;
+
+  // Without a break the pause is whole.
+  console.rendering = true;
+  console.renderer.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const auto whole_start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_to_end([&] { pause_ms(console, 200); }), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - whole_start, std::chrono::milliseconds(200));
+  ::close(console.renderer.fd);
+  console.rendering = false;
 }
 
 // A deferred number reaches the screen, in the colour set when it was

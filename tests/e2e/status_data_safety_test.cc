@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -98,14 +99,63 @@ TEST_F(DataSafety, AnOverflowWhileWritingKeepsTheOldBulletin) {
 }
 
 // Without a log the Import bulletin is copied to the Export bulletin; a copy
-// that fails leaves the Export bulletin as it was.
+// that fails (a full disk), or that a break interrupts (its read, here every
+// one), leaves the Export bulletin as it was, and the break ends the run.
 TEST_F(DataSafety, AFailedCopyKeepsTheOldExportBulletin) {
   fs::remove(board.dir / "HALDO.LOG");
-  const ProgramRun result = run_failing(
-      {{"FAIL_CALL", "write"}, {"FAIL_PATH", "BLT2"}, {"FAIL_COUNT", "0"}, {"FAIL_ERRNO", "28"}});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(get("BLT1").find("No Entries Found!"), std::string::npos);
-  EXPECT_EQ(get("BLT2"), kOldExport);
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> fail;
+    int exit_code;
+  } cases[] = {
+      {"full disk",
+       {{"FAIL_CALL", "write"}, {"FAIL_PATH", "BLT2"}, {"FAIL_COUNT", "0"}, {"FAIL_ERRNO", "28"}},
+       1},
+      {"break",
+       {{"FAIL_CALL", "read"},
+        {"FAIL_PATH", "BLT1"},
+        {"FAIL_COUNT", "0"},
+        {"FAIL_SIGNAL", std::to_string(SIGINT)},
+        {"FAIL_ERRNO", std::to_string(EINTR)}},
+       255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.fail_calls = c.fail;
+    options.timeout_seconds = 10;
+    const ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(get("BLT1").find("No Entries Found!"), std::string::npos);
+    EXPECT_EQ(get("BLT2"), kOldExport);
+  }
+}
+
+// Only a log that is not there is a missing log. A log that fails to open
+// for another reason (a broken disk, no permission, no descriptor left)
+// ends the run through the exit handler with its code: no "No Entries
+// Found" bulletins, which the next rollover would archive as the month.
+TEST_F(DataSafety, ALogThatFailsToOpenEndsTheRunAndKeepsTheBulletins) {
+  const struct {
+    const char* errno_text;
+    int exit_code;
+  } cases[] = {{"5", 100}, {"13", 5}, {"24", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errno_text);
+    fs::remove(board.dir / "VANTOLE.ERR");
+    const ProgramRun result = run_failing({{"FAIL_CALL", "open"},
+                                           {"FAIL_PATH", "HALDO.LOG"},
+                                           {"FAIL_OPEN", "read"},
+                                           {"FAIL_ERRNO", c.errno_text}});
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
+    EXPECT_EQ(get("BLT1"), kOldImport);
+    EXPECT_EQ(get("BLT2"), kOldExport);
+    EXPECT_FALSE(has("BLT3"));
+    const std::string records = get("VANTOLE.ERR");
+    EXPECT_NE(records.find(exit_record(c.exit_code)), std::string::npos) << records;
+    EXPECT_EQ(records.find("Unable to locate"), std::string::npos) << records;
+  }
 }
 
 // An error file that cannot be opened for reading (its permissions, a broken
@@ -235,29 +285,34 @@ TEST_F(DataSafety, ControlBytesOfConferenceNamesAreQuestionMarks) {
   }
 }
 
-// Memory that runs out ends the run as heap overflow, 203, with its record:
-// a log without line ends read with too little memory for its one line.
-TEST_F(DataSafety, MemoryThatRunsOutEndsWith203) {
-  put("VANTOLE.CFG", config_text("PCB", "BRIGHT", "/DEV/ZERO"));
+// A log of one line without an end (a sparse 1 GiB file of zero bytes),
+// read with far less memory than the line: the scan only looks at the line
+// buffer of a line, so it reads to the end and finds no starting date.
+TEST_F(DataSafety, AGigabyteLineCostsNoMemory) {
+  put("VANTOLE.CFG", config_text("PCB", "BRIGHT", "ZEROS.LOG"));
+  put("ZEROS.LOG", "");
+  fs::resize_file(board.dir / "ZEROS.LOG", 1L << 30);
   RunOptions options;
   options.address_space_limit = 512L << 20;
   const ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
-  EXPECT_EQ(result.exit_code, 203);
-  EXPECT_NE(result.output.find("Error: 203"), std::string::npos) << result.output;
-  EXPECT_NE(get("VANTOLE.ERR").find(exit_record(203, "/DEV/ZERO")), std::string::npos);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(get("VANTOLE.ERR").find("\r\nError in ZEROS.LOG, starting date not found\r\n"),
+            std::string::npos);
   EXPECT_EQ(get("BLT1"), kOldImport);
 }
 
-// A configuration that is one line without an end: the run still stops at
-// a break.
+// A configuration that is one line without an end (a sparse file of a
+// terabyte of zero bytes): the run still stops at a break.
 TEST_F(DataSafety, ALineThatNeverEndsCanBeInterrupted) {
+  put("ZEROS.CFG", "");
+  fs::resize_file(board.dir / "ZEROS.CFG", 1L << 40);
   RunOptions options;
   options.timeout_seconds = 20;
   options.while_running = [](pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGTERM);
   };
-  const ProgramRun result = run({"/dev/zero"}, kToday, options);
+  const ProgramRun result = run({"ZEROS.CFG"}, kToday, options);
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_NE(get("VANTOLE.ERR").find("\r\nUser Termination\r\n"), std::string::npos);
 }

@@ -152,6 +152,27 @@ TEST_F(Rollover, StartsTheInterpreterOncePerFile) {
   EXPECT_TRUE(has("FIDONET.TOT"));
 }
 
+// The monthly totals take each bulletin's totals line as far as its first
+// 1024 bytes (our own bulletins' lines are far shorter), and a bulletin is
+// never held in memory beyond that: one that is a single line of a
+// gigabyte (a sparse file) is read with 512 MB of address space. An
+// interpreter that only records stands in for the archiver.
+TEST_F(Rollover, ABulletinsTotalsLineIsReadUpTo1024Bytes) {
+  RunOptions options;
+  options.env = {{"COMSPEC", recording_interpreter()}, {"RECORD", (board.dir / "record").string()}};
+  options.address_space_limit = 512L << 20;
+  put("BLT1", dos_lines({"heading", "  " + std::string(3000, 'x'), "last line"}));
+  fs::resize_file(board.dir / "BLT2", 0);
+  fs::resize_file(board.dir / "BLT2", 1L << 30);
+  const ProgramRun result = run_on(kFirstOfFebruary, options);
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  const std::string totals = get("FIDONET.TOT");
+  const size_t record = totals.find("@X0DExport: ");
+  ASSERT_NE(record, std::string::npos) << totals;
+  EXPECT_EQ(totals.substr(record),
+            dos_lines({"@X0DExport: ", "@X0BImport: " + std::string(1022, 'x'), ""}));
+}
+
 // An archiver that fails: the old log is kept beside the archive, named in
 // a record right after the failure's; the bulletins' exit codes are not
 // examined, so the monthly totals are updated all the same.

@@ -2,17 +2,12 @@
 // set by faketime, comparing every file it writes byte for byte with the
 // expected files in tests/fixtures/e2e/. Set UPDATE_FIXTURES=1 to rewrite
 // the expected files from the program (then read every changed byte).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/status_board.h"
@@ -154,43 +149,34 @@ TEST_F(StatusRun, FullDiskWhileWritingABulletinIsWriteFault) {
 
 namespace {
 
-// The log is a FIFO: the program reads what there is and waits in the scan
-// for more. A break then, and one more line, end the run at that line.
-TEST_F(StatusRun, UserBreakDuringTheScanEndsWith255) {
+// A break that comes while the log is opened or read (the call the signal
+// interrupted, here every one of them) ends the run with 255 and its
+// record: the call is not made again and again.
+TEST_F(StatusRun, ABreakThatInterruptsTheLogsOpenOrReadEndsWith255) {
   put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
-  const fs::path fifo = board.dir / "HALDO.LOG";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Read and write, so that opening it for reading never waits for a writer.
-  const int log = open(fifo.c_str(), O_RDWR);
-  ASSERT_GE(log, 0);
-  const std::string first =
-      dos_lines({"12-22-26 08:00:00 Start", "12-22-26 08:00:01 Area A ... 1 message"});
-  ASSERT_EQ(write(log, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  RunOptions options;
-  options.while_running = [log](pid_t pid) {
-    // Nothing left unread: the scan has read it and waits.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int unread = 1;
-    while (std::chrono::steady_clock::now() < deadline && ioctl(log, FIONREAD, &unread) == 0 &&
-           unread > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::string more = dos_lines({"12-22-26 08:00:02 Area A ... 1 message"});
-    EXPECT_EQ(write(log, more.data(), more.size()), static_cast<ssize_t>(more.size()));
-  };
-  ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
-  close(log);
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("User Termination"), std::string::npos) << result.output;
-  std::string record = get("VANTOLE.ERR");
-  EXPECT_NE(record.find("HALDO.LOG\r\nTermination Error: 12-22-26 - 09:30p\r\nUser "
-                        "Termination\r\n**************************************************"
-                        "************\r\n"),
-            std::string::npos)
-      << record;
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  for (const char* call : {"open", "read"}) {
+    SCOPED_TRACE(call);
+    fs::remove(board.dir / "VANTOLE.ERR");
+    RunOptions options;
+    options.fail_calls = {{"FAIL_CALL", call},
+                          {"FAIL_OPEN", "read"},
+                          {"FAIL_PATH", "HALDO.LOG"},
+                          {"FAIL_COUNT", "0"},
+                          {"FAIL_SIGNAL", std::to_string(SIGINT)},
+                          {"FAIL_ERRNO", std::to_string(EINTR)}};
+    options.timeout_seconds = 10;
+    ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_NE(result.output.find("Abnormal Exit"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("User Termination"), std::string::npos) << result.output;
+    std::string record = get("VANTOLE.ERR");
+    EXPECT_NE(record.find("HALDO.LOG\r\nTermination Error: 12-22-26 - 09:30p\r\nUser "
+                          "Termination\r\n**************************************************"
+                          "************\r\n"),
+              std::string::npos)
+        << record;
+  }
 }
 
 }  // namespace

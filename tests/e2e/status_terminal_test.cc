@@ -4,7 +4,6 @@
 // than 25 rows, and words drawn while the program waits.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -200,19 +198,19 @@ TEST(StatusTerminal, SmallerTerminalsShowTheWholeRun) {
     EXPECT_EQ(run_on(rows), full) << rows << " rows";
 }
 
-// A configuration that is slow to come (a network share; here a pipe that
-// is written only later) is waited for with "Configuring!" on the screen.
+// A configuration that is slow to come (a network share; here an open that
+// takes 3 s) is waited for with "Configuring!" on the screen.
 TEST(StatusTerminal, WordsWrittenBeforeAWaitAreSeenDuringIt) {
   Board board = lantern_board();
-  const std::filesystem::path config = board.dir / "VANTOLE.CFG";
-  const std::string text = read_bytes(config);
-  std::filesystem::remove(config);
-  ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
   std::mutex mutex;
   std::condition_variable shown;
   bool configuring = false;
   bool seen_in_time = false;
   TerminalOptions options = sysop_terminal();
+  options.run.fail_calls = {{"FAIL_CALL", "open"},
+                            {"FAIL_OPEN", "read"},
+                            {"FAIL_PATH", "VANTOLE.CFG"},
+                            {"FAIL_DELAY_MS", "3000"}};
   options.on_output = [&](const std::string& output) {
     std::lock_guard lock(mutex);
     if (!configuring && output.find("Configuring!") != std::string::npos) {
@@ -221,12 +219,9 @@ TEST(StatusTerminal, WordsWrittenBeforeAWaitAreSeenDuringIt) {
     }
   };
   options.run.while_running = [&](pid_t) {
-    {
-      std::unique_lock lock(mutex);
-      seen_in_time = shown.wait_for(lock, std::chrono::seconds(3), [&] { return configuring; });
-    }
-    // The configuration comes now, seen or not, so that the run ends.
-    std::ofstream(config, std::ios::binary) << text;
+    // Well before the open ends.
+    std::unique_lock lock(mutex);
+    seen_in_time = shown.wait_for(lock, std::chrono::seconds(2), [&] { return configuring; });
   };
   const ProgramRun run = run_on_terminal("./vantole", {"VANTOLE.CFG"}, board.dir, options);
   remove_board(board);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/user_break.h"
+
 namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -64,6 +66,20 @@ TEST(Failure, DosErrorCodes) {
   for (const Case& c : cases) {
     EXPECT_EQ(dos_error_code(c.host_errno, c.writing), c.code) << c.host_errno;
   }
+}
+
+// A call that a break interrupted is the break; without one pending, an
+// interrupted call is a failed read or write like any other.
+TEST(Failure, AnInterruptedCallIsTheUserBreakWhileOneIsPending) {
+  clear_user_break();
+  EXPECT_EQ(dos_error_code(EINTR, false), 100);
+  EXPECT_EQ(dos_error_code(EINTR, true), 101);
+  request_user_break();
+  EXPECT_EQ(dos_error_code(EINTR, false), 255);
+  EXPECT_EQ(dos_error_code(EINTR, true), 255);
+  EXPECT_EQ(run_to_end([] { fail_io(EINTR, true); }), 255);
+  EXPECT_EQ(dos_error_code(EIO, false), 100);
+  clear_user_break();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -134,9 +136,54 @@ TEST_F(FilesTest, FileOpens) {
   EXPECT_FALSE(file_opens("T:\\MISSING"));
   EXPECT_FALSE(file_opens("T:\\SUB"));
   EXPECT_FALSE(file_opens("Q:\\LOG"));
-  // A named pipe that nobody writes to opens at once, without waiting.
+}
+
+// Only a regular file or the null device opens for reading: a FIFO (with
+// no writer, so an open that waits never ends), a socket, a device or a
+// link to one is access denied, at once, for every way of reading by DOS
+// path. The null device, by any name, reads as empty.
+TEST_F(FilesTest, OnlyRegularFilesAndTheNullDeviceOpenForReading) {
+  ::alarm(10);  // a wait ends the test here instead of holding it
   ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
-  EXPECT_TRUE(file_opens("T:\\PIPE"));
+  fs::create_symlink("/dev/zero", root / "zero");
+  fs::create_symlink("/dev/null", root / "empty");
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (root / "sock").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  for (const char* path : {"T:\\PIPE", "T:\\ZERO", "/DEV/ZERO", "T:\\SOCK", "/DEV/TTY"}) {
+    SCOPED_TRACE(path);
+    LineReader reader;
+    EXPECT_EQ(open_for_reading(reader, path), 5);
+    EXPECT_FALSE(reader_is_open(reader));
+    EXPECT_FALSE(file_opens(path));
+    EXPECT_EQ(copy_file(path, "T:\\OUT"), 5);
+    EXPECT_FALSE(fs::exists(root / "OUT"));
+  }
+  for (const char* path : {"NUL", "T:\\SUB\\nul", "T:\\EMPTY", "/DEV/NULL"}) {
+    SCOPED_TRACE(path);
+    LineReader reader;
+    ASSERT_EQ(open_for_reading(reader, path), 0);
+    std::string_view line;
+    EXPECT_FALSE(read_line(reader, line));
+    EXPECT_TRUE(file_opens(path));
+    EXPECT_EQ(copy_file(path, "T:\\OUT"), 0);
+    EXPECT_EQ(contents(root / "OUT"), "");
+  }
+  EXPECT_TRUE(is_special_file("T:\\PIPE"));
+  EXPECT_TRUE(is_special_file("T:\\ZERO"));
+  EXPECT_TRUE(is_special_file("T:\\SUB"));
+  EXPECT_FALSE(is_special_file("T:\\LOG"));
+  EXPECT_FALSE(is_special_file("T:\\EMPTY"));
+  EXPECT_FALSE(is_special_file("NUL"));
+  EXPECT_FALSE(is_special_file("T:\\MISSING"));
+  ::close(socket);
+  ::alarm(0);
 }
 
 TEST_F(FilesTest, SameFileByInodeOrByResolvedPath) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -166,6 +167,22 @@ TEST_F(InterpreterTest, BuiltInArchiverAddsAndReplacesEntries) {
       0);
   EXPECT_EQ(zip_entries(archive), (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
                                                          {"BLT1", ZIP_CM_DEFLATE, "second\r\n"}}));
+}
+
+// The archiver takes files only: a FIFO (whose open would wait for a
+// writer) and a link to /dev/zero (bytes without end) fail at once, and no
+// archive is made; the null device is archived as an empty entry.
+TEST_F(InterpreterTest, BuiltInArchiverTakesOnlyFiles) {
+  ::alarm(10);  // a wait ends the test here instead of holding it
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\PIPE"), 1);
+  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\ZERO"), 1);
+  EXPECT_FALSE(fs::exists(dir / "VT020194.ZIP"));
+  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\NUL"), 0);
+  EXPECT_EQ(zip_entries(dir / "VT020194.ZIP"),
+            (std::vector<ZipEntry>{{"NUL", ZIP_CM_DEFLATE, ""}}));
+  ::alarm(0);
 }
 
 TEST_F(InterpreterTest, BuiltInFailsOtherCommands) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "platform/user_break.h"
 
 namespace {
 
@@ -36,6 +39,99 @@ TEST(WriteAll, WaitsForANonBlockingPipeAndWritesEveryByte) {
   ::close(fds[0]);
   EXPECT_EQ(received.size(), bytes.size());
   EXPECT_TRUE(received == bytes);
+}
+
+// A pipe that nobody reads for now, full: the next write waits.
+struct FullPipe {
+  int read_end = -1;
+  int write_end = -1;
+};
+
+FullPipe full_pipe() {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (::write(fds[1], block.data(), block.size()) > 0) {
+  }
+  ::fcntl(fds[1], F_SETFL, 0);
+  return {fds[0], fds[1]};
+}
+
+// Empties the pipe until its write end is closed; returns the bytes read.
+size_t drain(int fd) {
+  size_t total = 0;
+  char buffer[8192];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+    total += static_cast<size_t>(got);
+  return total;
+}
+
+void on_other_signal(int) {}
+
+// A write that waits for a pipe: a break ends the wait (EINTR, at once),
+// another signal does not (the bytes go out once the reader reads).
+TEST(WriteAll, ABreakEndsAWaitAndAnotherSignalDoesNot) {
+  install_user_break_handler();
+  struct sigaction other {};
+  other.sa_handler = on_other_signal;
+  sigemptyset(&other.sa_mask);
+  struct sigaction saved {};
+  ::sigaction(SIGUSR1, &other, &saved);
+  const pthread_t writer = ::pthread_self();
+  for (int signal : {SIGINT, SIGUSR1}) {
+    SCOPED_TRACE(signal);
+    clear_user_break();
+    FullPipe pipe = full_pipe();
+    size_t read_bytes = 0;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::pthread_kill(writer, signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      read_bytes = drain(pipe.read_end);  // a writer still waiting goes on now
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int error = write_all(pipe.write_end, std::string(100000, 'y'));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::close(pipe.write_end);
+    reader.join();
+    ::close(pipe.read_end);
+    if (signal == SIGINT) {
+      EXPECT_EQ(error, EINTR);
+      EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    } else {
+      EXPECT_EQ(error, 0);
+      EXPECT_GE(read_bytes, 100000u);
+    }
+  }
+  clear_user_break();
+  ::sigaction(SIGUSR1, &saved, nullptr);
+}
+
+// The exit handler switches checking off: its writes then wait on through a
+// break and deliver every byte. In a child process, as switching checking
+// off lasts for the whole run.
+TEST(WriteAllDeathTest, WithCheckingOffABreakDoesNotEndAWait) {
+  EXPECT_EXIT(
+      {
+        install_user_break_handler();
+        stop_user_break_checking();
+        FullPipe pipe = full_pipe();
+        const pthread_t writer = ::pthread_self();
+        size_t read_bytes = 0;
+        std::thread reader([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          ::pthread_kill(writer, SIGINT);
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          read_bytes = drain(pipe.read_end);
+        });
+        const int error = write_all(pipe.write_end, std::string(100000, 'y'));
+        ::close(pipe.write_end);
+        reader.join();
+        std::exit(error == 0 && read_bytes >= 100000 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(WriteAll, GivesBackTheErrnoOfAFailedWrite) {

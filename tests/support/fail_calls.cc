@@ -11,8 +11,12 @@
 //   FAIL_COUNT   how many matching calls fail from there (0: all; 1 when
 //                unset)
 //   FAIL_ERRNO   the errno a failing call sets
-//   FAIL_SIGNAL  instead of failing, the process sends itself this signal
-//                (9: killed at that moment)
+//   FAIL_SIGNAL  the process first sends itself this signal (9: killed at
+//                that moment); a signal it lives through is one that came
+//                during the call, which then fails (FAIL_ERRNO=4: the call
+//                the signal interrupted)
+//   FAIL_DELAY_MS  instead of failing, the call waits this many
+//                milliseconds and then runs as usual (a slow disk or share)
 //
 // Every other call goes to the C library unchanged.
 #include <dlfcn.h>
@@ -25,6 +29,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +68,12 @@ bool fails(const char* call, const char* path) {
   const long count = number("FAIL_COUNT", 1);
   if (matched < first || (count > 0 && matched >= first + count))
     return false;
+  if (const long delay = number("FAIL_DELAY_MS", 0); delay > 0) {
+    timespec left{delay / 1000, (delay % 1000) * 1000000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    return false;
+  }
   if (const long signal = number("FAIL_SIGNAL", 0); signal != 0)
     kill(getpid(), static_cast<int>(signal));
   errno = static_cast<int>(number("FAIL_ERRNO", EIO));

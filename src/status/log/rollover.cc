@@ -25,6 +25,9 @@ using enum ColourSlot;
 
 constexpr std::string_view kFreshLogName = "MAIL.$$$";
 constexpr size_t kArchiveTextLength = 200;
+// The part of a bulletin's totals line that the monthly totals take: far
+// more than the lines the bulletin writers produce.
+constexpr size_t kTotalsLineLength = 1024;
 constexpr size_t kTotalsStemLength = 8;
 // The names an old log that was not archived is kept under: base + ".LOG",
 // then ".L01" to ".L99".
@@ -77,13 +80,16 @@ void keep_old_log(RunContext& context, const std::string& base) {
   write_error_record(context);
 }
 
-// The next-to-last line of a bulletin (its month totals line) without its
-// leading spaces; empty for a bulletin of fewer than two lines. False when
-// the bulletin cannot be opened.
+// The next-to-last line of a bulletin (its month totals line), as far as
+// its first kTotalsLineLength bytes, without its leading spaces; empty for a
+// bulletin of fewer than two lines. False when the bulletin cannot be
+// opened.
 bool read_totals_text(const std::string& bulletin_path, std::string& text) {
   LineReader bulletin;
   if (open_for_reading(bulletin, bulletin_path) != 0)
     return false;
+  // Only parsed: a bulletin that is one long line costs no more memory.
+  limit_line_length(bulletin, kTotalsLineLength);
   std::string before_last;
   std::string last;
   bool any = false;

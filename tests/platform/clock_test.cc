@@ -1,0 +1,50 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/failure.h"
+#include "platform/user_break.h"
+
+namespace {
+
+void on_other_signal(int) {}
+
+// A pause ends early only for a break, which ends the run: another signal
+// that interrupts it leaves the rest of the pause to wait.
+TEST(Pause, OnlyABreakEndsItEarly) {
+  install_user_break_handler();
+  struct sigaction other {};
+  other.sa_handler = on_other_signal;
+  sigemptyset(&other.sa_mask);
+  struct sigaction saved {};
+  ::sigaction(SIGUSR1, &other, &saved);
+  const pthread_t pausing = ::pthread_self();
+  for (int signal : {SIGUSR1, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    clear_user_break();
+    std::thread sender([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::pthread_kill(pausing, signal);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int code = run_to_end([] { pause_for_ms(600); });
+    const auto paused = std::chrono::steady_clock::now() - start;
+    sender.join();
+    if (signal == SIGTERM) {
+      EXPECT_EQ(code, kUserBreak);
+      EXPECT_LT(paused, std::chrono::milliseconds(500));
+    } else {
+      EXPECT_EQ(code, 0);
+      EXPECT_GE(paused, std::chrono::milliseconds(600));
+    }
+  }
+  clear_user_break();
+  ::sigaction(SIGUSR1, &saved, nullptr);
+}
+
+}  // namespace
