@@ -20,7 +20,6 @@ namespace {
 // Every progress item of the passes stands at this column of the progress
 // row, written over whatever stands there.
 constexpr int kTrimColumn = 33;
-constexpr size_t kFieldLength = 8;
 constexpr std::string_view kTossing = "Tossing";
 
 enum class SummaryForm { kImport, kExport };
@@ -198,16 +197,13 @@ void trim_import_pass(CleanupContext& context) {
   write_line(context.temp_log);
   write_line(context.temp_log, kLogRuleLine);
 
-  // The date and the time field of the first dated line: its first token,
-  // and up to 8 characters after the first blank when a further blank
-  // follows.
-  const std::string_view parsed = line_buffer(line);
-  const size_t blank = parsed.find(' ');
-  pass.first_date.assign(parsed.substr(0, blank).substr(0, kFieldLength));
-  pass.first_time.clear();
-  if (blank != std::string_view::npos && parsed.find(' ', blank + 1) != std::string_view::npos)
-    pass.first_time.assign(parsed.substr(blank + 1, kFieldLength));
-  pass.text_column = cleanup_text_column(parsed);
+  // The date, the time field and the text column of the first dated line,
+  // by the status program's rule: the summary lines put "Area " where it
+  // reads it.
+  const FirstLineLayout layout = first_line_layout(line_buffer(line));
+  pass.first_date.assign(layout.date);
+  pass.first_time.assign(layout.time);
+  pass.text_column = layout.text_column;
   pass.first_month = pass.first_date.substr(0, 2);
   pass.current_date = pass.first_date;
   pass.last_old_date = pass.current_date;
