@@ -5,6 +5,7 @@
 
 #include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
+#include "cleanup/summary_check.h"
 #include "common/conference_sort.h"
 #include "common/console.h"
 #include "common/mail_log.h"
@@ -300,6 +301,7 @@ void trim_export_pass(CleanupContext& context) {
     }
     show_at_trim_column(context, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(context.console);
+    stop_unless_read_as_counted(context);
     rewrite_log(context, {});
   } else if (at_end(context.log)) {
     show_at_trim_column(context, kLightMagenta, "       Found end of log");
@@ -311,6 +313,7 @@ void trim_export_pass(CleanupContext& context) {
     show_at_trim_column(context, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(context.console);
     pause_ms(context.console, kShortReadingPauseMs);
+    stop_unless_read_as_counted(context);
     rewrite_log(context, {kEndOfFileNotice, kLogRuleLine});
   }
   end_export_pass(context);
