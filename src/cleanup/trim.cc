@@ -7,6 +7,7 @@
 
 #include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
+#include "cleanup/summary_check.h"
 #include "common/conference_sort.h"
 #include "common/console.h"
 #include "common/mail_log.h"
@@ -22,7 +23,6 @@ namespace {
 // Every progress item of the passes stands at this column of the progress
 // row, written over whatever stands there.
 constexpr int kTrimColumn = 33;
-constexpr size_t kFieldLength = 8;
 constexpr std::string_view kTossing = "Tossing";
 
 enum class SummaryForm { kImport, kExport };
@@ -218,16 +218,13 @@ void trim_import_pass(CleanupContext& context) {
   write_new_log_line(context);
   write_new_log_line(context, kLogRuleLine);
 
-  // The date and the time field of the first dated line: its first token,
-  // and up to 8 characters after the first blank when a further blank
-  // follows.
-  const std::string_view parsed = line_buffer(line);
-  const size_t blank = parsed.find(' ');
-  pass.first_date.assign(parsed.substr(0, blank).substr(0, kFieldLength));
-  pass.first_time.clear();
-  if (blank != std::string_view::npos && parsed.find(' ', blank + 1) != std::string_view::npos)
-    pass.first_time.assign(parsed.substr(blank + 1, kFieldLength));
-  pass.text_column = cleanup_text_column(parsed);
+  // The date, the time field and the text column of the first dated line,
+  // by the status program's rule: the summary lines put "Area " where it
+  // reads it.
+  const FirstLineLayout layout = first_line_layout(line_buffer(line));
+  pass.first_date.assign(layout.date);
+  pass.first_time.assign(layout.time);
+  pass.text_column = layout.text_column;
   pass.first_month = pass.first_date.substr(0, 2);
   pass.current_date = pass.first_date;
   pass.last_old_date = pass.current_date;
@@ -324,6 +321,7 @@ void trim_export_pass(CleanupContext& context) {
     context.start_lines += copy_log_lines(context, today) - 1;
     show_at_trim_column(context, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(context.console);
+    stop_unless_read_as_counted(context);
     rewrite_log(context, std::move(today), {});
   } else if (at_end(context.log)) {
     const int64_t end_offset = next_offset(context.log);
@@ -336,6 +334,7 @@ void trim_export_pass(CleanupContext& context) {
     show_at_trim_column(context, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(context.console);
     pause_ms(context.console, kShortReadingPauseMs);
+    stop_unless_read_as_counted(context);
     rewrite_log(context, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine});
   }
   end_export_pass(context);

@@ -6,8 +6,8 @@
 
 // The slots themselves are not moved: `order` stands in for them, and a swap
 // of two slots is a swap of two entries of `order`. Keys are computed once
-// per slot. The pivot is remembered by the slot its key belongs to; keys
-// never change during the sort, so that is the same as copying the key.
+// per slot. The pivot is remembered by its slot; keys and names never change
+// during the sort, so that is the same as copying the pivot.
 //
 // Slot numbers are unsigned 16-bit values, as the table's slot numbers are,
 // and every comparison of them is unsigned: j may step to L - 1, which is 0
@@ -22,8 +22,14 @@ std::vector<int> conference_sort_order(const std::string* names, int highest) {
   std::vector<std::string> keys(order.size());
   for (int k = 1; k <= highest; ++k)
     keys[static_cast<size_t>(k)] = upper_case(names[k]);
-  auto key = [&](uint16_t position) -> const std::string& {
-    return keys[static_cast<size_t>(order[position])];
+  // Slot a before slot b: by key, and names with equal keys by their exact
+  // bytes, so that HARDWARE and Hardware stand in the same order whichever
+  // the log named first.
+  auto before = [&](int a, int b) {
+    const size_t x = static_cast<size_t>(a);
+    const size_t y = static_cast<size_t>(b);
+    const int by_key = keys[x].compare(keys[y]);
+    return by_key != 0 ? by_key < 0 : names[a] < names[b];
   };
 
   std::vector<std::pair<uint16_t, uint16_t>> stack;
@@ -35,12 +41,11 @@ std::vector<int> conference_sort_order(const std::string* names, int highest) {
     do {
       uint16_t i = low;
       uint16_t j = high;
-      const std::string& pivot =
-          keys[static_cast<size_t>(order[static_cast<uint16_t>((low + high) / 2)])];
+      const int pivot = order[static_cast<uint16_t>((low + high) / 2)];
       do {
-        while (key(i) < pivot)
+        while (before(order[i], pivot))
           ++i;
-        while (pivot < key(j))
+        while (before(pivot, order[j]))
           --j;
         if (i <= j) {
           std::swap(order[i], order[j]);

@@ -1,7 +1,9 @@
 // The conference sort both programs use: a quicksort without recursion over
-// slots 1..highest by the upper-cased name. Its exact sequence of swaps is
-// kept, because the order it leaves equal keys in shows in the bulletins and
-// summary lines.
+// slots 1..highest by the upper-cased name, and names whose upper-cased
+// forms are equal (HARDWARE, Hardware) by their exact bytes. As the names of
+// a table differ, the order they end in depends on the names alone, not on
+// the order the log brought them in: a trimmed log's conferences stand in
+// the bulletins as the old log's did.
 #pragma once
 
 #include <cstdint>

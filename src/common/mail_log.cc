@@ -1,6 +1,5 @@
 #include "common/mail_log.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -9,7 +8,6 @@ namespace {
 
 constexpr size_t kNameLength = 24;
 constexpr size_t kCountTextLength = 8;
-constexpr size_t kTimeFieldLength = 8;
 constexpr char kBoxLine = '\xC4';
 
 // The words the parsers look for, as arrays so that their lengths are known
@@ -124,7 +122,7 @@ std::string_view line_date(std::string_view line) {
   return line.substr(0, 8);
 }
 
-int status_text_column(std::string_view first_dated_line) {
+int log_text_column(std::string_view first_dated_line) {
   constexpr size_t kSearchFrom = 9;  // column 10
   if (first_dated_line.size() <= kSearchFrom)
     return 0;
@@ -134,14 +132,17 @@ int status_text_column(std::string_view first_dated_line) {
   return static_cast<int>(space) + 2;  // 0-based index to 1-based column, plus one
 }
 
-int cleanup_text_column(std::string_view first_dated_line) {
-  size_t time_length = 0;
-  const size_t space = first_dated_line.find(' ');
-  if (space != std::string_view::npos &&
-      first_dated_line.find(' ', space + 1) != std::string_view::npos) {
-    time_length = std::min(kTimeFieldLength, first_dated_line.size() - space - 1);
+FirstLineLayout first_line_layout(std::string_view first_dated_line) {
+  constexpr size_t kTimeFrom = 9;  // column 10
+  FirstLineLayout layout;
+  layout.date = line_date(first_dated_line);
+  layout.text_column = log_text_column(first_dated_line);
+  if (layout.text_column != 0) {
+    // The space before the text column is at 0-based text_column - 2.
+    const size_t space = static_cast<size_t>(layout.text_column) - 2;
+    layout.time = first_dated_line.substr(kTimeFrom, space - kTimeFrom);
   }
-  return 11 + static_cast<int>(time_length);
+  return layout;
 }
 
 int32_t decimal_value(std::string_view text) {

@@ -57,14 +57,29 @@ bool is_dated_line(std::string_view line);
 // Columns 1-8 (the date), or fewer when the line is shorter.
 std::string_view line_date(std::string_view line);
 
-// The status program's text column: the column after the first space at or
-// after column 10, 0 when there is none.
-int status_text_column(std::string_view first_dated_line);
+// The log's text column, taken from its first dated line by both programs:
+// the column after the first space at or after column 10, 0 when there is
+// none. Both read every area line at this column.
+int log_text_column(std::string_view first_dated_line);
 
-// The clean-up program's text column: 11 + the length of the time field (the
-// at most 8 characters after the line's first space, none when no further
-// space follows).
-int cleanup_text_column(std::string_view first_dated_line);
+// What the clean-up program takes from the old log's first dated line for
+// its summary lines. The date is columns 1-8; the time field runs from
+// column 10 up to the space before the text column, so it holds no space,
+// and date, a space, the time field and a space are text_column - 1
+// characters: "Area " of a summary line stands at the text column, and a
+// summary line read as a first dated line gives the same text column.
+//
+//   08-14-95 23:59:10 Tossing mail     date 08-14-95, time 23:59:10, column 19
+//   08-14-95 23:59 Tossing mail        time 23:59, column 16
+//   08-14-95\t23:59:10 Tossing mail    time 23:59:10, column 19
+//
+// With no text column (0) the time field is empty: no area line is read.
+struct FirstLineLayout {
+  std::string_view date;
+  std::string_view time;
+  int text_column = 0;
+};
+FirstLineLayout first_line_layout(std::string_view first_dated_line);
 
 // `text` read as a signed 32-bit decimal number after leading spaces; 0 when
 // it is empty or no whole number (trailing blanks, commas, overflow).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -25,8 +26,15 @@ std::string upper(const std::string& text) {
   return result;
 }
 
+// Slot order: by upper-cased name, equal ones by their exact bytes.
+bool before(const Record& a, const Record& b) {
+  const std::string x = upper(a.name);
+  const std::string y = upper(b.name);
+  return x != y ? x < y : a.name < b.name;
+}
+
 // The quicksort run on the records themselves, swapping whole slots and
-// copying the pivot's key: the steps the shared sort must reproduce.
+// copying the pivot: the steps the shared sort must reproduce.
 void reference_sort(std::vector<Record>& slots, int highest) {
   if (highest < 1)
     return;
@@ -39,11 +47,11 @@ void reference_sort(std::vector<Record>& slots, int highest) {
     do {
       uint16_t i = low;
       uint16_t j = high;
-      const std::string pivot = upper(slots[(low + high) / 2].name);
+      const Record pivot = slots[(low + high) / 2];
       do {
-        while (upper(slots[i].name) < pivot)
+        while (before(slots[i], pivot))
           ++i;
-        while (pivot < upper(slots[j].name))
+        while (before(pivot, slots[j]))
           --j;
         if (i <= j) {
           std::swap(slots[i], slots[j]);
@@ -97,17 +105,25 @@ void expect_same_as_reference(const std::vector<std::string>& names) {
 
 using Names = std::vector<std::string>;
 
-TEST(ConferenceSortTest, OrderIgnoresCaseOfLetters) {
+TEST(ConferenceSortTest, OrderIgnoresCaseOfLettersButForEqualKeys) {
   EXPECT_EQ(sorted_names({"beta", "Alpha", "ALPHA2", "alpha"}),
-            (Names{"alpha", "Alpha", "ALPHA2", "beta"}));
-  Names mixed = sorted_names({"zeta", "General", "alpha", "GENERAL", "beta"});
-  ASSERT_EQ(mixed.size(), 5u);
-  EXPECT_EQ(mixed[0], "alpha");
-  EXPECT_EQ(mixed[1], "beta");
-  EXPECT_EQ(upper(mixed[2]), "GENERAL");  // General and GENERAL next to each other
-  EXPECT_EQ(upper(mixed[3]), "GENERAL");
-  EXPECT_NE(mixed[2], mixed[3]);
-  EXPECT_EQ(mixed[4], "zeta");
+            (Names{"Alpha", "alpha", "ALPHA2", "beta"}));
+  EXPECT_EQ(sorted_names({"zeta", "General", "alpha", "GENERAL", "beta"}),
+            (Names{"alpha", "beta", "GENERAL", "General", "zeta"}));
+}
+
+// Names that differ only in case stand in one order, whichever order the
+// log brought them in: every order of these gives the same result.
+TEST(ConferenceSortTest, OrderDoesNotDependOnTheSlots) {
+  Names names = {"Hardware", "HARD", "hardware", "HARDWARE", "Hard Ware", "hARDWARE"};
+  const Names expected = {"HARD", "Hard Ware", "HARDWARE", "Hardware", "hARDWARE", "hardware"};
+  std::sort(names.begin(), names.end());
+  int orders = 0;
+  do {
+    ASSERT_EQ(sorted_names(names), expected) << names[0] << " " << names[1] << " " << names[2];
+    ++orders;
+  } while (std::next_permutation(names.begin(), names.end()));
+  EXPECT_EQ(orders, 720);
 }
 
 TEST(ConferenceSortTest, KeysCompareByUnsignedCode) {
@@ -131,12 +147,14 @@ TEST(ConferenceSortTest, SmallTables) {
   std::string one[] = {"", "only"};
   EXPECT_EQ(conference_sort_order(one, 1), (std::vector<int>{0, 1}));
   EXPECT_EQ(sorted_names({"b", "a"}), (Names{"a", "b"}));
-  EXPECT_EQ(sorted_names({"a", "A"}), (Names{"A", "a"}));  // equal keys are swapped too
+  EXPECT_EQ(sorted_names({"a", "A"}), (Names{"A", "a"}));  // equal keys by their bytes
+  EXPECT_EQ(sorted_names({"A", "a"}), (Names{"A", "a"}));
 }
 
-TEST(ConferenceSortTest, EqualKeysEndWhereTheSwapsLeaveThem) {
+TEST(ConferenceSortTest, SwapsAsTheQuicksortDoes) {
   // Orders that drive the partitions into their corners: equal keys in
-  // different cases, runs, reversed and organ-pipe orders, a full table.
+  // different cases, equal names, runs, reversed and organ-pipe orders, a
+  // full table.
   std::mt19937 random(1501);
   std::vector<Names> inputs;
   {
@@ -179,7 +197,7 @@ TEST(ConferenceSortTest, EqualKeysEndWhereTheSwapsLeaveThem) {
     // And the result is in order.
     Names sorted = sorted_names(names);
     for (size_t k = 1; k < sorted.size(); ++k)
-      EXPECT_LE(upper(sorted[k - 1]), upper(sorted[k]));
+      EXPECT_FALSE(before({sorted[k], 0}, {sorted[k - 1], 0})) << sorted[k - 1] << " " << sorted[k];
   }
 }
 

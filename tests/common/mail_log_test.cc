@@ -119,7 +119,7 @@ TEST(MailLogTest, NamesAreCutTo24Characters) {
 TEST(MailLogTest, OtherTextColumns) {
   // A shorter time field moves the text column; "Area " must stand exactly there.
   const std::string line = "01-05-94 13:07 Area GENERAL ... 9 messages";
-  EXPECT_EQ(status_text_column(line), 16);
+  EXPECT_EQ(log_text_column(line), 16);
   EXPECT_EQ(parse_import_area_line(line, 16).count, 9);
   EXPECT_TRUE(parse_import_area_line(line, 19).name.empty());
   EXPECT_TRUE(parse_import_area_line(line, 0).name.empty());  // no text column
@@ -138,24 +138,52 @@ TEST(MailLogTest, DatedLines) {
   EXPECT_EQ(line_date("01-05"), "01-05");
 }
 
-TEST(MailLogTest, TextColumns) {
+TEST(MailLogTest, FirstLineLayouts) {
   struct Case {
     std::string line;
-    int status;
-    int cleanup;
+    std::string date;
+    std::string time;
+    int column;
   } cases[] = {
-      {"01-05-94 13:07:55 Tossing mail", 19, 19},
-      {"01-05-94 13:07 Area X", 16, 19},  // the clean-up program takes 8 characters
-      {"01-05-94 1:2 X", 14, 16},         // fewer where the line ends sooner
-      {"01-05-94 13:07:55", 0, 11},       // no space after the time
-      {"01-05-94  13:07:55 X", 11, 19},   // a space in column 10
-      {"01-05-94", 0, 11},
-      {"01-05-94 13:07:55 ", 19, 19},
+      {"01-05-94 13:07:55 Tossing mail", "01-05-94", "13:07:55", 19},
+      {"01-05-94 13:07 Area X", "01-05-94", "13:07", 16},
+      {"01-05-94 3:07:55 Tossing mail", "01-05-94", "3:07:55", 18},
+      {"01-05-94 13:07:55.42 Tossing mail", "01-05-94", "13:07:55.42", 22},
+      {"01-05-94\t13:07:55 Tossing mail", "01-05-94", "13:07:55", 19},  // a tab after the date
+      {"01-05-94 1:2 X", "01-05-94", "1:2", 14},
+      {"01-05-94  13:07:55 X", "01-05-94", "", 11},  // a space in column 10
+      {"01-05-94 13:07:55 ", "01-05-94", "13:07:55", 19},
+      {"01-05-9 13:07:55 X", "01-05-9 ", "3:07:55", 18},  // the date is columns 1-8
+      // No space at or after column 10: no text column, no time field.
+      {"01-05-94 13:07:55", "01-05-94", "", 0},
+      {"01-05-94 Tossing", "01-05-94", "", 0},
+      {"01-05-94", "01-05-94", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(status_text_column(c.line), c.status);
-    EXPECT_EQ(cleanup_text_column(c.line), c.cleanup);
+    EXPECT_EQ(log_text_column(c.line), c.column);
+    const FirstLineLayout layout = first_line_layout(c.line);
+    EXPECT_EQ(layout.date, c.date);
+    EXPECT_EQ(layout.time, c.time);
+    EXPECT_EQ(layout.text_column, c.column);
+    if (c.column == 0)
+      continue;
+    // A summary line in this layout has "Area " at the text column, reads
+    // back there, and, read as a log's first dated line, gives the same text
+    // column.
+    const std::string import = import_summary_line(layout.date, layout.time, "Hard Ware", 12);
+    const std::string exported = export_summary_line(layout.date, layout.time, "Hard Ware", -3);
+    for (const std::string& summary : {import, exported}) {
+      SCOPED_TRACE(summary);
+      EXPECT_EQ(summary.substr(static_cast<size_t>(c.column) - 1, 5), "Area ");
+      EXPECT_EQ(log_text_column(summary), c.column);
+    }
+    const AreaLine import_read = parse_import_area_line(import, c.column);
+    EXPECT_EQ(import_read.name, "Hard Ware");
+    EXPECT_EQ(import_read.count, 12);
+    const AreaLine export_read = parse_export_area_line(exported, c.column);
+    EXPECT_EQ(export_read.name, "Hard Ware");
+    EXPECT_EQ(export_read.count, -3);
   }
 }
 
@@ -210,8 +238,8 @@ TEST(MailLogTest, SummaryLinesReadBackAsAreaLines) {
   EXPECT_EQ(export_summary_line("08-14-95", "23:59:10", "X", -7),
             "08-14-95 23:59:10 Area X: -7 message(s)");
 
-  const int column = status_text_column(import);
-  EXPECT_EQ(column, cleanup_text_column(import));
+  const int column = log_text_column(import);
+  EXPECT_EQ(column, 19);
   AreaLine a = parse_import_area_line(import, column);
   EXPECT_EQ(a.name, "alpha");
   EXPECT_EQ(a.count, 2);

@@ -1,11 +1,13 @@
 // What a trim must keep: the status program counts every message exactly
-// once, before and after. On generated logs, vantole's bulletins of the log
-// and of its trimmed version are the same byte for byte; and a trim killed
-// at any moment leaves a whole log, and the runs after it give the same
-// bulletins.
+// once, before and after. On generated logs, in every layout of the time
+// field and with names that differ only in case, vantole's bulletins (the
+// Import, Export and Last-import bulletins and the networks bulletins) of
+// the log and of its trimmed version are the same byte for byte; a log whose
+// summary the status program could not read back is left as it is; and a
+// trim killed at any moment leaves a whole log, and the runs after it give
+// the same bulletins.
 #include <signal.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,61 @@ namespace {
 
 const char* kWhen = "2026-12-18 13:00:00";
 
+// A network whose line HARD selects the first of HARDWARE and Hardware in
+// the table's sorted order, and one of beginnings in either case.
+const std::vector<std::string> kNetworks = {
+    "IMPORT:HARDIMP", "EXPORT:HARDEXP", "Hard Net", "HARD",  "GENERAL",  // the first network
+    "IMPORT:MIXIMP",  "EXPORT:MIXEXP",  "Mix Net",  "hardw", "C",       "P", "S", "m"};
+
+const char* const kBulletins[] = {"BLT1", "BLT2", "BLT3", "HARDIMP", "HARDEXP", "MIXIMP", "MIXEXP"};
+
+// The time field of the log's dated lines, which the tosser may write in
+// other forms than HH:MM:SS.
+enum class Layout { kStandard, kMinutes, kShortHour, kHundredths, kTabAfterDate };
+
+// `log` (lines "MM-DD-YY HH:MM:SS text") with every dated line in `layout`.
+std::string in_layout(const std::string& log, Layout layout) {
+  std::string out;
+  for (size_t start = 0; start < log.size();) {
+    const size_t end = log.find("\r\n", start);
+    std::string line = log.substr(start, end - start);
+    start = end + 2;
+    if (line.size() > 18 && line[2] == '-' && line[5] == '-' && line[8] == ' ' && line[17] == ' ') {
+      const std::string date = line.substr(0, 8);
+      std::string time = line.substr(9, 8);
+      const std::string text = line.substr(18);
+      char after_date = ' ';
+      switch (layout) {
+        case Layout::kStandard:
+          break;
+        case Layout::kMinutes:
+          time = time.substr(0, 5);
+          break;
+        case Layout::kShortHour:
+          if (time[0] == '0')
+            time.erase(0, 1);
+          break;
+        case Layout::kHundredths:
+          time += "." + time.substr(6, 2);
+          break;
+        case Layout::kTabAfterDate:
+          after_date = '\t';
+          break;
+      }
+      line = date + after_date + time + " " + text;
+    }
+    out += line + "\r\n";
+  }
+  return out;
+}
+
 class CleanupTotals : public StatusRun {
  protected:
   void SetUp() override {
     StatusRun::SetUp();
-    put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+    put("VANTOLE.CFG", dos_lines({"The Lantern Room BBS", "unused second line", "Rime", "HALDO.LOG",
+                                  "BLT1", "BLT2", "BLT3", "PCB", "BRIGHT", "NETWORKS.LST"}));
+    put("NETWORKS.LST", dos_lines(kNetworks));
   }
 
   void make_log(const std::vector<std::string>& options) {
@@ -32,43 +84,14 @@ class CleanupTotals : public StatusRun {
     ASSERT_EQ(run_program(build_path("mklog"), args, board.dir).exit_code, 0);
   }
 
-  // What vantole's three bulletins of the log as it is now count: the
-  // cells of the Import and Export bulletins in name order (conferences
-  // whose names differ only in case may stand in either order), their
-  // totals lines, and the Last-import bulletin.
+  // vantole's bulletins of the log as it is now, whole.
   std::vector<std::string> bulletins() {
     const ProgramRun result = run({"VANTOLE.CFG"}, kWhen);
     EXPECT_EQ(result.exit_code, 0) << result.output;
-    return {counted(get("BLT1")), counted(get("BLT2")), get("BLT3")};
-  }
-
-  // The cells of a PCB table bulletin, sorted, and its last three lines.
-  static std::string counted(const std::string& bulletin) {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < bulletin.size();) {
-      const size_t end = bulletin.find("\r\n", start);
-      lines.push_back(bulletin.substr(start, end - start));
-      start = end + 2;
-    }
-    std::vector<std::string> cells;
-    for (size_t k = 5; k + 4 < lines.size(); ++k) {
-      // Each cell begins with White, "@X0F".
-      for (size_t at = lines[k].find("@X0F"); at != std::string::npos;) {
-        const size_t next = lines[k].find("@X0F", at + 4);
-        std::string cell = lines[k].substr(at, next == std::string::npos ? next : next - at);
-        while (!cell.empty() && cell.back() == ' ')
-          cell.pop_back();
-        cells.push_back(cell);
-        at = next;
-      }
-    }
-    std::sort(cells.begin(), cells.end());
-    std::string text;
-    for (const std::string& cell : cells)
-      text += cell + "\n";
-    for (size_t k = lines.size() > 3 ? lines.size() - 3 : 0; k < lines.size(); ++k)
-      text += lines[k] + "\n";
-    return text;
+    std::vector<std::string> files;
+    for (const char* name : kBulletins)
+      files.push_back(get(name));
+    return files;
   }
 
   ProgramRun trim(RunOptions options = {}) {
@@ -94,6 +117,87 @@ TEST_F(CleanupTotals, TheStatusProgramCountsTheSameBeforeAndAfter) {
     EXPECT_EQ(bulletins(), before);
     // A second trim of the trimmed log changes no total.
     ASSERT_EQ(trim().exit_code, 0);
+    EXPECT_EQ(bulletins(), before);
+  }
+}
+
+// The log's first line, then `lines`, then the rest of the log.
+std::string after_first_line(const std::string& log, const std::vector<std::string>& lines) {
+  const size_t second = log.find("\r\n") + 2;
+  return log.substr(0, second) + dos_lines(lines) + log.substr(second);
+}
+
+// In every layout of the time field, and whichever of two names that differ
+// only in case the log names first: the same bulletins before and after a
+// trim, and after a second trim.
+TEST_F(CleanupTotals, EveryLayoutAndEitherOrderOfNamesThatDifferInCase) {
+  const Layout layouts[] = {Layout::kStandard, Layout::kMinutes, Layout::kShortHour,
+                            Layout::kHundredths, Layout::kTabAfterDate};
+  const std::vector<std::vector<std::string>> orders = {{"HARDWARE", "Hardware"},
+                                                        {"Hardware", "HARDWARE"}};
+  for (Layout layout : layouts) {
+    for (const std::vector<std::string>& names : orders) {
+      SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + ", " + names[0] +
+                   " first");
+      make_log({"--seed", "7", "--conferences", "40", "--runs-per-day", "3"});
+      const std::string& first = names[0];
+      const std::string& second = names[1];
+      put("HALDO.LOG",
+          in_layout(after_first_line(get("HALDO.LOG"),
+                                     {"12-01-26 08:27:50 Area " + first + " ... 4 messages",
+                                      "12-01-26 08:27:51 Area " + second + " ... 9 messages",
+                                      "12-01-26 08:27:52 Area " + second + ": 2 message(s)",
+                                      "12-01-26 08:27:53 Area " + first + ": 1 message(s)"}) +
+                        dos_lines({"12-18-26 12:59:00 Area " + second + " ... 3 messages",
+                                   "12-18-26 12:59:01 Area " + first + " ... 5 messages"}),
+                    layout));
+      const std::vector<std::string> before = bulletins();
+      // Both are counted, in the bulletins and in the networks'.
+      EXPECT_NE(before[0].find("HARDWARE"), std::string::npos);
+      EXPECT_NE(before[0].find("Hardware"), std::string::npos);
+      EXPECT_NE(before[3].find("HARDWARE"), std::string::npos);
+      ASSERT_EQ(trim().exit_code, 0);
+      EXPECT_NE(get("HALDO.LOG").find("End Of New Import Data"), std::string::npos);
+      EXPECT_EQ(bulletins(), before);
+      ASSERT_EQ(trim().exit_code, 0);
+      EXPECT_EQ(bulletins(), before);
+    }
+  }
+}
+
+// A total whose count text the parsers cut (nine digits, or eight and a
+// minus sign) would be read back as another total: the log stays as it is,
+// with the record, and exit code 1.
+TEST_F(CleanupTotals, ASummaryTheStatusProgramCannotReadBackLeavesTheLog) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"12-01-26 08:27:50 Area BIG ... 99999999 messages",
+       "12-02-26 08:27:50 Area BIG ... 99999999 messages"},
+      {"12-01-26 08:27:50 Area BIG: 99999999 message(s)",
+       "12-02-26 08:27:50 Area BIG: 1 message(s)"},
+      {"12-01-26 08:27:50 Area NEG ... -6172839 messages",
+       "12-02-26 08:27:50 Area NEG ... -6172839 messages"},
+  };
+  for (const std::vector<std::string>& lines : cases) {
+    SCOPED_TRACE(lines[0]);
+    make_log({"--seed", "8", "--conferences", "10"});
+    const std::string log = after_first_line(get("HALDO.LOG"), lines);
+    put("HALDO.LOG", log);
+    const std::vector<std::string> before = bulletins();
+    const ProgramRun result = trim();
+    EXPECT_EQ(result.exit_code, 1);
+    // The whole row holds the message: no progress shows through.
+    EXPECT_NE(result.output.find(
+                  "\n   Log layout not understood, log left as it is\n   Program Terminated!\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(get("HALDO.LOG"), log);
+    EXPECT_FALSE(has("LOG.$$$"));
+    EXPECT_EQ(get("PELLIDOR.ERR"),
+              dos_lines({std::string(70, '*'),
+                         "Log layout not understood, log left as it is: 12-18-26 - 13:00:00",
+                         "Command Line: PELLIDOR HALDO.LOG", "HALDO.LOG was not altered in any way",
+                         std::string(70, '*')}));
+    fs::remove(board.dir / "PELLIDOR.ERR");
     EXPECT_EQ(bulletins(), before);
   }
 }

@@ -163,7 +163,7 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
   std::string_view line = line_buffer(whole_line);
   scanner.log_start_date.assign(line_date(line));
   scanner.current_date.assign(scanner.log_start_date);
-  scanner.text_column = status_text_column(line);
+  scanner.text_column = log_text_column(line);
   scanner.lines_read = 0;
 
   // The first dated line is examined like every later line; lines_read

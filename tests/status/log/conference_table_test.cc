@@ -27,16 +27,16 @@ TEST_F(ConferenceTableTest, SortMovesCountsAndKeepsTheIndex) {
     table.today_count[static_cast<size_t>(slot)] = k + 1;
   }
   sort_table(table);
-  EXPECT_EQ(table.name[1], "alpha");
-  EXPECT_EQ(table.name[2], "Alpha");
+  EXPECT_EQ(table.name[1], "Alpha");
+  EXPECT_EQ(table.name[2], "alpha");
   EXPECT_EQ(table.name[3], "ALPHA2");
   EXPECT_EQ(table.name[4], "beta");
-  EXPECT_EQ(table.month_count[1], 40);
-  EXPECT_EQ(table.today_count[1], 4);
+  EXPECT_EQ(table.month_count[2], 40);
+  EXPECT_EQ(table.today_count[2], 4);
   EXPECT_EQ(table.month_count[4], 10);
   EXPECT_EQ(table.today_count[3], 3);
   EXPECT_EQ(find_conference(table, "beta"), 4);
-  EXPECT_EQ(find_conference(table, "alpha"), 1);
+  EXPECT_EQ(find_conference(table, "alpha"), 2);
   EXPECT_EQ(find_or_add_conference(table, "gamma"), 5);
 }
 

@@ -1,0 +1,130 @@
+#include "cleanup/summary_check.h"
+
+#include <string_view>
+
+#include "cleanup/error_records.h"
+#include "cleanup/run_context.h"
+#include "common/conference_index.h"
+#include "common/console.h"
+#include "common/mail_log.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr std::string_view kLayoutNotUnderstood = "Log layout not understood, log left as it is";
+
+// The header block, the kept first line, two summaries of at most 1501
+// lines and their markers, the rule line, the first line of today and the
+// one after it: a start read this far without its export marker is no
+// trimmed log's.
+constexpr size_t kMostStartLines = 2 * kConferenceSlots + 16;
+
+bool is_export_marker(std::string_view line) {
+  return line == kEndOfExportMarker || line == kEndOfExportMarkerAtEndOfFile;
+}
+
+// The summary line as the status program reads it: the conference and the
+// total it names, written again in the line's own date and time field, must
+// give the line back. A summary line is a function of its conference and
+// total and tells them apart (the count holds no separator), so the line
+// reads back as what it was written for exactly when this holds.
+bool reads_back(std::string_view line, int text_column, Direction direction) {
+  const AreaLine area = parse_area_line(direction, line_buffer(line), text_column);
+  constexpr int kFirstTextColumn = 11;  // "MM-DD-YY" and two spaces before it
+  if (area.name.empty() || text_column < kFirstTextColumn)
+    return false;
+  const std::string_view date = line.substr(0, 8);
+  const std::string_view time = line.substr(9, static_cast<size_t>(text_column - kFirstTextColumn));
+  const std::string written = direction == Direction::kImport
+                                  ? import_summary_line(date, time, area.name, area.count)
+                                  : export_summary_line(date, time, area.name, area.count);
+  return written == line;
+}
+
+// The temporary log from its first line as far as read_new_log_start looks:
+// through the export marker, and through the line after the first dated
+// line.
+std::vector<std::string> read_start_lines(LineReader& reader) {
+  std::vector<std::string> lines;
+  size_t first_dated = 0;
+  bool dated_seen = false;
+  bool marker_seen = false;
+  std::string_view line;
+  while (lines.size() < kMostStartLines && read_line(reader, line)) {
+    lines.emplace_back(line);
+    if (!dated_seen && is_dated_line(line_buffer(line))) {
+      dated_seen = true;
+      first_dated = lines.size() - 1;
+    }
+    marker_seen = marker_seen || is_export_marker(line);
+    if (marker_seen && dated_seen && lines.size() > first_dated + 1)
+      break;
+  }
+  return lines;
+}
+
+}  // namespace
+
+NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text_column,
+                                 bool first_line_kept) {
+  // The status program's starting date and text column.
+  size_t first_dated = 0;
+  while (first_dated < lines.size() && !is_dated_line(line_buffer(lines[first_dated])))
+    ++first_dated;
+  if (first_dated + 1 >= lines.size())
+    return NewLogReading::kNoStartingDate;
+  if (log_text_column(line_buffer(lines[first_dated])) != text_column)
+    return NewLogReading::kOtherTextColumn;
+
+  constexpr size_t kHeaderLines = 3;
+  if (lines.size() <= kHeaderLines || lines[0] != kLogHeaderLine || !lines[1].empty() ||
+      lines[2] != kLogRuleLine) {
+    return NewLogReading::kNotATrimmedStart;
+  }
+  size_t k = kHeaderLines;
+  if (first_line_kept) {
+    if (first_dated != k)
+      return NewLogReading::kNotATrimmedStart;
+    ++k;
+  }
+  Direction direction = Direction::kImport;
+  for (; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (direction == Direction::kImport && line == kEndOfImportMarker) {
+      direction = Direction::kExport;
+    } else if (direction == Direction::kExport && is_export_marker(line)) {
+      return NewLogReading::kAsCounted;
+    } else if (!reads_back(line, text_column, direction)) {
+      return NewLogReading::kSummaryMisread;
+    }
+  }
+  return NewLogReading::kNotATrimmedStart;
+}
+
+void stop_unless_read_as_counted(CleanupContext& context) {
+  // What the passes wrote, on the file, then read back from its start.
+  if (int error = write_through(context.new_log.writer, {}))
+    end_process(error);
+  std::vector<std::string> lines;
+  {
+    LineReader reader;
+    if (int error = open_reader(reader, context.new_log.temp_path))
+      end_process(error);
+    // One character past the line buffer shows a line longer than it.
+    limit_line_length(reader, kLineBufferSize + 1);
+    lines = read_start_lines(reader);
+    close_reader(reader);  // only read: a failed close loses nothing
+  }
+  if (read_new_log_start(lines, context.pass.text_column, context.pass.first_line_kept) ==
+      NewLogReading::kAsCounted) {
+    return;
+  }
+  // The message goes where the progress stood: none of it may show
+  // through.
+  go_to(context.console, 1, context.progress_row);
+  clear_to_eol(context.console);
+  set_cleanup_error_message(context, kLayoutNotUnderstood);
+  cleanup_terminate(context);
+}
