@@ -55,17 +55,9 @@ bool read_counted_line(CleanupContext& context, std::string_view& line) {
 // last line, ends the run: "Error in <log>, starting date not found".
 void find_starting_date(CleanupContext& context, std::string_view& line, int failure_colour) {
   set_colour(context.console, kYellow);
-  // The passes only parse: a line's bytes past the line buffer are skipped
-  // as they are read (lines of the new log are copied from the file itself).
-  limit_line_length(context.log, kLineBufferSize);
+  // The passes only parse; lines of the new log are copied from the file.
   context.pass.lines_read = 0;
-  bool found = false;
-  while (!found && read_line(context.log, line)) {
-    ++context.pass.lines_read;
-    check_user_break();
-    found = is_dated_line(line_buffer(line));
-  }
-  if (!found || at_end(context.log)) {
+  if (!find_starting_date(context.log, line, context.pass.lines_read)) {
     erase_temp_log(context, failure_colour);
     set_cleanup_error_message(context,
                               "Error in " + context.log_path + ", starting date not found");
@@ -214,9 +206,8 @@ void trim_import_pass(CleanupContext& context) {
   std::string_view line;
   find_starting_date(context, line, kYellow);
 
-  write_new_log_line(context, kLogHeaderLine);
-  write_new_log_line(context);
-  write_new_log_line(context, kLogRuleLine);
+  write_log_header(context.new_log.writer);
+  context.new_log_lines += kLogHeaderLines;
 
   // The date, the time field and the text column of the first dated line,
   // by the status program's rule: the summary lines put "Area " where it

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/user_break.h"
+
 namespace {
 
 constexpr size_t kNameLength = 24;
@@ -113,6 +115,23 @@ const std::string_view kEndOfExportMarker = "******** End Of New Export Data ***
 const std::string_view kEndOfExportMarkerAtEndOfFile = "********* End Of New Export Data ********";
 const std::string_view kEndOfFileNotice =
     "**** Pellidor found End-Of-File before current date or rollover ****";
+
+void write_log_header(TextWriter& out) {
+  write_line(out, kLogHeaderLine);
+  write_line(out);
+  write_line(out, kLogRuleLine);
+}
+
+bool find_starting_date(LineReader& log, std::string_view& line, int32_t& lines_read) {
+  limit_line_length(log, kLineBufferSize);
+  bool found = false;
+  while (!found && read_line(log, line)) {
+    ++lines_read;
+    check_user_break();
+    found = is_dated_line(line);
+  }
+  return found && !at_end(log);
+}
 
 bool is_dated_line(std::string_view line) {
   return line.size() >= 6 && line[2] == '-' && line[5] == '-';

@@ -38,6 +38,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_file.h"
+
 // Equal texts, compared byte by byte in place: the fields of a log line are a
 // few bytes long, shorter than the set-up of a library compare, and the
 // scanner compares several of them on every line.
@@ -107,6 +109,17 @@ AreaLine parse_area_line(Direction direction, std::string_view line, int text_co
 // The log header block: header line, empty line, rule line.
 extern const std::string_view kLogHeaderLine;  // 30 x 0xC4, "[ HALDO LOG FILE ]", 31 x 0xC4
 extern const std::string_view kLogRuleLine;    // 79 x 0xC4
+
+// Writes the log header block, kLogHeaderLines lines.
+constexpr int kLogHeaderLines = 3;
+void write_log_header(TextWriter& out);
+
+// Reads `log` up to its first dated line, which is left in `line` (its line
+// buffer: from here on the reader only parses, and a line's bytes past the
+// line buffer are skipped as they are read), adding each line read to
+// `lines_read`. True when there is one and it is not the log's last line:
+// the log's starting date. Checks for a user break at every line.
+bool find_starting_date(LineReader& log, std::string_view& line, int32_t& lines_read);
 
 // Lines the clean-up program writes.
 extern const std::string_view kEndOfImportMarker;

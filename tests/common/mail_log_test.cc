@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 using namespace std::string_literals;
@@ -247,6 +248,41 @@ TEST(MailLogTest, SummaryLinesReadBackAsAreaLines) {
       parse_export_area_line(export_summary_line("08-14-95", "23:59:10", "B B", 12345678), column);
   EXPECT_EQ(b.name, "B B");
   EXPECT_EQ(b.count, 12345678);
+}
+
+// The starting date: the first dated line, which must not be the last line;
+// every line up to it is counted.
+TEST(MailLogTest, FindsTheStartingDate) {
+  const struct {
+    std::string bytes;
+    bool found;
+    int32_t lines_read;
+    std::string line;
+  } cases[] = {
+      {"Tosser started\r\n01-05-94 13:07:40 Tossing\r\nmore\r\n", true, 2,
+       "01-05-94 13:07:40 Tossing"},
+      {"01-05-94 13:07:40 Tossing\r\n01-05-94 13:07:41 x\r\n", true, 1,
+       "01-05-94 13:07:40 Tossing"},
+      {"no date\r\n01-05-94 13:07:40 only at the end\r\n", false, 2, ""},
+      {"no date\r\nat all\r\n", false, 2, ""},
+      {"", false, 0, ""},
+      {std::string(5000, 'x') + "\r\n01-05-94 " + std::string(300, 'y') + "\r\nz\r\n", true, 2,
+       "01-05-94 " + std::string(191, 'y')},
+  };
+  const std::string path = ::testing::TempDir() + "/starting-date.log";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 30));
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
+    LineReader log;
+    ASSERT_EQ(open_reader(log, path), 0);
+    std::string_view line;
+    int32_t lines_read = 0;
+    EXPECT_EQ(find_starting_date(log, line, lines_read), c.found);
+    EXPECT_EQ(lines_read, c.lines_read);
+    if (c.found) {
+      EXPECT_EQ(line, c.line);
+    }
+  }
 }
 
 }  // namespace

@@ -226,9 +226,7 @@ void rollover(RunContext& context, LineReader& log, Direction direction) {
   FileReplacement fresh;
   if (int error = begin_replacement(fresh, config.log_path, kFreshLogName))
     end_process(error);
-  write_line(fresh.writer, kLogHeaderLine);
-  write_line(fresh.writer);
-  write_line(fresh.writer, kLogRuleLine);
+  write_log_header(fresh.writer);
   TailCopy copy = tail_copy(reader_descriptor(log), line_offset(log));
   copy_log_lines(context, copy, fresh.writer);
 

@@ -146,21 +146,13 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
   Console& console = context.console;
   set_colour(console, kYellow);
 
-  // The pass only parses: a line's bytes past the line buffer are skipped as
-  // they are read (the rollover copies lines whole from the file itself).
-  limit_line_length(log, kLineBufferSize);
-
-  // The starting date: the first dated line, which must not be the last line.
-  std::string_view whole_line;
-  bool found = false;
-  while (!found && read_line(log, whole_line)) {
-    check_user_break();
-    found = is_dated_line(line_buffer(whole_line));
-  }
-  if (!found || at_end(log))
+  // The starting date: the first dated line, which must not be the last
+  // line. The pass only parses; the rollover copies lines from the file.
+  std::string_view line;
+  int32_t lines_before = 0;
+  if (!find_starting_date(log, line, lines_before))
     starting_date_not_found(context, log);
 
-  std::string_view line = line_buffer(whole_line);
   scanner.log_start_date.assign(line_date(line));
   scanner.current_date.assign(scanner.log_start_date);
   scanner.text_column = log_text_column(line);
