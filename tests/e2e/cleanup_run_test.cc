@@ -268,4 +268,20 @@ TEST_F(CleanupRun, TheTemporaryLogNeitherOutlivesARunNorFollowsALink) {
   }
 }
 
+// The import pass ends at a full table: a line of a new month after it is
+// not reached, so no rollover is asked for, and the log stays as it is.
+TEST_F(CleanupRun, AFullTableBeforeANewMonthLeavesTheLog) {
+  std::vector<std::string> lines = full_table_log();
+  lines.insert(lines.end() - 1, "09-01-95 00:00:01 Area NEWMONTH ... 1 message");
+  const std::string log = dos_lines(lines);
+  put("HALDO.LOG", log);
+  const ProgramRun result = run({"HALDO.LOG"}, "1995-09-01 10:00:00");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(get("HALDO.LOG"), log);
+  EXPECT_NE(result.output.find("All finished working on HALDO.LOG"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("Log Rollover required"), std::string::npos);
+  EXPECT_FALSE(has("LOG.$$$"));
+}
+
 }  // namespace

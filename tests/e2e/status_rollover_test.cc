@@ -265,6 +265,8 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
           {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "MAIL.$$$"}}},
           {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "VT020194.ZIP"}}},
           {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "VT020194.ZIP"}}},
+          // After the archive's rename, before its directory is synced.
+          {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "VT020194.ZIP"}}},
           {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}},
           {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "FIDONET.TOT"}}},
       },
@@ -433,6 +435,31 @@ TEST_F(Rollover, EveryBulletinThatCannotBeArchivedIsRecorded) {
         << records();
     EXPECT_TRUE(has("FIDONET.TOT"));
   }
+}
+
+// An old log that was not archived is kept as VT020194.LOG, then .L01 up
+// to .L99; when every one of those names is taken, the run ends with the
+// old log still in its place.
+TEST_F(Rollover, KeptLogNamesRunToL99) {
+  const std::string old_log = get("HALDO.LOG");
+  RunOptions options;
+  options.env = {{"COMSPEC", recording_interpreter()},
+                 {"RECORD", (board.dir / "record").string()},
+                 {"PROBE_EXIT", "1"}};
+  put("VT020194.LOG", "kept\r\n");
+  for (int k = 1; k <= 98; ++k)
+    put("VT020194.L" + std::string(k < 10 ? "0" : "") + std::to_string(k), "kept\r\n");
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);
+  EXPECT_EQ(get("VT020194.L99"), old_log);
+  EXPECT_NE(records().find("\r\nOld log kept as VT020194.L99\r\n"), std::string::npos);
+
+  put("HALDO.LOG", old_log);
+  const ProgramRun refused = run_on(kFirstOfFebruary, options);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(get("HALDO.LOG"), old_log);
+  EXPECT_FALSE(has("MAIL.$$$"));
+  EXPECT_NE(records().find("\r\nUnable to keep the old log as VT020194\r\n"), std::string::npos)
+      << records();
 }
 
 }  // namespace
