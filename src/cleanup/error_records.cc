@@ -80,11 +80,10 @@ void cleanup_terminate(CleanupContext& context) {
 int cleanup_exit_handler(CleanupContext& context, int exit_code) {
   Console& console = context.console;
   stop_user_break_checking();
-  // What the tosser still wrote to the log that a trim replaced, up to the
-  // end of the run; a run that cannot carry it over has failed. A new log
-  // that did not take the old one's place is of no use: the old log is
-  // whole.
-  if (int error = finish_carrying(context.replaced_log); error != 0 && exit_code <= kExitUsage)
+  // What the tosser still wrote to the log that a trim replaced; a run that
+  // cannot carry it over has failed. A new log that did not take the old
+  // one's place is of no use: the old log is whole.
+  if (int error = carry_over(context.replaced_log); error != 0 && exit_code <= kExitUsage)
     exit_code = error;
   discard_replacement(context.new_log);
   if (exit_code > kExitUsage) {
@@ -95,7 +94,11 @@ int cleanup_exit_handler(CleanupContext& context, int exit_code) {
     write_exit_record(context, exit_code);
   }
   // The mail log is closed, a failure ignored, as the context goes.
-  const int final_code = restore_screen(console, exit_code);
+  int final_code = restore_screen(console, exit_code);
+  // The last look at the replaced log, as late as the run can: a tosser that
+  // keeps the old file open may write to it until now.
+  if (int error = finish_carrying(context.replaced_log); error != 0 && final_code <= kExitUsage)
+    final_code = error;
   // A run that ends because its screen cannot be written is an unexpected
   // failure like any other: its record says so.
   if (final_code != exit_code)

@@ -100,9 +100,9 @@ void write_exit_record(RunContext& context, int exit_code) {
 int exit_handler(RunContext& context, int exit_code) {
   Console& console = context.console;
   stop_user_break_checking();
-  // What the tosser still wrote to a log that a rollover replaced, up to the
-  // end of the run; a run that cannot carry it over has failed.
-  if (int error = finish_carrying(context.replaced_log); error != 0 && exit_code <= kExitUsage)
+  // What the tosser still wrote to a log that a rollover replaced; a run
+  // that cannot carry it over has failed.
+  if (int error = carry_over(context.replaced_log); error != 0 && exit_code <= kExitUsage)
     exit_code = error;
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
@@ -112,7 +112,11 @@ int exit_handler(RunContext& context, int exit_code) {
   }
   // Files held open when the process ended were closed, failures ignored, by
   // their owners as the end unwound to main.
-  const int final_code = restore_screen(console, exit_code);
+  int final_code = restore_screen(console, exit_code);
+  // The last look at the replaced log, as late as the run can: a tosser that
+  // keeps the old file open may write to it until now.
+  if (int error = finish_carrying(context.replaced_log); error != 0 && final_code <= kExitUsage)
+    final_code = error;
   // A run that ends because its screen cannot be written is an unexpected
   // failure like any other: its record says so.
   if (final_code != exit_code)

@@ -5,6 +5,8 @@
 // is in the log afterwards exactly once (a writer that keeps the old log
 // open: every line written before the run ended).
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,8 +24,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Appends "<prefix> writer line N" lines to a log until stopped, noting when
-// each write returned.
+// Appends "<prefix> writer line N" lines to a log until stopped, one write
+// a line, noting when each write returned. Once it is told which program
+// runs, it also stops when that program has ended, so every line it wrote
+// was written while the program ran.
 class AppendingWriter {
  public:
   AppendingWriter(fs::path log, std::string prefix, bool keep_open)
@@ -34,19 +38,33 @@ class AppendingWriter {
   }
   ~AppendingWriter() { stop(); }
 
+  // The program whose end stops the writer (a pidfd turns readable then).
+  void watch(pid_t pid) { program_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
   void stop() {
     stopping_ = true;
     if (thread_.joinable())
       thread_.join();
+    if (program_ >= 0)
+      ::close(program_);
+    program_ = -1;
   }
   size_t written() const { return count_; }
-  // When line `n` was written.
+  // When line `n` was written, and when the writer saw the program end.
   Clock::time_point written_at(size_t n) const { return times_[n]; }
+  Clock::time_point program_end() const { return ended_; }
 
  private:
+  bool program_ended() {
+    pollfd p{program_.load(), POLLIN, 0};
+    if (p.fd < 0 || ::poll(&p, 1, 0) != 1)
+      return false;
+    ended_ = Clock::now();
+    return true;
+  }
+
   void run() {
     int fd = keep_open_ ? ::open(log_.c_str(), O_WRONLY | O_APPEND) : -1;
-    while (!stopping_) {
+    while (!stopping_ && !program_ended()) {
       const std::string line = prefix_ + " writer line " + std::to_string(count_) + "\r\n";
       const int out = keep_open_ ? fd : ::open(log_.c_str(), O_WRONLY | O_APPEND);
       if (out < 0 || ::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
@@ -65,8 +83,10 @@ class AppendingWriter {
   std::string prefix_;
   bool keep_open_;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> program_{-1};
   std::atomic<size_t> count_{0};
   std::vector<Clock::time_point> times_;
+  Clock::time_point ended_ = Clock::time_point::max();
   std::thread thread_;
 };
 
@@ -81,23 +101,25 @@ std::map<size_t, int> writer_lines(const std::string& log) {
   return seen;
 }
 
-// Every line the writer wrote is in `log` once; with a writer that kept the
-// replaced file open, only the lines written by the end of the run (less a
-// moment for the test to see that it ended) are sure to be.
-void expect_every_line_once(const std::string& log, const AppendingWriter& writer, bool keep_open,
-                            Clock::time_point run_ended) {
+// Every line the writer wrote is in `log` once. A writer that kept the
+// replaced file open may have written after the program's last look at it,
+// while the process was going away: only the lines at the end, and only
+// those from the last moments of the run, may be missing.
+void expect_every_line_once(const std::string& log, const AppendingWriter& writer, bool keep_open) {
   const std::map<size_t, int> seen = writer_lines(log);
-  size_t expected = 0;
-  for (size_t n = 0; n < writer.written(); ++n) {
-    if (keep_open && writer.written_at(n) > run_ended - std::chrono::milliseconds(10))
-      break;
-    ++expected;
-    const auto found = seen.find(n);
-    ASSERT_TRUE(found != seen.end()) << "line " << n << " of " << writer.written() << " is lost";
-  }
-  for (const auto& [n, times] : seen)
+  size_t present = 0;
+  while (seen.count(present) == 1)
+    ++present;
+  for (const auto& [n, times] : seen) {
+    EXPECT_LT(n, present) << "line " << n << " stands after a lost line " << present;
     EXPECT_EQ(times, 1) << "line " << n;
-  EXPECT_GT(expected, 20u);
+  }
+  if (present == writer.written())
+    return;
+  ASSERT_TRUE(keep_open) << "line " << present << " of " << writer.written() << " is lost";
+  EXPECT_GT(writer.written_at(present), writer.program_end() - std::chrono::milliseconds(200))
+      << "line " << present << " of " << writer.written() << " is lost";
+  EXPECT_GT(present, 20u);
 }
 
 struct WriterCase {
@@ -131,8 +153,9 @@ TEST_F(AppendingWriterRun, NoLineIsLostOrDoubledByARollover) {
     const std::string old_log = get("HALDO.LOG");
     const size_t february = old_log.find("\r\n02-01-94") + 2;
     AppendingWriter writer(board.dir / "HALDO.LOG", "02-01-94 09:30:00", c.keep_open);
-    const ProgramRun result = run({"VANTOLE.CFG"}, "1994-02-01 10:00:00");
-    const Clock::time_point ended = Clock::now();
+    RunOptions options;
+    options.while_running = [&writer](pid_t pid) { writer.watch(pid); };
+    const ProgramRun result = run({"VANTOLE.CFG"}, "1994-02-01 10:00:00", options);
     writer.stop();
     ASSERT_EQ(result.exit_code, 0) << result.output;
 
@@ -141,7 +164,7 @@ TEST_F(AppendingWriterRun, NoLineIsLostOrDoubledByARollover) {
                               std::string(31, '\xC4') + "\r\n\r\n" + std::string(79, '\xC4') +
                               "\r\n" + old_log.substr(february);
     EXPECT_EQ(log.substr(0, fresh.size()), fresh);
-    expect_every_line_once(log, writer, c.keep_open, ended);
+    expect_every_line_once(log, writer, c.keep_open);
     const std::vector<ZipEntry> archived = zip_entries(board.dir / "VT020194.ZIP");
     ASSERT_FALSE(archived.empty());
     EXPECT_EQ(archived[0].bytes.substr(0, old_log.size()), old_log);
@@ -158,13 +181,13 @@ TEST_F(AppendingWriterRun, NoLineIsLostOrDoubledByATrim) {
     AppendingWriter writer(board.dir / "HALDO.LOG", "12-18-26 12:30:00", c.keep_open);
     RunOptions options;
     options.faketime = "2026-12-18 13:00:00";
+    options.while_running = [&writer](pid_t pid) { writer.watch(pid); };
     const ProgramRun result = run_program(PELLIDOR_BINARY, {"HALDO.LOG"}, board.dir, options);
-    const Clock::time_point ended = Clock::now();
     writer.stop();
     ASSERT_EQ(result.exit_code, 0) << result.output;
     const std::string log = get("HALDO.LOG");
     EXPECT_NE(log.find("End Of New Export Data"), std::string::npos);
-    expect_every_line_once(log, writer, c.keep_open, ended);
+    expect_every_line_once(log, writer, c.keep_open);
   }
 }
 
