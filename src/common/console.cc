@@ -222,7 +222,7 @@ void close_console(Console& console) {
     finish_renderer(console.renderer);
     console.rendering = false;
   } else if (console.plain_output) {
-    write_plain_text(1, plain_transcript(console.screen), console.host.utf8);
+    write_plain_text(1, plain_transcript(console.screen), console.host.charset);
     console.plain_output = false;
   }
   console.cursor_visible = true;

@@ -75,8 +75,9 @@ std::string describe(const KillMoment& moment);
 std::string faketime_library();
 
 // Runs `program` with `args` in `cwd`, standard output to a pipe (or to
-// options.output_path). The environment holds only PATH, HOME, LANG=C and
-// what `options.env` adds.
+// options.output_path). The environment holds only PATH, HOME,
+// LANG=C.CP437 (the screen as code page 437 bytes) and what `options.env`
+// adds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});
 
