@@ -191,7 +191,7 @@ Console& Console::operator=(Console&&) noexcept = default;
 Console::~Console() = default;
 
 void open_console(Console& console) {
-  TerminalInfo host = probe_terminal();
+  TerminalInfo host = probe_terminal(kPcColumns);
   open_model_console(console, host.rows, host.cursor_row, host);
   if (host.is_terminal) {
     start_renderer(console.renderer, host, console.screen.width);

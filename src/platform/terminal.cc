@@ -15,6 +15,9 @@
 //   (0x01-0x1F, 0x7F-0x9F), which a terminal would act on: they are shown as
 //   "?". 0x00 is a blank. Under a locale of neither UTF-8 nor code page 437
 //   the upper half goes out as ASCII look-alikes, the control bytes as "?".
+// - A terminal narrower than 80 columns would wrap each full row of the
+//   model into the row below and draw the next row over it: it is written
+//   to as a pipe is. A width of 0 (not known) counts as wide enough.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -294,16 +297,22 @@ int parse_cursor_row_reply(std::string_view reply) {
   return row;
 }
 
-TerminalInfo probe_terminal() {
+TerminalInfo probe_terminal(int columns) {
   TerminalInfo info;
   info.charset = locale_charset();
   // A dumb terminal cannot move its cursor: it is written to as a pipe is.
   info.is_terminal = ::isatty(1) != 0 && environment_variable("TERM") != "dumb";
   if (!info.is_terminal)
     return info;
-  info.colour = std::getenv("NO_COLOR") == nullptr;
   winsize size{};
-  if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+  const bool sized = ::ioctl(1, TIOCGWINSZ, &size) == 0;
+  // Nor can a narrow one show a row of the screen on one of its rows.
+  if (sized && size.ws_col > 0 && size.ws_col < columns) {
+    info.is_terminal = false;
+    return info;
+  }
+  info.colour = std::getenv("NO_COLOR") == nullptr;
+  if (sized && size.ws_row > 0)
     info.rows = size.ws_row;
   int row = query_cursor_row();
   info.cursor_row = row > 0 && row <= info.rows ? row : info.rows;

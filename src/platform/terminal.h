@@ -1,6 +1,6 @@
 // The real terminal behind the console's screen model. When standard output
-// is a terminal (but a dumb one, which is written to as a pipe), the model is
-// drawn into the normal scrollback with ANSI/VT sequences, starting at the
+// is a terminal (but a dumb or a narrow one, written to as a pipe), the model
+// is drawn into the normal scrollback with ANSI/VT sequences, starting at the
 // row where the cursor was when the program started: asked of the terminal,
 // and the bottom row when it does not answer within 200 ms, when the
 // program runs in the background (asking would change the terminal's mode,
@@ -45,7 +45,7 @@ enum class Charset { kAscii, kCp437, kUtf8 };
 Charset charset_of_locale(std::string_view locale);
 
 struct TerminalInfo {
-  bool is_terminal = false;           // standard output is a tty, TERM not "dumb"
+  bool is_terminal = false;           // standard output is a wide enough tty, TERM not "dumb"
   bool colour = false;                // a terminal, NO_COLOR unset
   Charset charset = Charset::kAscii;  // of the locale LC_ALL, LC_CTYPE or LANG names
   int rows = 25;                      // 25 when not a terminal
@@ -54,7 +54,11 @@ struct TerminalInfo {
 
 // Looks at standard output and, on a terminal, asks for the cursor row:
 // not from the background, not with keys typed ahead (the bottom row then).
-TerminalInfo probe_terminal();
+// A terminal narrower than `columns` (the screen's width) would wrap every
+// full row into the next one: it counts as no terminal, and gets the plain
+// text at the end. A terminal that does not tell its width counts as wide
+// enough.
+TerminalInfo probe_terminal(int columns);
 
 // The row of a cursor position report "ESC [ row ; col R", or 0 when the
 // bytes are not one report and nothing else.

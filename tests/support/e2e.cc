@@ -276,7 +276,7 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
   std::vector<std::string> env_text = program_environment(options.run, {{"TERM", "xterm"}});
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = 80;
+  size.ws_col = static_cast<unsigned short>(options.columns);
   int master = -1;
   int slave = -1;
   ProgramRun run;

@@ -81,15 +81,16 @@ std::string faketime_library();
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});
 
-// Runs `program` on a pseudo-terminal of `rows` x 80 with the environment of
-// run_program and TERM=xterm (options.run.env may change both;
-// options.run.while_running runs as there). When `answer_row` is not 0, the
-// program's question for the cursor position is answered with that row. The
-// output holds every byte the terminal sent: the program's and the echo of
-// keys typed.
+// Runs `program` on a pseudo-terminal of `rows` x `columns` with the
+// environment of run_program and TERM=xterm (options.run.env may change
+// both; options.run.while_running runs as there). When `answer_row` is not
+// 0, the program's question for the cursor position is answered with that
+// row. The output holds every byte the terminal sent: the program's and the
+// echo of keys typed.
 struct TerminalOptions {
   RunOptions run;
   int rows = 25;
+  int columns = 80;  // 0: a terminal that does not tell its width
   int answer_row = 0;
   // Keys typed before the program starts: in the terminal's input (and
   // echoed) before it runs.
