@@ -192,7 +192,7 @@ Console& Console::operator=(Console&&) noexcept = default;
 Console::~Console() = default;
 
 void open_console(Console& console) {
-  TerminalInfo host = probe_terminal();
+  TerminalInfo host = probe_terminal(kPcColumns);
   open_model_console(console, host.rows, host.cursor_row, host);
   if (host.is_terminal) {
     start_renderer(console.renderer, host, console.screen.width);
@@ -223,7 +223,7 @@ void close_console(Console& console) {
     finish_renderer(console.renderer);
     console.rendering = false;
   } else if (console.plain_output) {
-    write_plain_text(1, plain_transcript(console.screen), console.host.utf8);
+    write_plain_text(1, plain_transcript(console.screen), console.host.charset);
     console.plain_output = false;
   }
   console.cursor_visible = true;

@@ -5,8 +5,9 @@
 // a write that comes too soon after a frame waits for the next one, and when
 // the program makes no console call for a frame's time (it opens a file on a
 // slow disk, reads a pipe, waits for a child), a thread of the console draws
-// what waits. Otherwise the screen is written as plain text when the console
-// is closed.
+// what waits. Otherwise (a pipe, a file, a dumb terminal or one narrower
+// than the screen) the screen is written as plain text when the console is
+// closed.
 //
 // Colours are the 16 foreground colours of the PC text attribute, 0 to 15;
 // adding 128 asks for blinking. Setting a colour changes only the foreground

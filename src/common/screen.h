@@ -20,11 +20,12 @@
 
 #include "platform/terminal.h"
 
-// The rows of the PC's text screen.
+// The columns and rows of the PC's text screen.
+constexpr int kPcColumns = 80;
 constexpr int kPcRows = 25;
 
 struct Screen {
-  int width = 80;
+  int width = kPcColumns;
   int height = 25;                        // rows of the model, as the terminal shows them
   int pc_rows = 25;                       // rows the program addresses: at least kPcRows
   int rows_above = 0;                     // PC rows above the model's top row

@@ -11,9 +11,13 @@
 // - PC colours map to the eight ANSI colours (30-37), the bright ones to
 //   90-97, the background to 40-47 and blink to 5. Grey on black, the
 //   normal attribute, is the terminal's own default colours.
-// - Without a UTF-8 locale the code page 437 bytes go out raw, except control
-//   bytes (0x01-0x1F, 0x7F-0x9F), which a terminal would act on: they are
-//   shown as "?". 0x00 is a blank.
+// - Under a code page 437 locale the bytes go out raw, except control bytes
+//   (0x01-0x1F, 0x7F-0x9F), which a terminal would act on: they are shown as
+//   "?". 0x00 is a blank. Under a locale of neither UTF-8 nor code page 437
+//   the upper half goes out as ASCII look-alikes, the control bytes as "?".
+// - A terminal narrower than 80 columns would wrap each full row of the
+//   model into the row below and draw the next row over it: it is written
+//   to as a pipe is. A width of 0 (not known) counts as wide enough.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -56,6 +60,19 @@ const std::array<const char*, 256> kCp437 = {
     "α", "ß", "Γ",  "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞",  "φ", "ε", "∩",       // E0
     "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00A0",  // F0
 };
+
+// The ASCII look-alikes of the upper half (0x80-0xFF), in the rows of
+// kCp437: box corners and joints "+", lines "-", "=" and "|", the rest "?".
+constexpr std::string_view kCp437Ascii =
+    "????????????????"   // 80 accented letters
+    "????????????????"   // 90 accented letters, currency
+    "????????????????"   // A0 accented letters, punctuation, fractions
+    "???|++++++|+++++"   // B0 shades, then │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+    "++++-++++++++=++"   // C0 └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+    "+++++++++++?????"   // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌, then blocks
+    "????????????????"   // E0 Greek letters, mathematics
+    "????????????????";  // F0 mathematics, degree, square, space
+static_assert(kCp437Ascii.size() == 128);
 
 // PC colour number (0-7) -> ANSI colour digit.
 constexpr std::array<int, 8> kAnsiHue = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -123,15 +140,15 @@ void set_sgr(TerminalRenderer& renderer, unsigned char attr) {
   renderer.sgr_attr = attr;
 }
 
-void append_glyph(std::string& out, unsigned char ch, bool utf8) {
-  if (utf8) {
+void append_glyph(std::string& out, unsigned char ch, Charset charset) {
+  if (charset == Charset::kUtf8) {
     out += kCp437[ch];
   } else if (ch == 0) {
     out += ' ';
   } else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
     out += '?';
   } else {
-    out += static_cast<char>(ch);
+    out += charset == Charset::kAscii ? cp437_to_ascii(ch) : static_cast<char>(ch);
   }
 }
 
@@ -242,26 +259,32 @@ int query_cursor_row() {
   return row;
 }
 
-// Whether the locale the environment names has the character set UTF-8:
-// the first of LC_ALL, LC_CTYPE and LANG that is set, as "en_US.UTF-8" or
-// "C.utf8", whether or not that locale is installed.
-bool locale_is_utf8() {
+// The character set of the locale the environment names: the first of
+// LC_ALL, LC_CTYPE and LANG that is set, whether or not that locale is
+// installed.
+Charset locale_charset() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const std::string value = environment_variable(name);
-    if (value.empty())
-      continue;
-    std::string_view locale = value;
-    const size_t dot = locale.find('.');
-    if (dot == std::string_view::npos)
-      return false;
-    std::string_view charset = locale.substr(dot + 1);
-    charset = charset.substr(0, charset.find('@'));
-    return equal_ignoring_case(charset, "UTF-8") || equal_ignoring_case(charset, "UTF8");
+    if (!value.empty())
+      return charset_of_locale(value);
   }
-  return false;
+  return Charset::kAscii;
 }
 
 }  // namespace
+
+Charset charset_of_locale(std::string_view locale) {
+  const size_t dot = locale.find('.');
+  if (dot == std::string_view::npos)
+    return Charset::kAscii;
+  std::string_view charset = locale.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  if (equal_ignoring_case(charset, "UTF-8") || equal_ignoring_case(charset, "UTF8"))
+    return Charset::kUtf8;
+  if (equal_ignoring_case(charset, "CP437") || equal_ignoring_case(charset, "IBM437"))
+    return Charset::kCp437;
+  return Charset::kAscii;
+}
 
 int parse_cursor_row_reply(std::string_view reply) {
   if (reply.substr(0, 2) != "\x1b[")
@@ -284,16 +307,22 @@ int parse_cursor_row_reply(std::string_view reply) {
   return row;
 }
 
-TerminalInfo probe_terminal() {
+TerminalInfo probe_terminal(int columns) {
   TerminalInfo info;
-  info.utf8 = locale_is_utf8();
+  info.charset = locale_charset();
   // A dumb terminal cannot move its cursor: it is written to as a pipe is.
   info.is_terminal = ::isatty(1) != 0 && environment_variable("TERM") != "dumb";
   if (!info.is_terminal)
     return info;
-  info.colour = std::getenv("NO_COLOR") == nullptr;
   winsize size{};
-  if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+  const bool sized = ::ioctl(1, TIOCGWINSZ, &size) == 0;
+  // Nor can a narrow one show a row of the screen on one of its rows.
+  if (sized && size.ws_col > 0 && size.ws_col < columns) {
+    info.is_terminal = false;
+    return info;
+  }
+  info.colour = std::getenv("NO_COLOR") == nullptr;
+  if (sized && size.ws_row > 0)
     info.rows = size.ws_row;
   int row = query_cursor_row();
   info.cursor_row = row > 0 && row <= info.rows ? row : info.rows;
@@ -302,7 +331,7 @@ TerminalInfo probe_terminal() {
 
 void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int width) {
   renderer.fd = 1;
-  renderer.utf8 = info.utf8;
+  renderer.charset = info.charset;
   renderer.colour = info.colour;
   renderer.width = width;
   renderer.rows = info.rows;
@@ -375,7 +404,7 @@ void draw_frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells
       ScreenCell cell = visible(model[col - 1]);
       if (renderer.colour)
         set_sgr(renderer, cell.attr);
-      append_glyph(out, cell.ch, renderer.utf8);
+      append_glyph(out, cell.ch, renderer.charset);
     }
     if (last > end) {
       // The rest of the row is blank: erase it, on the default background.
@@ -413,7 +442,12 @@ const char* cp437_to_utf8(unsigned char ch) {
   return kCp437[ch];
 }
 
-void write_plain_text(int fd, std::string_view cp437, bool utf8) {
+char cp437_to_ascii(unsigned char ch) {
+  return ch < 0x80 ? static_cast<char>(ch) : kCp437Ascii[ch - 0x80];
+}
+
+void write_plain_text(int fd, std::string_view cp437, Charset charset) {
+  const bool utf8 = charset == Charset::kUtf8;
   std::string text;
   text.reserve(cp437.size() * (utf8 ? 3 : 1));
   for (char c : cp437) {
@@ -426,6 +460,8 @@ void write_plain_text(int fd, std::string_view cp437, bool utf8) {
       text += ' ';
     } else if (ch < 0x20 || ch == 0x7F) {
       text += '?';
+    } else if (charset == Charset::kAscii) {
+      text += cp437_to_ascii(ch);
     } else {
       text += c;
     }

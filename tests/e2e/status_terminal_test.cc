@@ -1,7 +1,8 @@
 // Whole runs of build/vantole (and of build/pellidor where the console is
 // the same) on a pseudo-terminal, played on a small VT screen: the closing
 // screen, keys typed ahead, a run in the background, terminals of fewer
-// than 25 rows, and words drawn while the program waits.
+// than 25 rows, words drawn while the program waits, and terminals of fewer
+// than 80 columns.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -228,4 +231,49 @@ TEST(StatusTerminal, WordsWrittenBeforeAWaitAreSeenDuringIt) {
   EXPECT_TRUE(seen_in_time) << "\"Configuring!\" reached the terminal only after the wait";
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("All finished"), std::string::npos);
+}
+
+// A terminal narrower than the screen's 80 columns would wrap each row into
+// the next one and draw the next row over it: it gets what a pipe gets, the
+// plain transcript at the end, without a single escape (no cursor question,
+// no move, no colour). A terminal that does not tell its width (0 columns)
+// is drawn on.
+TEST(StatusTerminal, NarrowTerminalsGetThePlainTranscript) {
+  struct Program {
+    const char* path;
+    std::vector<std::string> args;
+    int exit_code;
+    const char* transcript;  // the fixture of the same run through a pipe
+  };
+  const Program programs[] = {
+      {"./vantole", {"VANTOLE.CFG"}, 0, "e2e/PCB/screen.txt"},
+      {PELLIDOR_BINARY, {}, 1, "e2e/cleanup/usage_no_argument/screen.txt"},
+  };
+  struct Width {
+    int columns;
+    bool drawn;
+  };
+  const Width widths[] = {{40, false}, {79, false}, {80, true}, {0, true}};
+  for (const Program& program : programs) {
+    for (const Width& width : widths) {
+      Board board = lantern_board();
+      TerminalOptions options = sysop_terminal();
+      options.columns = width.columns;
+      options.run.env = {{"LANG", "C.CP437"}};
+      const ProgramRun run = run_on_terminal(program.path, program.args, board.dir, options);
+      remove_board(board);
+      const std::string trace =
+          std::string(program.path) + " on " + std::to_string(width.columns) + " columns";
+      EXPECT_EQ(run.exit_code, program.exit_code) << trace;
+      if (width.drawn) {
+        EXPECT_EQ(run.output.rfind("\x1b[6n", 0), 0u) << trace;
+        continue;
+      }
+      EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << trace;
+      std::string output;  // the terminal ends each line with CR LF
+      std::copy_if(run.output.begin(), run.output.end(), std::back_inserter(output),
+                   [](char c) { return c != '\r'; });
+      EXPECT_EQ(output, read_bytes(fixture_path(program.transcript))) << trace;
+    }
+  }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -72,6 +73,73 @@ TEST(Cp437ToUtf8, NoControlCharacterReachesTheTerminal) {
   }
 }
 
+// What a box-drawing character (U+2500-U+257F, in UTF-8 E2 94 80 to E2 95
+// BF) looks like in ASCII: the straight lines by their direction and
+// weight, every corner and joint "+"; anything not a box line is "?".
+char look_alike_of(const std::string& utf8) {
+  if (utf8 == "─")
+    return '-';
+  if (utf8 == "═")
+    return '=';
+  if (utf8 == "│" || utf8 == "║")
+    return '|';
+  const bool box =
+      utf8.size() == 3 && utf8[0] == '\xE2' && (utf8[1] == '\x94' || utf8[1] == '\x95');
+  return box ? '+' : '?';
+}
+
+TEST(Cp437ToAscii, BoxLinesBecomeLookAlikesAndTheRestAQuestionMark) {
+  struct Case {
+    unsigned char ch;
+    char ascii;
+  };
+  // The characters the banners, the Working line and the size report draw.
+  const Case cases[] = {
+      {0xDA, '+'}, {0xC4, '-'}, {0xC2, '+'}, {0xBF, '+'}, {0xB3, '|'}, {0xC3, '+'}, {0xC1, '+'},
+      {0xB4, '+'}, {0xC0, '+'}, {0xD9, '+'}, {0xCD, '='}, {0xBA, '|'}, {0xC9, '+'}, {0xCE, '+'},
+      {0xB0, '?'}, {0xDB, '?'}, {0x80, '?'}, {0xE1, '?'}, {0xFF, '?'}, {0x41, 'A'}, {0x7E, '~'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cp437_to_ascii(c.ch), c.ascii) << std::hex << int{c.ch};
+  // Every byte of the upper half is the look-alike of its Unicode character.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const auto ch = static_cast<unsigned char>(b);
+    EXPECT_EQ(cp437_to_ascii(ch), look_alike_of(cp437_to_utf8(ch)))
+        << std::hex << b << " " << cp437_to_utf8(ch);
+  }
+  for (int b = 0; b < 0x80; ++b)
+    EXPECT_EQ(cp437_to_ascii(static_cast<unsigned char>(b)), static_cast<char>(b)) << b;
+}
+
+// The character set after the dot, before any "@", in any case; a locale
+// without one (C, POSIX, de_DE) has none of the two.
+TEST(CharsetOfLocale, NamesUtf8CodePage437OrNeither) {
+  struct Case {
+    const char* locale;
+    Charset charset;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", Charset::kUtf8},
+      {"C.utf8", Charset::kUtf8},
+      {"xx_YY.Utf-8@euro", Charset::kUtf8},
+      {"en_US.CP437", Charset::kCp437},
+      {"C.IBM437", Charset::kCp437},
+      {"de_DE.cp437@euro", Charset::kCp437},
+      {"xx.ibm437", Charset::kCp437},
+      {"C", Charset::kAscii},
+      {"POSIX", Charset::kAscii},
+      {"de_DE", Charset::kAscii},
+      {"de_DE.ISO-8859-1", Charset::kAscii},
+      {"en_US.CP850", Charset::kAscii},
+      {"C.CP4370", Charset::kAscii},
+      {"C.IBM-437", Charset::kAscii},
+      {"cp437", Charset::kAscii},
+      {"C.", Charset::kAscii},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(charset_of_locale(c.locale), c.charset) << c.locale;
+}
+
 TEST(ParseCursorRowReply, ReadsTheRowOfAPositionReport) {
   struct Case {
     const char* reply;
@@ -122,11 +190,11 @@ struct Model {
   void untouch() { touched.assign(touched.size(), false); }
 };
 
-TerminalRenderer renderer_for(const Capture& capture, int rows, bool colour, bool utf8) {
+TerminalRenderer renderer_for(const Capture& capture, int rows, bool colour, Charset charset) {
   TerminalInfo info;
   info.is_terminal = true;
   info.colour = colour;
-  info.utf8 = utf8;
+  info.charset = charset;
   info.rows = rows;
   TerminalRenderer renderer;
   start_renderer(renderer, info, 80);
@@ -152,7 +220,7 @@ std::vector<std::string> sgr_sequences(const std::string& bytes) {
 
 TEST(DrawFrame, DrawsTouchedRowsAndThenOnlyWhatChanged) {
   Capture capture;
-  TerminalRenderer renderer = renderer_for(capture, 5, true, true);
+  TerminalRenderer renderer = renderer_for(capture, 5, true, Charset::kUtf8);
   Model model(5);
   model.put(1, 3, "Hi", 0x0E);
   frame(renderer, model, 0, 3, 3);
@@ -174,7 +242,7 @@ TEST(DrawFrame, DrawsTouchedRowsAndThenOnlyWhatChanged) {
 
 TEST(DrawFrame, ErasesTheBlankRestOnTheDefaultBackground) {
   Capture capture;
-  TerminalRenderer renderer = renderer_for(capture, 5, true, true);
+  TerminalRenderer renderer = renderer_for(capture, 5, true, Charset::kUtf8);
   Model model(5);
   model.put(1, 1, "A", 0x1F);
   frame(renderer, model, 0, 2, 1);
@@ -203,7 +271,7 @@ TEST(DrawFrame, PcColoursBecomeAnsiColours) {
   };
   for (const Case& c : cases) {
     Capture capture;
-    TerminalRenderer renderer = renderer_for(capture, 2, true, true);
+    TerminalRenderer renderer = renderer_for(capture, 2, true, Charset::kUtf8);
     Model model(2);
     model.put(1, 1, "x", c.attr);
     frame(renderer, model, 0, 1, 2);
@@ -215,7 +283,7 @@ TEST(DrawFrame, PcColoursBecomeAnsiColours) {
 
 TEST(DrawFrame, MonochromeWritesNoColourSequences) {
   Capture capture;
-  TerminalRenderer renderer = renderer_for(capture, 5, false, true);
+  TerminalRenderer renderer = renderer_for(capture, 5, false, Charset::kUtf8);
   Model model(5);
   model.put(1, 1, "yellow", 0x0E);
   model.put(1, 2, "blue back", 0x1F);
@@ -231,7 +299,7 @@ TEST(DrawFrame, MonochromeWritesNoColourSequences) {
 
 TEST(DrawFrame, ScrollsTheTerminalWithLineFeedsOnTheBottomRow) {
   Capture capture;
-  TerminalRenderer renderer = renderer_for(capture, 4, true, true);
+  TerminalRenderer renderer = renderer_for(capture, 4, true, Charset::kUtf8);
   Model model(4);
   model.put(1, 3, "third", 0x0A);
   model.put(1, 4, "fourth", 0x0A);
@@ -250,7 +318,7 @@ TEST(DrawFrame, ScrollsTheTerminalWithLineFeedsOnTheBottomRow) {
   EXPECT_EQ(capture.take(), "\x1b[0m\x1b[4;1H\n\x1b[4;1H\x1b[0;92mfifth\x1b[4;6H");
 }
 
-TEST(DrawFrame, CodePage437AsUtf8OrAsRawBytes) {
+TEST(DrawFrame, CodePage437AsUtf8RawBytesOrAscii) {
   Model model(2);
   model.put(1, 1,
             std::string_view("\xC4\x1B\x00\x9B"
@@ -259,7 +327,7 @@ TEST(DrawFrame, CodePage437AsUtf8OrAsRawBytes) {
             0x07);
   {
     Capture capture;
-    TerminalRenderer renderer = renderer_for(capture, 2, true, true);
+    TerminalRenderer renderer = renderer_for(capture, 2, true, Charset::kUtf8);
     frame(renderer, model, 0, 1, 2);
     model.touched[0] = true;
     EXPECT_EQ(capture.take(), "\x1b[1;1H─← ¢A\x1b[K\x1b[2;1H");
@@ -267,15 +335,23 @@ TEST(DrawFrame, CodePage437AsUtf8OrAsRawBytes) {
   {
     // Raw bytes, except the ones a terminal would take as controls.
     Capture capture;
-    TerminalRenderer renderer = renderer_for(capture, 2, true, false);
+    TerminalRenderer renderer = renderer_for(capture, 2, true, Charset::kCp437);
     frame(renderer, model, 0, 1, 2);
+    model.touched[0] = true;
     EXPECT_EQ(capture.take(), "\x1b[1;1H\xC4? ?A\x1b[K\x1b[2;1H");
+  }
+  {
+    // ASCII look-alikes, and the controls as with raw bytes.
+    Capture capture;
+    TerminalRenderer renderer = renderer_for(capture, 2, true, Charset::kAscii);
+    frame(renderer, model, 0, 1, 2);
+    EXPECT_EQ(capture.take(), "\x1b[1;1H-? ?A\x1b[K\x1b[2;1H");
   }
 }
 
 TEST(Renderer, CursorVisibilityFinishAndFrameRate) {
   Capture capture;
-  TerminalRenderer renderer = renderer_for(capture, 3, true, true);
+  TerminalRenderer renderer = renderer_for(capture, 3, true, Charset::kUtf8);
   EXPECT_TRUE(frame_due(renderer));
   set_cursor_visible(renderer, false);
   EXPECT_EQ(capture.take(), "\x1b[?25l");
@@ -292,12 +368,21 @@ TEST(Renderer, CursorVisibilityFinishAndFrameRate) {
   EXPECT_FALSE(renderer.cursor_hidden);
 }
 
-TEST(WritePlainText, NoEscapeSequences) {
-  Capture capture;
-  write_plain_text(capture.fd(), std::string_view("\xDA\xC4\n\x1B[1m\x00x\n", 10), true);
-  EXPECT_EQ(capture.take(), "┌─\n←[1m x\n");
-  write_plain_text(capture.fd(), std::string_view("\xDA\xC4\n\x1B[1m\x00x\n", 10), false);
-  EXPECT_EQ(capture.take(), "\xDA\xC4\n?[1m x\n");
+TEST(WritePlainText, NoEscapeSequencesInAnyCharset) {
+  struct Case {
+    Charset charset;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Charset::kUtf8, "┌─═\n←[1m x\n"},
+      {Charset::kCp437, "\xDA\xC4\xCD\n?[1m x\n"},
+      {Charset::kAscii, "+-=\n?[1m x\n"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    write_plain_text(capture.fd(), std::string_view("\xDA\xC4\xCD\n\x1B[1m\x00x\n", 11), c.charset);
+    EXPECT_EQ(capture.take(), c.text);
+  }
 }
 
 // ---- the console program under a pseudo-terminal and through a pipe ----
@@ -349,25 +434,33 @@ TEST(ConsoleOnATerminal, HidesTheCursorColoursAndRestoresAtTheEnd) {
 TEST(ConsoleOnATerminal, CodePageFollowsTheNamedLocale) {
   struct Case {
     Environment environment;
-    bool utf8;
+    Charset charset;
   };
   const Case cases[] = {
-      {{{"LANG", "C"}}, false},
-      {{{"LANG", "en_US.UTF-8"}}, true},
-      {{{"LANG", "xx_YY.utf8@euro"}}, true},
-      {{{"LANG", "de_DE.ISO-8859-1"}}, false},
-      {{{"LANG", "de_DE"}}, false},
-      {{{"LC_ALL", "C"}}, false},
-      {{{"LC_CTYPE", "POSIX"}, {"LANG", "nb_NO.UTF-8"}}, false},
-      {{{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "C"}}, true},
+      {{{"LANG", "C"}}, Charset::kAscii},
+      {{{"LANG", ""}}, Charset::kAscii},
+      {{{"LANG", "en_US.UTF-8"}}, Charset::kUtf8},
+      {{{"LANG", "xx_YY.utf8@euro"}}, Charset::kUtf8},
+      {{{"LANG", "en_US.CP437"}}, Charset::kCp437},
+      {{{"LANG", "C.ibm437"}}, Charset::kCp437},
+      {{{"LANG", "de_DE.ISO-8859-1"}}, Charset::kAscii},
+      {{{"LANG", "de_DE"}}, Charset::kAscii},
+      {{{"LC_ALL", "C"}}, Charset::kAscii},
+      {{{"LC_CTYPE", "POSIX"}, {"LANG", "nb_NO.UTF-8"}}, Charset::kAscii},
+      {{{"LC_CTYPE", "C.IBM437"}, {"LANG", "C.UTF-8"}}, Charset::kCp437},
+      {{{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "C"}}, Charset::kUtf8},
   };
   for (const Case& c : cases) {
     ProgramRun run = run_demo_on_terminal(c.environment, true);
     EXPECT_EQ(run.exit_code, 0);
-    const bool utf8 = run.output.find("┌") != std::string::npos;
-    const bool raw = run.output.find("\xDA\xC4\xC4\xC4") != std::string::npos;
-    EXPECT_EQ(utf8, c.utf8) << c.environment[0].second;
-    EXPECT_EQ(raw, !c.utf8) << c.environment[0].second;
+    const std::string& out = run.output;
+    const bool utf8 = out.find("┌───") != std::string::npos;
+    const bool raw = out.find("\xDA\xC4\xC4\xC4") != std::string::npos;
+    const bool ascii = out.find("+---") != std::string::npos &&
+                       std::none_of(out.begin(), out.end(), [](char b) { return b & 0x80; });
+    EXPECT_EQ(utf8, c.charset == Charset::kUtf8) << c.environment[0].second;
+    EXPECT_EQ(raw, c.charset == Charset::kCp437) << c.environment[0].second;
+    EXPECT_EQ(ascii, c.charset == Charset::kAscii) << c.environment[0].second;
   }
 }
 

@@ -101,11 +101,13 @@ void set_variable(std::vector<std::string>& env, const std::string& name,
   env.push_back(name + "=" + value);
 }
 
-// A clean environment: PATH, HOME, LANG=C, then `base` and what the options
-// add (each replacing a variable of the same name).
+// A clean environment: PATH, HOME, LANG=C.CP437, then `base` and what the
+// options add (each replacing a variable of the same name). Under a code
+// page 437 locale the screen comes out as the bytes the programs draw, the
+// bytes of their files; tests of the other character sets set LANG.
 std::vector<std::string> program_environment(
     const RunOptions& options, const std::vector<std::pair<std::string, std::string>>& base) {
-  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "LANG=C"};
+  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "LANG=C.CP437"};
   // faketime's library straight in the program (the faketime command would
   // sit between the test and the program and take its signals; it also
   // shares semaphores with every other run, which a killed run can leave
@@ -274,7 +276,7 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
   std::vector<std::string> env_text = program_environment(options.run, {{"TERM", "xterm"}});
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = 80;
+  size.ws_col = static_cast<unsigned short>(options.columns);
   int master = -1;
   int slave = -1;
   ProgramRun run;

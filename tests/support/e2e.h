@@ -75,20 +75,22 @@ std::string describe(const KillMoment& moment);
 std::string faketime_library();
 
 // Runs `program` with `args` in `cwd`, standard output to a pipe (or to
-// options.output_path). The environment holds only PATH, HOME, LANG=C and
-// what `options.env` adds.
+// options.output_path). The environment holds only PATH, HOME,
+// LANG=C.CP437 (the screen as code page 437 bytes) and what `options.env`
+// adds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});
 
-// Runs `program` on a pseudo-terminal of `rows` x 80 with the environment of
-// run_program and TERM=xterm (options.run.env may change both;
-// options.run.while_running runs as there). When `answer_row` is not 0, the
-// program's question for the cursor position is answered with that row. The
-// output holds every byte the terminal sent: the program's and the echo of
-// keys typed.
+// Runs `program` on a pseudo-terminal of `rows` x `columns` with the
+// environment of run_program and TERM=xterm (options.run.env may change
+// both; options.run.while_running runs as there). When `answer_row` is not
+// 0, the program's question for the cursor position is answered with that
+// row. The output holds every byte the terminal sent: the program's and the
+// echo of keys typed.
 struct TerminalOptions {
   RunOptions run;
   int rows = 25;
+  int columns = 80;  // 0: a terminal that does not tell its width
   int answer_row = 0;
   // Keys typed before the program starts: in the terminal's input (and
   // echoed) before it runs.
