@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 enum ExitCode : int {
   kExitSuccess = 0,
@@ -35,6 +36,10 @@ struct ProcessEnd {
 // The DOS error code for a failed host operation: 2, 3, 4, 5, or 100 for any
 // other failed read and 101 for any other failed write (disk full included).
 int dos_error_code(int host_errno, bool writing);
+
+// What the C library says of `host_errno` ("Permission denied"): the
+// reason given with a file that could not be written.
+std::string host_error_text(int host_errno);
 
 // Ends the process as an unexpected I/O failure with the DOS code of errno.
 [[noreturn]] void fail_io(int host_errno, bool writing);
