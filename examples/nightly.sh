@@ -9,6 +9,9 @@
 set -u
 BOARD=${BOARD:-/srv/bbs}
 TOSSER=${TOSSER:-true}
+# vantole installed in a bin directory finds its board through VANTOLE:
+# VANTOLE.CFG is read there and VANTOLE.ERR written there.
+export VANTOLE="$BOARD"
 cd "$BOARD" || exit 1
 
 # The tosser comes first: without its run there is nothing new to report.

@@ -23,7 +23,7 @@ void write_exit_record(CleanupContext& context, int exit_code) {
   ignoring_failures(context.console, [&] {
     std::vector<std::string> lines;
     add_termination_lines(lines, context.run_date, context.run_time_hms, exit_code);
-    append_record(cleanup_error_log(), lines);
+    append_record(cleanup_error_log(), lines, context.unwritten_error_files);
   });
 }
 
@@ -59,7 +59,7 @@ void write_cleanup_error_record(CleanupContext& context) {
       lines.emplace_back("Is this a valid [path]log file?");
     }
   }
-  append_record(cleanup_error_log(), lines);
+  append_record(cleanup_error_log(), lines, context.unwritten_error_files);
 }
 
 void erase_temp_log(CleanupContext& context, int failure_colour) {
@@ -103,5 +103,7 @@ int cleanup_exit_handler(CleanupContext& context, int exit_code) {
   // failure like any other: its record says so.
   if (final_code != exit_code)
     write_exit_record(context, final_code);
+  // Below the restored screen: PELLIDOR.ERR could not be written, and why.
+  report_unwritten_files("pellidor", context.unwritten_error_files);
   return final_code;
 }

@@ -37,6 +37,7 @@ void erase_temp_log(CleanupContext& context, int failure_colour);
 [[noreturn]] void cleanup_terminate(CleanupContext& context);
 
 // Runs at every end of the process with its exit code: reports abnormal ends
-// on the screen and in PELLIDOR.ERR, restores the screen and gives back the
-// code to end with. The temporary log is removed: the old log is whole.
+// on the screen and in PELLIDOR.ERR, restores the screen, says on standard
+// error when PELLIDOR.ERR could not be written and gives back the code to
+// end with. The temporary log is removed: the old log is whole.
 int cleanup_exit_handler(CleanupContext& context, int exit_code);

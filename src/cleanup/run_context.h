@@ -10,6 +10,7 @@
 
 #include "common/conference_index.h"
 #include "common/console.h"
+#include "common/error_log.h"
 #include "platform/replace_file.h"
 #include "platform/run_lock.h"
 #include "platform/text_file.h"
@@ -61,6 +62,9 @@ struct CleanupContext {
   bool rollover_required = false;
   int progress_row = 1;       // the row of the Working line
   std::string error_message;  // at most 79 characters
+  // The error files that could not be written, named on standard error as
+  // the run ends.
+  std::vector<UnwrittenFile> unwritten_error_files;
   CleanupTable table;
   TrimState pass;
 };

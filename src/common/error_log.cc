@@ -1,25 +1,32 @@
-// The record writers open, write and close the file within one call. Our
-// file handles give their failures back as return values (files.h) or end
-// the process with the failure's DOS code (text_file.h), so there is no
-// pending I/O status to read and clear.
+// The record writers open, write and close the file within one call, by
+// one append of all the record's lines (platform/append_file.h). Its failure
+// comes back as a value with the host's errno, so there is no pending I/O
+// status to read and clear.
 #include "common/error_log.h"
 
+#include "platform/append_file.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/text_file.h"
+#include "platform/standard_error.h"
 
 namespace {
 
-// Opens the error file for appending, creating it when it does not exist.
-// It is never emptied: whatever keeps it from being read (its permissions,
-// a broken disk, no file descriptor left) leaves every earlier record where
-// it is. An empty file first gets its separator line. Every failure ends the
-// process with its DOS code.
-void open_error_file(TextWriter& file, const ErrorLog& log, std::string_view separator) {
-  if (int error = append_to_file(file, log.path))
-    end_process(error);
-  if (entry_size(log.path) == 0)
-    write_line(file, separator);
+void add_line(std::string& bytes, std::string_view line) {
+  bytes.append(line);
+  bytes.append("\r\n");
+}
+
+// Adds the file that could not be written to `unwritten`, once: the record
+// of an abnormal end may go to the file that a record writer failed on,
+// under another name ("VANTOLE.ERR" in the current directory).
+void note_unwritten(std::vector<UnwrittenFile>& unwritten, const ErrorLog& log,
+                    const AppendResult& result) {
+  for (const UnwrittenFile& file : unwritten) {
+    if (file.dos_path == log.path || same_file(file.dos_path, log.path))
+      return;
+  }
+  unwritten.push_back(
+      {log.path, result.host_path.empty() ? log.path : result.host_path, result.host_errno});
 }
 
 }  // namespace
@@ -28,14 +35,34 @@ std::string error_message_text(std::string_view message) {
   return std::string(message.substr(0, kErrorMessageLength));
 }
 
-void append_record(const ErrorLog& log, const std::vector<std::string>& lines) {
+// The file is opened for appending and created when it does not exist. It
+// is never emptied: whatever keeps it from being read (its permissions, a
+// broken disk, no file descriptor left) leaves every earlier record where it
+// is. An empty file first gets its separator line.
+void append_record(const ErrorLog& log, const std::vector<std::string>& lines,
+                   std::vector<UnwrittenFile>& unwritten) {
   const std::string separator(log.rule_width, '*');
-  TextWriter file;
-  open_error_file(file, log, separator);
+  std::string first;
+  add_line(first, separator);
+  std::string bytes;
   for (const std::string& line : lines)
-    write_line(file, line);
-  write_line(file, separator);
-  close_writer(file);
+    add_line(bytes, line);
+  add_line(bytes, separator);
+  const AppendResult result = append_to_end(log.path, first, bytes);
+  if (result.code != 0) {
+    note_unwritten(unwritten, log, result);
+    end_process(result.code);
+  }
+}
+
+std::string unwritten_file_line(std::string_view program, const UnwrittenFile& file) {
+  return std::string(program) + ": cannot write " + file.host_path + ": " +
+         host_error_text(file.host_errno);
+}
+
+void report_unwritten_files(std::string_view program, const std::vector<UnwrittenFile>& files) {
+  for (const UnwrittenFile& file : files)
+    write_standard_error_line(unwritten_file_line(program, file));
 }
 
 void add_termination_lines(std::vector<std::string>& lines, std::string_view date,

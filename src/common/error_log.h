@@ -31,9 +31,27 @@ struct ErrorLog {
   size_t rule_width = 0;  // asterisks in the separator line
 };
 
+// An error file that could not be written. Its DOS code alone would lose
+// why, so the run keeps the host's reason and names the file on standard
+// error as it ends: "vantole: cannot write /usr/local/bin/VANTOLE.ERR:
+// Permission denied".
+struct UnwrittenFile {
+  std::string dos_path;   // the ErrorLog's path
+  std::string host_path;  // as opened; the DOS path when it names no host file
+  int host_errno = 0;     // of the failed open, write or close
+};
+
 // Appends one record: `lines`, then the separator line. Each line is written
-// as it is and ended by CR LF. Failures end the process with their DOS code.
-void append_record(const ErrorLog& log, const std::vector<std::string>& lines);
+// as it is and ended by CR LF. A failure adds the file to `unwritten`, unless
+// the same file is there already, and ends the process with its DOS code.
+void append_record(const ErrorLog& log, const std::vector<std::string>& lines,
+                   std::vector<UnwrittenFile>& unwritten);
+
+// "<program>: cannot write <host path>: <the host's reason>".
+std::string unwritten_file_line(std::string_view program, const UnwrittenFile& file);
+
+// Writes the line of each unwritten file on standard error.
+void report_unwritten_files(std::string_view program, const std::vector<UnwrittenFile>& files);
 
 // Adds the lines of the record of an abnormal end: the heading with the
 // run's start-up date and time, then "User Termination" for a user break, or

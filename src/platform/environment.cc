@@ -1,4 +1,4 @@
-// Environment variables and the search for the program's own executable.
+// Environment variables and the search for the program's own directory.
 // PATH is split at ":" only, the host's separator (";" is a legal character
 // in Linux directory names); an empty PATH entry means the current
 // directory, as for the shell.
@@ -83,19 +83,25 @@ std::string environment_variable(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string find_executable_dir(std::string_view base_name) {
+std::string find_executable_in_current_dir(std::string_view base_name) {
   if (base_name.empty())
     return {};
   std::string dir = absolute_dir(".");
   if (!dir.empty() && holds_executable(dir, base_name))
     return dir;
+  return {};
+}
+
+std::string find_executable_on_path(std::string_view base_name) {
+  if (base_name.empty())
+    return {};
   std::string path = environment_variable("PATH");
   if (path.empty())
     return {};
   std::string_view rest = path;
   while (true) {
     size_t cut = rest.find(':');
-    dir = absolute_dir(rest.substr(0, cut));
+    std::string dir = absolute_dir(rest.substr(0, cut));
     if (!dir.empty() && holds_executable(dir, base_name))
       return dir;
     if (cut == std::string_view::npos)
@@ -103,4 +109,13 @@ std::string find_executable_dir(std::string_view base_name) {
     rest.remove_prefix(cut + 1);
   }
   return {};
+}
+
+std::string find_own_directory(std::string_view base_name, const char* variable) {
+  std::string dir = find_executable_in_current_dir(base_name);
+  if (dir.empty())
+    dir = environment_variable(variable);
+  if (dir.empty())
+    dir = find_executable_on_path(base_name);
+  return dir;
 }

@@ -1,4 +1,4 @@
-// Environment variables and the search for the program's own executable.
+// Environment variables and the search for the program's own directory.
 #pragma once
 
 #include <string>
@@ -7,8 +7,26 @@
 // The variable's value, empty when unset.
 std::string environment_variable(const char* name);
 
-// Looks for the executable `base_name` (case-insensitive; `base_name` + ".EXE"
-// matches too) in the current directory, then in each directory of PATH, in
-// order. Returns the absolute host directory it was found in, with a trailing
-// "/", or empty when it was not found.
-std::string find_executable_dir(std::string_view base_name);
+// The current directory, as an absolute host directory with a trailing "/",
+// when it holds the executable `base_name` (case-insensitive; `base_name` +
+// ".EXE" matches too); otherwise empty.
+std::string find_executable_in_current_dir(std::string_view base_name);
+
+// The first directory of PATH, in order, that holds the executable
+// `base_name` (matched as above), as an absolute host directory with a
+// trailing "/"; empty when none does.
+std::string find_executable_on_path(std::string_view base_name);
+
+// The directory a program keeps its own files in (its configuration, its
+// error file), found in this order:
+//   1. the current directory, when it holds the executable `base_name`;
+//   2. the value of the environment variable `variable`, when it is set and
+//      not empty;
+//   3. the first directory of PATH that holds the executable.
+// So a board that keeps a copy or a link of the executable in its own
+// directory runs from there; a program installed in a bin directory is
+// pointed at its board by the variable, and only without it is the
+// installed executable's directory taken. Returns the directory of 1 or 3
+// as an absolute host directory with a trailing "/", the variable's value
+// as it is set (a DOS path), or empty when none of the three gives one.
+std::string find_own_directory(std::string_view base_name, const char* variable);

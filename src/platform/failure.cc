@@ -1,6 +1,7 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -35,6 +36,10 @@ int dos_error_code(int host_errno, bool writing) {
     default:
       return writing ? kWriteFault : kReadFault;
   }
+}
+
+std::string host_error_text(int host_errno) {
+  return std::strerror(host_errno);
 }
 
 void fail_io(int host_errno, bool writing) {

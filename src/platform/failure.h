@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 enum ExitCode : int {
   kExitSuccess = 0,
@@ -38,6 +39,10 @@ struct ProcessEnd {
 // the user break, so that a wait given up for a break ends the run as the
 // break.
 int dos_error_code(int host_errno, bool writing);
+
+// What the C library says of `host_errno` ("Permission denied"): the
+// reason given with a file that could not be written.
+std::string host_error_text(int host_errno);
 
 // Ends the process as an unexpected I/O failure with the DOS code of errno.
 [[noreturn]] void fail_io(int host_errno, bool writing);

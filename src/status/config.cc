@@ -118,9 +118,10 @@ void find_program_dir(RunContext& context) {
   write_line_end(console);
   write_coloured(console, kLightGreen + kBlink, "Searching!\b\b\b\b\b\b\b\b\b\b");
 
-  std::string dir = find_executable_dir("vantole");
-  if (dir.empty())
-    dir = environment_variable("VANTOLE");
+  // The current directory when it holds the executable, otherwise the
+  // board named by VANTOLE, otherwise the directory of the executable on
+  // PATH: an installed program keeps no board's files beside itself.
+  std::string dir = find_own_directory("vantole", "VANTOLE");
   if (dir.empty()) {
     set_error_message(context, "VANTOLE.EXE not in current DIR, PATH or Environment");
     terminate(context);

@@ -44,8 +44,10 @@ struct StatusConfig {
   bool networks_list_enabled = false;
 };
 
-// Fills program_dir: the executable's directory from the current directory,
-// PATH, or the VANTOLE variable; terminates when none gives one.
+// Fills program_dir, where a bare configuration name is looked for and the
+// error records go: the current directory when it holds the executable,
+// otherwise the directory the VANTOLE variable names, otherwise the
+// directory of the executable found on PATH; terminates when none gives one.
 void find_program_dir(RunContext& context);
 
 // Fills the rest of StatusConfig. Ends the process through the usage screen

@@ -61,14 +61,15 @@ void write_error_record(RunContext& context) {
       lines.push_back("File not found: " + argument + "! Is this a valid configuration file?");
     }
   }
-  append_record(status_error_log(context.config.program_dir), lines);
+  append_record(status_error_log(context.config.program_dir), lines, context.unwritten_error_files);
 }
 
 void write_spaces_record(RunContext& context, std::string_view file_name) {
   append_record(status_error_log(context.config.program_dir),
                 {dated_heading(context, "Error on: "), context.config.network_name,
                  context.error_message, "USE NO SPACES in IMPORT:/EXPORT: lines!",
-                 "Vital! Check contents of " + std::string(file_name) + " for valid entries!"});
+                 "Vital! Check contents of " + std::string(file_name) + " for valid entries!"},
+                context.unwritten_error_files);
 }
 
 void terminate(RunContext& context) {
@@ -91,7 +92,7 @@ void write_exit_record(RunContext& context, int exit_code) {
     add_termination_lines(lines, context.clock.run_date, context.clock.run_time, exit_code);
     if (exit_code != kUserBreak)
       lines.push_back("CFG: " + config.config_file_name + " Log: " + config.log_path);
-    append_record(status_error_log(""), lines);
+    append_record(status_error_log(""), lines, context.unwritten_error_files);
   });
 }
 
@@ -121,5 +122,8 @@ int exit_handler(RunContext& context, int exit_code) {
   // failure like any other: its record says so.
   if (final_code != exit_code)
     write_exit_record(context, final_code);
+  // Below the restored screen, for the operator or the cron mail: which
+  // error file could not be written, and why.
+  report_unwritten_files("vantole", context.unwritten_error_files);
   return final_code;
 }

@@ -43,5 +43,6 @@ void write_spaces_record(RunContext& context, std::string_view file_name);
 
 // Runs at every end of the process with its exit code: reports abnormal ends
 // (screen and record in the current directory's VANTOLE.ERR), restores the
-// screen and gives back the code to end with.
+// screen, names on standard error each error file that could not be written
+// and gives back the code to end with.
 int exit_handler(RunContext& context, int exit_code);

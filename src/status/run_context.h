@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "common/dates.h"
+#include "common/error_log.h"
 #include "platform/replace_file.h"
 #include "platform/run_lock.h"
 #include "status/bulletins/style.h"
@@ -26,6 +27,9 @@ struct RunContext {
   BulletinStyle style;        // the current pass's, set up at its start
   int progress_row = 1;       // the row of the "Working" line
   std::string error_message;  // at most 79 characters
+  // The error files that could not be written, named on standard error as
+  // the run ends.
+  std::vector<UnwrittenFile> unwritten_error_files;
   // The log a rollover replaced, kept open to carry over what the tosser
   // still writes to it until the run ends.
   ReplacedFile replaced_log;

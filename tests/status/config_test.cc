@@ -394,12 +394,15 @@ TEST_F(ProgramDirTest, FoundInTheCurrentDirectory) {
 TEST_F(ProgramDirTest, FoundOnThePath) {
   make_executable("bin/VANTOLE.EXE");
   set_env("PATH", ((dir / "empty").string() + ":" + (dir / "bin").string()).c_str());
-  set_env("VANTOLE", "C:\\ELSEWHERE");
   find_program_dir(*context);
   EXPECT_EQ(context->config.program_dir, upper_case((dir / "bin").string()) + "\\");
 }
 
-TEST_F(ProgramDirTest, TheVantoleVariableIsTheLastResort) {
+// An installed program: the board the VANTOLE variable names comes before
+// the directory of the executable on PATH.
+TEST_F(ProgramDirTest, TheVantoleVariableComesBeforeThePath) {
+  make_executable("bin/vantole");
+  set_env("PATH", (dir / "bin").c_str());
   struct Case {
     const char* value;
     const char* expected;
@@ -413,6 +416,14 @@ TEST_F(ProgramDirTest, TheVantoleVariableIsTheLastResort) {
     find_program_dir(*context);
     EXPECT_EQ(context->config.program_dir, test.expected);
   }
+}
+
+TEST_F(ProgramDirTest, TheCurrentDirectoryComesBeforeTheVantoleVariable) {
+  make_executable("vantole");
+  set_env("VANTOLE", "C:\\ELSEWHERE");
+  find_program_dir(*context);
+  EXPECT_EQ(context->config.program_dir,
+            upper_case(std::filesystem::current_path().string()) + "\\");
 }
 
 TEST_F(ProgramDirTest, NotFoundTerminates) {

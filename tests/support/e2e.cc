@@ -201,7 +201,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::vector<std::string> env_text = program_environment(options, {});
 
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0)
+  int error_fds[2] = {-1, -1};
+  const bool capture_errors = options.standard_error == StandardError::kCaptured;
+  if (pipe(pipe_fds) != 0 || (capture_errors && pipe(error_fds) != 0))
     std::abort();
   pid_t pid = fork();
   if (pid == 0) {
@@ -218,7 +220,19 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       dup2(out_fd, 1);
       close(out_fd);
     }
-    dup2(null_fd, 2);
+    switch (options.standard_error) {
+      case StandardError::kDiscarded:
+        dup2(null_fd, 2);
+        break;
+      case StandardError::kCaptured:
+        dup2(error_fds[1], 2);
+        close(error_fds[0]);
+        close(error_fds[1]);
+        break;
+      case StandardError::kWithOutput:
+        dup2(1, 2);
+        break;
+    }
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     std::vector<char*> argv = exec_list(argv_text);
@@ -228,22 +242,32 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     _exit(127);
   }
   close(pipe_fds[1]);
+  if (capture_errors)
+    close(error_fds[1]);
   std::thread companion;
   if (options.while_running)
     companion = std::thread([pid, &options] { options.while_running(pid); });
   // The output is read by a thread of its own, so that a program that never
   // ends is still killed at its timeout.
   ProgramRun run;
-  std::thread reader([&run, fd = pipe_fds[0]] {
+  const auto read_into = [](int fd, std::string& text) {
     char buffer[4096];
     ssize_t got;
     while ((got = read(fd, buffer, sizeof buffer)) > 0)
-      run.output.append(buffer, static_cast<size_t>(got));
-  });
+      text.append(buffer, static_cast<size_t>(got));
+  };
+  std::thread reader(read_into, pipe_fds[0], std::ref(run.output));
+  std::thread error_reader;
+  if (capture_errors)
+    error_reader = std::thread(read_into, error_fds[0], std::ref(run.errors));
   run.exit_code = wait_for(pid, options);
   remove_faketime_memory(pid);
   reader.join();
   close(pipe_fds[0]);
+  if (error_reader.joinable()) {
+    error_reader.join();
+    close(error_fds[0]);
+  }
   if (companion.joinable())
     companion.join();
   return run;

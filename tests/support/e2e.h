@@ -29,6 +29,14 @@ bool file_exists(const std::filesystem::path& path);
 struct ProgramRun {
   int exit_code = -1;
   std::string output;  // standard output: the plain screen transcript
+  std::string errors;  // standard error, when the options capture it
+};
+
+// Where a run's standard error goes.
+enum class StandardError {
+  kDiscarded,   // the null device
+  kCaptured,    // a pipe of its own: the run's `errors`
+  kWithOutput,  // wherever standard output goes: both in the order written
 };
 
 struct RunOptions {
@@ -41,6 +49,7 @@ struct RunOptions {
   // run's directory) instead of the pipe, when not empty: the run's output
   // then stays empty. "/dev/full" is a full disk.
   std::string output_path;
+  StandardError standard_error = StandardError::kDiscarded;
   // The FAIL_ settings of the preloaded library that makes one file call
   // fail (tests/support/fail_calls.cc), when not empty.
   std::vector<std::pair<std::string, std::string>> fail_calls;
@@ -75,9 +84,9 @@ std::string describe(const KillMoment& moment);
 std::string faketime_library();
 
 // Runs `program` with `args` in `cwd`, standard output to a pipe (or to
-// options.output_path). The environment holds only PATH, HOME,
-// LANG=C.CP437 (the screen as code page 437 bytes) and what `options.env`
-// adds.
+// options.output_path), standard error as options.standard_error says. The
+// environment holds only PATH, HOME, LANG=C.CP437 (the screen as code page
+// 437 bytes) and what `options.env` adds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});
 
