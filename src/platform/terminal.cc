@@ -290,6 +290,12 @@ TerminalInfo probe_terminal() {
   return info;
 }
 
+TerminalInfo plain_text_host() {
+  TerminalInfo info;
+  info.utf8 = locale_is_utf8();
+  return info;
+}
+
 void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int width) {
   renderer.fd = 1;
   renderer.utf8 = info.utf8;
