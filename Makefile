@@ -2,12 +2,16 @@
 # test, `make demo` runs the status program on the bundled example board,
 # `make bench` runs the benchmarks. `make demo DATE="2027-01-02 08:30"` runs
 # the demo board again at that moment (a later month shows the monthly
-# rollover).
+# rollover). `make install PREFIX=/usr/local DESTDIR=...` installs the
+# programs, their manual pages and the examples below DESTDIR/PREFIX;
+# `make package` builds the Debian package in build/.
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure test demo bench format clean
+.PHONY: all deps configure test demo bench install package format clean
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -26,6 +30,12 @@ demo: all
 
 bench: all
 	scripts/bench $(BUILD_DIR)
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+package: all
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

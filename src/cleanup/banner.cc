@@ -18,7 +18,7 @@ Banner make_cleanup_banner() {
   banner.rows[1] = {{kColourLeft, bar + " "},
                     {kYellow, "Network Mail Status CleanUp"},
                     {kLightGreen, " " + bar + " "},
-                    {kBrown, "Norvix Version 3-A"},
+                    {kBrown, "Norvix Version " + std::string(kCleanupVersion)},
                     {kLightGreen, " " + bar}};
   banner.rows[2] = {{kLightGreen, box_border('\xC3', kLeftRun, '\xC1', kRightRun, '\xB4')}};
   banner.rows[3] = {{kLightGreen, bar + " "},

@@ -2,11 +2,16 @@
 // line written just above it.
 #pragma once
 
+#include <string_view>
+
 #include "common/banner.h"
 #include "common/console.h"
 
 // The banner's indent when it is centred (on the usage screen).
 constexpr int kCentredBannerIndent = 14;
+
+// The version the banner shows, and --version.
+constexpr std::string_view kCleanupVersion = "3-A";
 
 const Banner& cleanup_banner();
 

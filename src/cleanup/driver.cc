@@ -126,24 +126,22 @@ void cleanup_start_up(CleanupContext& context) {
   context.rollover_required = false;
 }
 
-void show_cleanup_usage(CleanupContext& context) {
-  Console& console = context.console;
+void draw_cleanup_usage(Console& console, std::string_view log_path) {
   clear_screen(console);
   go_to(console, 21, 2);
   write_coloured(console, kLightCyan, "Pellidor (Norvix) Program Load Error");
-  set_cleanup_error_message(context, "Command line error");
   go_to(console, 17, 4);
   write_coloured(console, kLightRed, "Syntax: ");
   write_coloured(console, kWhite, "PELLIDOR ");
   write_coloured(console, kLightMagenta, "[path]");
   write_coloured(console, kWhite, "HALDO.LOG");
   int row = 6;
-  if (!context.log_path.empty()) {
+  if (!log_path.empty()) {
     const std::string_view label = "File not found or invalid: ";
-    const int col = kUsageCentre - static_cast<int>(label.size() + context.log_path.size()) / 2;
+    const int col = kUsageCentre - static_cast<int>(label.size() + log_path.size()) / 2;
     go_to(console, col < 1 ? 1 : col, row);
     write_coloured(console, kLightRed, label);
-    write_coloured(console, kBlinkingLightRed, context.log_path);
+    write_coloured(console, kBlinkingLightRed, log_path);
     row = 8;
   }
   go_to(console, 18, row);
@@ -158,7 +156,12 @@ void show_cleanup_usage(CleanupContext& context) {
   writeln_coloured(console, kYellow, " in current directory");
   write_line_end(console);
   draw_cleanup_banner(console, true);
-  context.progress_row = where_row(console);
+}
+
+void show_cleanup_usage(CleanupContext& context) {
+  draw_cleanup_usage(context.console, context.log_path);
+  set_cleanup_error_message(context, "Command line error");
+  context.progress_row = where_row(context.console);
   write_cleanup_error_record(context);
   end_process(kExitUsage);
 }

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct CleanupContext;
+struct Console;
 
 // The whole run; ends the process (returns normally for exit code 0).
 void run_cleanup(CleanupContext& context);
@@ -23,6 +25,10 @@ void run_cleanup(CleanupContext& context);
 // Ends the run through the usage screen or an orderly termination when a
 // check fails.
 void cleanup_start_up(CleanupContext& context);
+
+// Clears the screen and draws the usage screen with the banner below it; a
+// `log_path` that is not empty is shown as a file not found or invalid.
+void draw_cleanup_usage(Console& console, std::string_view log_path);
 
 // The usage screen, a record, exit code 1.
 [[noreturn]] void show_cleanup_usage(CleanupContext& context);

@@ -1,10 +1,21 @@
 // pellidor: condenses the days before today of the mail log into summary
-// lines. Usage: pellidor [path]HALDO.LOG
+// lines. Usage: pellidor [path]HALDO.LOG; pellidor --help, --version
+#include "cleanup/banner.h"
 #include "cleanup/driver.h"
 #include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
 #include "common/run_end.h"
+#include "common/standard_options.h"
 #include "platform/user_break.h"
+
+namespace {
+
+// The usage screen as --help shows it: no log named.
+void draw_usage(Console& console) {
+  draw_cleanup_usage(console, "");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // First of all, so that a break at once still ends with its report.
@@ -13,6 +24,8 @@ int main(int argc, char** argv) {
   // run: keep it off the stack.
   static CleanupContext context;
   context.args.assign(argv + 1, argv + argc);
+  if (const StandardOption option = standard_option(context.args); option != StandardOption::kNone)
+    return answer_standard_option(option, {"pellidor", kCleanupVersion, draw_usage});
   return run_program(
       context.console, [] { run_cleanup(context); },
       [](int code) { return cleanup_exit_handler(context, code); });

@@ -329,6 +329,12 @@ TerminalInfo probe_terminal(int columns) {
   return info;
 }
 
+TerminalInfo plain_text_host() {
+  TerminalInfo info;
+  info.utf8 = locale_is_utf8();
+  return info;
+}
+
 void start_renderer(TerminalRenderer& renderer, const TerminalInfo& info, int width) {
   renderer.fd = 1;
   renderer.charset = info.charset;

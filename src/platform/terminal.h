@@ -60,6 +60,11 @@ struct TerminalInfo {
 // enough.
 TerminalInfo probe_terminal(int columns);
 
+// The host of a screen that is written as plain text whatever standard
+// output is (the usage text of --help): no terminal, no colour, the
+// locale's charset.
+TerminalInfo plain_text_host();
+
 // The row of a cursor position report "ESC [ row ; col R", or 0 when the
 // bytes are not one report and nothing else.
 int parse_cursor_row_reply(std::string_view reply);

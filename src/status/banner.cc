@@ -19,7 +19,7 @@ Banner make_status_banner() {
   banner.rows[1] = {{kColourLeft, bar + " "},
                     {kYellow, " Network Mail Status"},
                     {kLightGreen, "  " + bar + "  "},
-                    {kBrown, "Norvix Version 3-B"},
+                    {kBrown, "Norvix Version " + std::string(kStatusVersion)},
                     {kLightGreen, "  " + bar}};
   banner.rows[2] = {{kLightGreen, box_border('\xC3', kLeftRun, '\xC1', kRightRun, '\xB4')}};
   banner.rows[3] = {{kLightGreen, bar + "  "},

@@ -3,6 +3,8 @@
 // that row.
 #pragma once
 
+#include <string_view>
+
 #include "common/banner.h"
 #include "common/console.h"
 
@@ -10,6 +12,9 @@
 // column 28, the pass label from column 35.
 constexpr int kProgressColumn = 28;
 constexpr int kPassLabelColumn = 35;
+
+// The version the banner shows, and --version.
+constexpr std::string_view kStatusVersion = "3-B";
 
 // Its title and credit; drawn with draw_banner, it leaves the colour white.
 const Banner& status_banner();

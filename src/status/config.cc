@@ -230,8 +230,7 @@ void check_bulletin_paths(RunContext& context) {
   }
 }
 
-void show_usage_and_stop(RunContext& context) {
-  Console& console = context.console;
+void draw_usage_screen(Console& console) {
   clear_screen(console);
 
   write_coloured(console, kYellow + kBlink, "Syntax: ");
@@ -284,7 +283,10 @@ void show_usage_and_stop(RunContext& context) {
   write_coloured(console, kBrown, "| ");
   write_coloured(console, kBrown, "Network mail status bulletins");
   set_colour(console, kWhite);
+}
 
+void show_usage_and_stop(RunContext& context) {
+  draw_usage_screen(context.console);
   set_error_message(context, "Command line/configuration option error");
   write_error_record(context);
   end_process(kExitUsage);

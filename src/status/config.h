@@ -21,6 +21,7 @@
 
 #include "status/bulletins/style.h"
 
+struct Console;
 struct RunContext;
 
 struct StatusConfig {
@@ -67,6 +68,9 @@ void check_bulletin_path(RunContext& context, std::string_view bulletin_path);
 // The same for the three bulletins of the configuration, before anything is
 // written.
 void check_bulletin_paths(RunContext& context);
+
+// Clears the screen and draws the usage screen from its top-left corner.
+void draw_usage_screen(Console& console);
 
 // The usage screen, an error record, exit code 1.
 [[noreturn]] void show_usage_and_stop(RunContext& context);

@@ -1,7 +1,10 @@
 // vantole: reads the mail tosser's log and writes the network mail status
-// bulletins. Usage: vantole VANTOLE.CFG
+// bulletins. Usage: vantole VANTOLE.CFG; vantole --help, --version
 #include "common/run_end.h"
+#include "common/standard_options.h"
 #include "platform/user_break.h"
+#include "status/banner.h"
+#include "status/config.h"
 #include "status/driver.h"
 #include "status/error_records.h"
 #include "status/run_context.h"
@@ -13,6 +16,8 @@ int main(int argc, char** argv) {
   // run: keep it off the stack.
   static RunContext context;
   context.args.assign(argv + 1, argv + argc);
+  if (const StandardOption option = standard_option(context.args); option != StandardOption::kNone)
+    return answer_standard_option(option, {"vantole", kStatusVersion, draw_usage_screen});
   return run_program(
       context.console, [] { run_status(context); },
       [](int code) { return exit_handler(context, code); });

@@ -1,0 +1,113 @@
+// The Debian package that `make package` builds with CPack: its files and
+// their modes, its computed dependencies, lintian's verdict, and the
+// programs run from the unpacked tree. Only where dpkg-deb exists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/commands.h"
+#include "support/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Package : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!have_command("dpkg-deb"))
+      return;
+    dir = make_temp_dir("package");
+    const ProgramRun cpack = run_shell(std::string(CPACK_PROGRAM) + " --config " + BUILD_DIR +
+                                           "/CPackConfig.cmake -B " + dir.string(),
+                                       dir);
+    ASSERT_EQ(cpack.exit_code, 0) << cpack.output;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() == ".deb")
+        deb = entry.path();
+    }
+  }
+  static void TearDownTestSuite() {
+    if (!dir.empty())
+      fs::remove_all(dir);
+  }
+  void SetUp() override {
+    if (!have_command("dpkg-deb"))
+      GTEST_SKIP() << "dpkg-deb is not installed";
+    ASSERT_FALSE(deb.empty()) << "cpack made no .deb";
+  }
+
+  static fs::path dir;
+  static fs::path deb;
+};
+
+fs::path Package::dir;
+fs::path Package::deb;
+
+// The lines of `text`.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Every file of the package, with its mode and owner, below /usr (the
+// programs stripped, the manual pages and the changelog compressed).
+TEST_F(Package, HoldsTheProgramsPagesAndExamples) {
+  const ProgramRun contents = run_shell(
+      "dpkg-deb --contents " + deb.string() + " | awk '$1 !~ /^d/ {print $1, $2, $6}'", dir);
+  ASSERT_EQ(contents.exit_code, 0) << contents.output;
+  const std::vector<std::string> expected = {
+      "-rwxr-xr-x root/root ./usr/bin/pellidor",
+      "-rwxr-xr-x root/root ./usr/bin/vantole",
+      "-rw-r--r-- root/root ./usr/share/doc/vantole/changelog.gz",
+      "-rw-r--r-- root/root ./usr/share/doc/vantole/copyright",
+      "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/board/VANTOLE.CFG",
+      "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/board/VANTOLE.LUP",
+      "-rwxr-xr-x root/root ./usr/share/doc/vantole/examples/nightly.sh",
+      "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/vantole-nightly.service",
+      "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/vantole-nightly.timer",
+      "-rw-r--r-- root/root ./usr/share/man/man1/pellidor.1.gz",
+      "-rw-r--r-- root/root ./usr/share/man/man1/vantole.1.gz",
+  };
+  EXPECT_EQ(lines_of(contents.output), expected);
+}
+
+// The dependencies come from the libraries the programs link.
+TEST_F(Package, DependsOnTheLinkedLibraries) {
+  const ProgramRun depends = run_shell("dpkg-deb --field " + deb.string() + " Depends", dir);
+  ASSERT_EQ(depends.exit_code, 0) << depends.output;
+  for (const char* library : {"libc6", "libstdc++6", "libzip"})
+    EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
+}
+
+// lintian finds no error and no warning (its notes on hardening and the
+// like are information only).
+TEST_F(Package, PassesLintian) {
+  ASSERT_TRUE(have_command("lintian")) << "lintian is missing: run scripts/install-deps";
+  const ProgramRun lintian = run_shell("lintian " + deb.string(), dir);
+  for (const std::string& line : lines_of(lintian.output)) {
+    EXPECT_FALSE(line.starts_with("E: ")) << line;
+    EXPECT_FALSE(line.starts_with("W: ")) << line;
+  }
+}
+
+// Unpacked into a scratch root, the programs run from there.
+TEST_F(Package, ProgramsRunFromTheUnpackedTree) {
+  const fs::path root = dir / "root";
+  const ProgramRun unpack = run_shell("dpkg -x " + deb.string() + " " + root.string(), dir);
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.output;
+  const ProgramRun status = run_program((root / "usr/bin/vantole").string(), {"--version"}, dir);
+  EXPECT_EQ(status.exit_code, 0);
+  EXPECT_EQ(status.output, "vantole 3-B\n");
+  const ProgramRun cleanup = run_program((root / "usr/bin/pellidor").string(), {"--version"}, dir);
+  EXPECT_EQ(cleanup.exit_code, 0);
+  EXPECT_EQ(cleanup.output, "pellidor 3-A\n");
+}
+
+}  // namespace
