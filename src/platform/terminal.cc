@@ -331,7 +331,7 @@ TerminalInfo probe_terminal(int columns) {
 
 TerminalInfo plain_text_host() {
   TerminalInfo info;
-  info.utf8 = locale_is_utf8();
+  info.charset = locale_charset();
   return info;
 }
 
