@@ -20,7 +20,8 @@ StandardOption standard_option(const std::vector<std::string>& args) {
 int answer_standard_option(StandardOption option, const ProgramAbout& about) {
   return run_to_end([&] {
     if (option == StandardOption::kVersion) {
-      write_plain_text(1, std::string(about.name) + " " + std::string(about.version) + "\n", Charset::kAscii);
+      write_plain_text(1, std::string(about.name) + " " + std::string(about.version) + "\n",
+                       Charset::kAscii);
       return;
     }
     // A console of the PC's 25 rows that is written as plain text when it

@@ -33,5 +33,5 @@ struct RunContext {
   // The log a rollover replaced, kept open to carry over what the tosser
   // still writes to it until the run ends.
   ReplacedFile replaced_log;
-  RunLock lock;               // of the log's directory, held to the end of the run
+  RunLock lock;  // of the log's directory, held to the end of the run
 };

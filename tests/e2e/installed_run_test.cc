@@ -91,8 +91,8 @@ TEST_F(InstalledRun, AnUnwritableErrorFileIsNamedOnStandardError) {
   fs::create_directory(bin / "VANTOLE.ERR");
   const ProgramRun result = vantole({"VANTOLE.CFG"}, options(false));
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.errors, "vantole: cannot write " + (bin / "VANTOLE.ERR").string() +
-                               ": Is a directory\n");
+  EXPECT_EQ(result.errors,
+            "vantole: cannot write " + (bin / "VANTOLE.ERR").string() + ": Is a directory\n");
   // The abnormal end's own record goes to the current directory, as always.
   EXPECT_TRUE(file_exists(board / "VANTOLE.ERR"));
 }
