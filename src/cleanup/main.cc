@@ -11,7 +11,7 @@
 namespace {
 
 // The usage screen as --help shows it: no log named.
-void draw_usage(Console& console) {
+void draw_help_screen(Console& console) {
   draw_cleanup_usage(console, "");
 }
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   static CleanupContext context;
   context.args.assign(argv + 1, argv + argc);
   if (const StandardOption option = standard_option(context.args); option != StandardOption::kNone)
-    return answer_standard_option(option, {"pellidor", kCleanupVersion, draw_usage});
+    return answer_standard_option(option, {"pellidor", kCleanupVersion, draw_help_screen});
   return run_program(
       context.console, [] { run_cleanup(context); },
       [](int code) { return cleanup_exit_handler(context, code); });

@@ -1,10 +1,8 @@
 #include "common/console.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +29,9 @@ struct ConsolePainter {
   // program is still at work.
   std::atomic<uint64_t> number{0};
   std::exception_ptr failure;  // a frame of the painter failed to write
+  // The console the thread draws: a console that paints is never moved, or
+  // the thread would draw a console that is no longer there.
+  const Console* owner = nullptr;
   std::jthread thread;
 };
 
@@ -59,6 +60,7 @@ class ConsoleLock {
     ConsolePainter* painter = console.painter.get();
     if (painter == nullptr)
       return;
+    assert(painter->owner == &console);
     lock_ = std::unique_lock(painter->mutex);
     ++painter->calls;
     if (painter->failure)
@@ -163,13 +165,11 @@ void paint(Console& console, std::stop_token stop) {
 // the main thread's to see.
 void start_painter(Console& console) {
   console.painter = std::make_unique<ConsolePainter>();
-  sigset_t all;
-  sigset_t saved;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &saved);
-  console.painter->thread =
-      std::jthread([&console](std::stop_token stop) { paint(console, stop); });
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  console.painter->owner = &console;
+  with_signals_blocked([&] {
+    console.painter->thread =
+        std::jthread([&console](std::stop_token stop) { paint(console, stop); });
+  });
 }
 
 // Stops the painter; returns the failure of its last frame, if any.
@@ -380,6 +380,7 @@ void defer_number(Console& console, int col, int row, int32_t value) {
     console.pending_number = {true, col, row, value};
     return;
   }
+  assert(painter->owner == &console);
   painter->number.store(pack_number(col, row, value), std::memory_order_relaxed);
 }
 

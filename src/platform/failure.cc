@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/user_break.h"
+#include "platform/break_flag.h"
 
 void end_process(int code) {
   throw ProcessEnd{code};

@@ -5,17 +5,16 @@
 // error (EPIPE) like any other.
 #include "platform/user_break.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include "platform/failure.h"
 
 namespace {
 
-volatile sig_atomic_t break_pending = 0;
-bool checking = true;
-
+// Async-signal-safe: it only sets the flag.
 void on_break_signal(int) {
-  break_pending = 1;
+  request_user_break();
 }
 
 }  // namespace
@@ -41,24 +40,20 @@ void install_user_break_handler() {
 }
 
 void check_user_break() {
-  if (__builtin_expect(break_pending != 0, 0) && checking)
+  if (__builtin_expect(user_break_due(), 0))
     end_process(kUserBreak);
 }
 
-bool user_break_due() {
-  return break_pending != 0 && checking;
-}
-
-void stop_user_break_checking() {
-  checking = false;
-}
-
-bool user_break_pending() {
-  return break_pending != 0;
-}
-void clear_user_break() {
-  break_pending = 0;
-}
-void request_user_break() {
-  break_pending = 1;
+void with_signals_blocked(const std::function<void()>& start) {
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  try {
+    start();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }

@@ -19,6 +19,10 @@
 // process. Child processes start with SIGPIPE at its default (interpreter.h).
 #pragma once
 
+#include <functional>
+
+#include "platform/break_flag.h"  // the flag these handlers set
+
 // Called first thing at start-up, before anything else runs. SIGINT and
 // SIGTERM are unblocked, so a break the starting process had blocked is
 // seen as well.
@@ -27,14 +31,7 @@ void install_user_break_handler();
 // Ends the process with 255 when a break is pending and checking is on.
 void check_user_break();
 
-// True when a break is pending and checking is on: what check_user_break
-// ends the process for, and what makes an interrupted wait give up.
-bool user_break_due();
-
-// The exit handler switches checking off for the rest of the run.
-void stop_user_break_checking();
-
-// For tests and for setting the handlers aside around a child process.
-bool user_break_pending();
-void clear_user_break();
-void request_user_break();  // what the signal handler does
+// Calls `start` with every signal blocked in the calling thread, then
+// restores the thread's mask: a thread that `start` creates inherits the
+// blocked mask, so a break is always the main thread's to see.
+void with_signals_blocked(const std::function<void()>& start);

@@ -4,7 +4,7 @@
 #include <zip.h>
 
 #include "platform/files.h"
-#include "platform/user_break.h"
+#include "platform/break_flag.h"
 
 namespace {
 
