@@ -303,3 +303,16 @@ int copy_file(std::string_view from_dos_path, std::string_view to_dos_path) {
   ::close(in);
   return error;
 }
+
+int64_t read_at(int fd, char* data, size_t size, int64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, data, size, offset);
+    if (got >= 0 || errno != EINTR)
+      return got;
+  }
+}
+
+int64_t descriptor_size(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}

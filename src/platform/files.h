@@ -68,5 +68,13 @@ int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);
 // Size in bytes of the directory entry, or -1 with `error` set.
 int64_t entry_size(std::string_view dos_path, int* error = nullptr);
 
+// Reads up to `size` bytes of `fd` at `offset` without moving its file
+// offset (a call a signal interrupted is made again). Returns the bytes
+// read, 0 at the end of the file, or -1 when the read failed.
+int64_t read_at(int fd, char* data, size_t size, int64_t offset);
+
+// The size of the file open as `fd`, or -1.
+int64_t descriptor_size(int fd);
+
 // Copies a file byte for byte (the built-in interpreter's COPY).
 int copy_file(std::string_view from_dos_path, std::string_view to_dos_path);

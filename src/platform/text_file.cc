@@ -32,7 +32,9 @@ constexpr size_t kReadAlignment = 4096;
 // Line ends are searched 64 bytes at a time, so the search may look at up to
 // 63 bytes past the data; the buffer has room for them.
 constexpr size_t kBlockSize = 64;
-constexpr size_t kBufferAllocation = kReadAlignment + kReadBufferSize + kBlockSize;
+constexpr size_t buffer_allocation(size_t read_size) {
+  return kReadAlignment + read_size + kBlockSize;
+}
 
 // Bit i is set when p[i] is LF, for the 64 bytes from p on: four 16-byte
 // compares where SSE2 is there (every x86-64), otherwise memchr per LF.
@@ -105,19 +107,27 @@ inline size_t LineReader::next_lf() {
 bool LineReader::refill() {
   if (end_of_data_)
     return false;
-  check_user_break();
+  if (!positional_)
+    check_user_break();
   // Read into the other buffer, so the line handed out last stays valid.
   // start_reader gave both buffers their full size; swapping keeps it.
   std::swap(buffer_, spare_);
   const size_t base = aligned_offset(buffer_);
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data() + base, kReadBufferSize);
+    ssize_t got = positional_ ? ::pread(fd_, buffer_.data() + base, read_size_, file_offset_)
+                              : ::read(fd_, buffer_.data() + base, read_size_);
     if (got < 0) {
       if (errno == EINTR) {
-        check_user_break();  // a read that a break interrupted ends the run
+        // A range reader's caller sees the break between lines.
+        if (!positional_)
+          check_user_break();  // a read that a break interrupted ends the run
         continue;
       }
-      fail_io(errno, false);
+      if (!positional_)
+        fail_io(errno, false);
+      // A range reader's data ends here; its caller decides.
+      error_ = dos_error_code(errno, false);
+      got = 0;
     }
     base_ = base;
     base_offset_ = file_offset_;
@@ -179,6 +189,10 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
   if (this != &other) {
     close_reader(*this);
     fd_ = std::exchange(other.fd_, -1);
+    owns_fd_ = std::exchange(other.owns_fd_, true);
+    positional_ = std::exchange(other.positional_, false);
+    error_ = std::exchange(other.error_, 0);
+    read_size_ = std::exchange(other.read_size_, 0);
     buffer_ = std::move(other.buffer_);
     spare_ = std::move(other.spare_);
     start_ = std::exchange(other.start_, 0);
@@ -212,8 +226,12 @@ int open_reader(LineReader& reader, const std::string& host_path) {
 void start_reader(LineReader& reader, int fd) {
   close_reader(reader);
   reader.fd_ = fd;
-  reader.buffer_.resize(kBufferAllocation);
-  reader.spare_.resize(kBufferAllocation);
+  reader.owns_fd_ = true;
+  reader.positional_ = false;
+  reader.error_ = 0;
+  reader.read_size_ = kReadBufferSize;
+  reader.buffer_.resize(buffer_allocation(kReadBufferSize));
+  reader.spare_.resize(buffer_allocation(kReadBufferSize));
   reader.long_line_.clear();
   reader.max_length_ = 0;
   // Where a descriptor handed over already stands, its reads begin.
@@ -257,7 +275,7 @@ bool at_end(LineReader& reader) {
 
 int close_reader(LineReader& reader) {
   int error = 0;
-  if (reader.fd_ >= 0 && ::close(reader.fd_) != 0)
+  if (reader.fd_ >= 0 && reader.owns_fd_ && ::close(reader.fd_) != 0)
     error = dos_error_code(errno, false);
   reader.fd_ = -1;
   reader.start_ = reader.end_ = 0;
@@ -267,6 +285,36 @@ int close_reader(LineReader& reader) {
   reader.base_ = 0;
   reader.base_offset_ = reader.file_offset_ = reader.line_offset_ = 0;
   return error;
+}
+
+void start_range_reader(LineReader& reader, int fd, int64_t offset, size_t read_size) {
+  close_reader(reader);
+  reader.fd_ = fd;
+  reader.owns_fd_ = false;
+  reader.positional_ = true;
+  reader.error_ = 0;
+  reader.read_size_ = read_size;
+  reader.buffer_.resize(buffer_allocation(read_size));
+  reader.spare_.resize(buffer_allocation(read_size));
+  reader.long_line_.clear();
+  reader.max_length_ = 0;
+  reader.file_offset_ = reader.base_offset_ = reader.line_offset_ = offset;
+}
+
+int range_reader_error(const LineReader& reader) {
+  return reader.error_;
+}
+
+void restart_reader_at(LineReader& reader, int64_t offset) {
+  if (!reader.positional_ && ::lseek(reader.fd_, offset, SEEK_SET) < 0)
+    fail_io(errno, false);
+  reader.start_ = reader.end_ = 0;
+  reader.scan_block_ = 0;
+  reader.lf_mask_ = 0;
+  reader.end_of_data_ = false;
+  reader.base_ = 0;
+  reader.long_line_.clear();
+  reader.file_offset_ = reader.base_offset_ = reader.line_offset_ = offset;
 }
 
 int64_t line_offset(const LineReader& reader) {

@@ -63,6 +63,18 @@ class LineReader {
   // The descriptor read (-1 when closed), for a copy that reads the same file
   // from an offset of its own (TailCopy below).
   friend int reader_descriptor(const LineReader& reader);
+  // Goes on reading at `offset`: the lines from there on come next.
+  friend void restart_reader_at(LineReader& reader, int64_t offset);
+
+  // A reader of one range of a file for a worker thread: it reads `fd`
+  // (which it does not own: close_reader leaves it open) with pread(2) from
+  // `offset` on, `read_size` bytes at a time, so several readers can share
+  // one descriptor. It never ends the process: a failed read ends its data
+  // and is kept for range_reader_error, and it does not look at the user
+  // break (its caller does, between lines).
+  friend void start_range_reader(LineReader& reader, int fd, int64_t offset, size_t read_size);
+  // The DOS code of the read that ended a range reader's data, or 0.
+  friend int range_reader_error(const LineReader& reader);
 
  private:
   bool refill();
@@ -74,6 +86,10 @@ class LineReader {
   }
 
   int fd_ = -1;
+  bool owns_fd_ = true;       // false for a range reader
+  bool positional_ = false;   // a range reader: pread, failures kept
+  int error_ = 0;             // a range reader's failed read
+  size_t read_size_ = 0;      // bytes a refill asks for
   std::vector<char> buffer_;  // read buffer, filled by read(2)
   std::vector<char> spare_;   // the previous buffer: keeps the last line valid
   size_t start_ = 0;          // first unread byte in buffer_

@@ -1,0 +1,305 @@
+// The range scan counts each line into both directions at once, with the
+// same line forms the sequential scan uses (common/mail_log.h), into a
+// table per direction and thread. Names keep the order of their first
+// appearance in each table, and the merge walks the ranges in log order, so
+// the merged order is the order of first appearance in the whole log: the
+// order the sequential import pass gives its slots, and the order in which
+// the export pass adds the names the import pass did not meet.
+#include "status/log/range_scan.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/user_break.h"
+
+namespace {
+
+// A worker reads its range in blocks of this size: a few blocks per thread
+// keep the memory flat however large the log.
+constexpr size_t kRangeReadSize = 256 << 10;
+// The blocks that look for where a range may begin.
+constexpr size_t kSplitReadSize = 64 << 10;
+// Lines between two looks at the user-break flag.
+constexpr int64_t kBreakCheckLines = 4096;
+
+constexpr size_t kImport = 0;
+constexpr size_t kExport = 1;
+
+std::string_view month_of(std::string_view date) {
+  return date.substr(0, 2);
+}
+
+// The name's table slot in `table`, adding it after the others when it is
+// new; 0 when the table is full.
+int slot_of(RangeCounter::Table& table, std::string_view name) {
+  return find_or_add_name(table.index, table.name, table.highest_slot, name);
+}
+
+// Counts an area line of one direction; false when the line asks for the
+// sequential scan (a count below zero, which could make a later sum pass
+// through an overflow, or a table that is full).
+bool tally(RangeCounter& counter, size_t direction, const AreaLine& area) {
+  if (area.count < 0)
+    return false;
+  RangeCounter::Table& table = counter.table[direction];
+  const int slot = slot_of(table, area.name);
+  if (slot == 0)
+    return false;
+  const size_t at = static_cast<size_t>(slot);
+  table.month_count[at] += area.count;
+  const std::string_view current(counter.current_date, counter.current_date_size);
+  if (same_text(current, counter.settings.today)) {
+    table.today_count[at] += area.count;
+    if (direction == kImport)
+      counter.import_of_today = true;
+  }
+  return true;
+}
+
+// The tallies of `from` added to `into`, the names new to `into` after its
+// own in their order. `names` and `index` are `into`'s names as a table.
+void add_tallies(std::vector<ConferenceTally>& into, const std::vector<ConferenceTally>& from,
+                 bool& exact) {
+  auto names = std::make_unique<ConferenceNames>();
+  auto index = std::make_unique<ConferenceIndex>();
+  int highest = 0;
+  for (const ConferenceTally& tally : into) {
+    if (find_or_add_name(*index, *names, highest, tally.name) == 0) {
+      exact = false;
+      return;
+    }
+  }
+  for (const ConferenceTally& tally : from) {
+    const int slot = find_or_add_name(*index, *names, highest, tally.name);
+    if (slot == 0) {
+      exact = false;  // more names than the table holds: the sequential scan stops early
+      return;
+    }
+    const size_t at = static_cast<size_t>(slot) - 1;
+    if (at == into.size())
+      into.push_back({tally.name, 0, 0});
+    into[at].month_count += tally.month_count;
+    into[at].today_count += tally.today_count;
+  }
+}
+
+// Counts [begin, end) of `fd` into `counter`.
+void count_range(RangeCounter& counter, int fd, int64_t begin, int64_t end) {
+  LineReader reader;
+  start_range_reader(reader, fd, begin, kRangeReadSize);
+  limit_line_length(reader, kLineBufferSize);
+  std::string_view line;
+  int64_t seen = 0;
+  while (next_offset(reader) < end) {
+    // The data ending before the range does (a Ctrl-Z, a failed read, a log
+    // cut shorter meanwhile) is the sequential scan's to report.
+    if (!read_line(reader, line) || range_reader_error(reader) != 0) {
+      counter.exact = false;
+      return;
+    }
+    if (++seen % kBreakCheckLines == 0 && user_break_pending()) {
+      counter.exact = false;
+      return;
+    }
+    if (!count_both_directions(counter, line))
+      return;
+  }
+}
+
+}  // namespace
+
+void start_counter(RangeCounter& counter, const RangeScanSettings& settings) {
+  counter.settings = settings;
+  for (RangeCounter::Table& table : counter.table) {
+    table.index = {};
+    for (int slot = 1; slot <= table.highest_slot; ++slot)
+      table.name[static_cast<size_t>(slot)].clear();
+    table.highest_slot = 0;
+    table.month_count.fill(0);
+    table.today_count.fill(0);
+  }
+  counter.exact = true;
+  counter.lines = 0;
+  counter.current_date_size = 0;
+  counter.import_of_today = false;
+  counter.has_import_time = false;
+  counter.import_time_size = 0;
+}
+
+bool count_both_directions(RangeCounter& counter, std::string_view line) {
+  if (!counter.exact)
+    return false;
+  ++counter.lines;
+  const RangeScanSettings& settings = counter.settings;
+  if (is_dated_line(line)) {
+    const std::string_view date = line_date(line);
+    std::copy(date.begin(), date.end(), counter.current_date);
+    counter.current_date_size = date.size();
+    // The first line of today's month in a log that began in another: the
+    // month turns there, which only the sequential scan does.
+    const std::string_view month = month_of(line);
+    if (!same_text(month, month_of(settings.start_date)) &&
+        same_text(month, month_of(settings.today))) {
+      counter.exact = false;
+      return false;
+    }
+  }
+  const AreaLine import = parse_import_area_line(line, settings.text_column);
+  if (!import.name.empty()) {
+    if (same_text(line_date(line), settings.today)) {
+      const std::string_view field = line.size() > 9 ? line.substr(9, 5) : std::string_view();
+      std::copy(field.begin(), field.end(), counter.import_time);
+      counter.import_time_size = field.size();
+      counter.has_import_time = true;
+    }
+    if (!tally(counter, kImport, import)) {
+      counter.exact = false;
+      return false;
+    }
+  }
+  const AreaLine exported = parse_export_area_line(line, settings.text_column);
+  if (!exported.name.empty() && !tally(counter, kExport, exported)) {
+    counter.exact = false;
+    return false;
+  }
+  return true;
+}
+
+BothDirections counter_result(const RangeCounter& counter) {
+  BothDirections result;
+  result.exact = counter.exact;
+  for (size_t direction : {kImport, kExport}) {
+    const RangeCounter::Table& table = counter.table[direction];
+    std::vector<ConferenceTally>& tallies = result.tallies[direction];
+    tallies.reserve(static_cast<size_t>(table.highest_slot));
+    for (int slot = 1; slot <= table.highest_slot; ++slot) {
+      const size_t at = static_cast<size_t>(slot);
+      tallies.push_back({table.name[at], table.month_count[at], table.today_count[at]});
+    }
+  }
+  result.lines = counter.lines;
+  result.current_date.assign(counter.current_date, counter.current_date_size);
+  result.import_of_today = counter.import_of_today;
+  result.has_import_time = counter.has_import_time;
+  result.import_time_field.assign(counter.import_time, counter.import_time_size);
+  return result;
+}
+
+void append_stretch(BothDirections& result, const BothDirections& later) {
+  result.exact = result.exact && later.exact;
+  if (!result.exact)
+    return;
+  for (size_t direction : {kImport, kExport})
+    add_tallies(result.tallies[direction], later.tallies[direction], result.exact);
+  result.lines += later.lines;
+  if (!later.current_date.empty())
+    result.current_date = later.current_date;
+  result.import_of_today = result.import_of_today || later.import_of_today;
+  if (later.has_import_time) {
+    result.has_import_time = true;
+    result.import_time_field = later.import_time_field;
+  }
+}
+
+int64_t last_line_end(int fd, int64_t begin, int64_t size) {
+  std::vector<char> block(kSplitReadSize);
+  int64_t to = size;
+  while (to > begin) {
+    const int64_t from = std::max(begin, to - static_cast<int64_t>(block.size()));
+    const size_t wanted = static_cast<size_t>(to - from);
+    size_t got = 0;
+    while (got < wanted) {
+      const int64_t read =
+          read_at(fd, block.data() + got, wanted - got, from + static_cast<int64_t>(got));
+      if (read < 0)
+        return -1;
+      if (read == 0)
+        break;
+      got += static_cast<size_t>(read);
+    }
+    for (size_t i = got; i > 0; --i) {
+      if (block[i - 1] == '\n')
+        return from + static_cast<int64_t>(i);
+    }
+    if (got < wanted)
+      return -1;  // the file is shorter than it was: the sequential scan reads what there is
+    to = from;
+  }
+  return begin;
+}
+
+std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges) {
+  std::vector<int64_t> starts{begin};
+  const int64_t length = end - begin;
+  for (int k = 1; k < ranges; ++k) {
+    const int64_t target = begin + length * k / ranges;
+    const int64_t next_target = begin + length * (k + 1) / ranges;
+    if (target <= starts.back())
+      continue;
+    // The rest of the line that holds the byte before the target, then the
+    // first dated line that begins before the next split point.
+    LineReader reader;
+    start_range_reader(reader, fd, target - 1, kSplitReadSize);
+    limit_line_length(reader, kLineBufferSize);
+    std::string_view line;
+    if (!read_line(reader, line))
+      break;
+    while (next_offset(reader) < std::min(end, next_target)) {
+      const int64_t at = next_offset(reader);
+      if (!read_line(reader, line) || range_reader_error(reader) != 0)
+        break;
+      if (is_dated_line(line)) {
+        if (at > starts.back())
+          starts.push_back(at);
+        break;
+      }
+    }
+  }
+  return starts;
+}
+
+BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSettings& settings,
+                           int threads) {
+  const std::vector<int64_t> starts = range_starts(fd, begin, end, std::max(1, threads));
+  std::vector<std::unique_ptr<RangeCounter>> counters;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    counters.push_back(std::make_unique<RangeCounter>());
+    start_counter(*counters.back(), settings);
+  }
+  auto range_end = [&](size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
+  if (starts.size() == 1) {
+    count_range(*counters[0], fd, begin, end);
+  } else {
+    std::vector<std::jthread> workers;
+    // The workers see no signal: a break is the main thread's, and they
+    // look at its flag.
+    with_signals_blocked([&] {
+      for (size_t i = 0; i < starts.size(); ++i) {
+        workers.emplace_back([&, i] { count_range(*counters[i], fd, starts[i], range_end(i)); });
+      }
+    });
+  }
+  BothDirections result = counter_result(*counters[0]);
+  for (size_t i = 1; i < counters.size(); ++i)
+    append_stretch(result, counter_result(*counters[i]));
+  return result;
+}
+
+bool fits_the_table(const BothDirections& result) {
+  constexpr int64_t kMost = std::numeric_limits<int32_t>::max();
+  for (const std::vector<ConferenceTally>& tallies : result.tallies) {
+    for (const ConferenceTally& tally : tallies) {
+      if (tally.month_count > kMost || tally.today_count > kMost)
+        return false;
+    }
+  }
+  // The export pass adds its new names after the import pass's: the two
+  // together must stay below a full table, which ends a pass early.
+  BothDirections both;
+  both.tallies[kImport] = result.tallies[kImport];
+  add_tallies(both.tallies[kImport], result.tallies[kExport], both.exact);
+  return both.exact && both.tallies[kImport].size() < static_cast<size_t>(kConferenceSlots);
+}

@@ -1,0 +1,119 @@
+// Both directions of the mail log counted in one read, over ranges of the
+// log read by threads of their own and merged in log order.
+//
+// The sequential scan (scanner.h) reads the log once per direction and
+// settles everything as it goes: the month turn, a table that fills, a
+// count that overflows, a Ctrl-Z, a failed read, a user break. The range
+// scan takes the common case (none of those) and gives the same counts, the
+// same slot order and the same last date and last import time as the two
+// sequential passes would; whenever one of those cases is met anywhere, its
+// result is not exact and the caller scans sequentially, which then ends
+// the run at the same line with the same code and record as it always did.
+//
+// Every range begins with a dated line, so each range knows the current
+// date from its first line on; the first range begins with the log's first
+// dated line, which is counted like every later line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/conference_index.h"
+#include "common/mail_log.h"
+#include "platform/text_file.h"
+
+// What the counting of a line needs to know of the log and the run.
+struct RangeScanSettings {
+  int text_column = 0;
+  std::string_view today;       // the run date, MM-DD-YY
+  std::string_view start_date;  // the date of the log's first dated line
+};
+
+// One conference of one direction: its name as the table stores it and its
+// counts over the lines read.
+struct ConferenceTally {
+  std::string name;
+  int64_t month_count = 0;
+  int64_t today_count = 0;
+};
+
+// What the lines of one stretch of the log gave, both directions.
+struct BothDirections {
+  // False when the stretch holds something only the sequential scan
+  // settles exactly (see above): the rest is then not to be used.
+  bool exact = true;
+  // Per direction (Direction::kImport first), in the order the names first
+  // appear.
+  std::array<std::vector<ConferenceTally>, 2> tallies;
+  int64_t lines = 0;         // lines counted, the first dated line included
+  std::string current_date;  // of the last dated line; empty: none was read
+  // An import of today was counted while the current date was today.
+  bool import_of_today = false;
+  // Columns 10-14 of the last import area line dated today, when there was
+  // one (what the scanner turns into the last import time).
+  bool has_import_time = false;
+  std::string import_time_field;
+};
+
+// The counts of one thread while it reads: a table per direction like the
+// program's conference table, with 64-bit counts.
+struct RangeCounter {
+  struct Table {
+    ConferenceNames name;
+    ConferenceIndex index;
+    int highest_slot = 0;
+    std::array<int64_t, kConferenceSlots + 1> month_count{};
+    std::array<int64_t, kConferenceSlots + 1> today_count{};
+  };
+  RangeScanSettings settings;
+  std::array<Table, 2> table;
+  bool exact = true;
+  int64_t lines = 0;
+  char current_date[8] = {};
+  size_t current_date_size = 0;
+  bool import_of_today = false;
+  bool has_import_time = false;
+  char import_time[5] = {};
+  size_t import_time_size = 0;
+};
+
+// Starts `counter` for a stretch that begins with a dated line.
+void start_counter(RangeCounter& counter, const RangeScanSettings& settings);
+
+// Counts one line (its line buffer) into both directions. Returns false once
+// the counter is no longer exact; later lines then change nothing.
+bool count_both_directions(RangeCounter& counter, std::string_view line);
+
+// What `counter` has counted, as plain data.
+BothDirections counter_result(const RangeCounter& counter);
+
+// Appends `later`, the result of the stretch that follows, to `result`: the
+// names new in `later` come after those of `result`, in their order.
+void append_stretch(BothDirections& result, const BothDirections& later);
+
+// The end of the last whole line of `fd` before `size`: the offset after the
+// last LF below it, or `begin` when there is none at or after `begin`. -1
+// when the file cannot be read.
+int64_t last_line_end(int fd, int64_t begin, int64_t size);
+
+// Offsets at which the ranges of [begin, end) begin, each the start of a
+// dated line, in order, the first being `begin`: at most `ranges` of them,
+// fewer where no dated line begins between two split points.
+std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges);
+
+// Counts the lines of [begin, end) of `fd` (begin the start of a dated line,
+// end just after a line end) in `threads` ranges read at once, and merges
+// them in log order. A result that is exact holds every line of the
+// stretch; the counts fit the table's 32 bits and no more names than it
+// holds remain to be checked by the caller against the table it adds them
+// to.
+BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSettings& settings,
+                           int threads);
+
+// True when the counts of `result` fit the table's 32 bits and its names,
+// both directions together, fill fewer than all of the table's slots: the
+// sequential passes would then have read every line and counted the same.
+bool fits_the_table(const BothDirections& result);

@@ -1,0 +1,210 @@
+#include "status/log/range_scan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kToday = "02-03-94";
+
+const RangeScanSettings kSettings{19, kToday, "02-01-94"};
+
+// A log of three days (the last one today), with names that differ only in
+// case, names met first on the export side, long lines, LF-only lines and
+// lines that are no area lines: `days` x `per_day` runs of the tosser.
+std::string sample_log(int per_day) {
+  const char* const dates[] = {"02-01-94", "02-02-94", kToday};
+  const char* const names[] = {"GENERAL", "General", "HARDWARE", "OS2", "C_ECHO", "NETMAIL"};
+  std::string log;
+  int n = 0;
+  for (const char* date : dates) {
+    for (int run = 0; run < per_day; ++run, ++n) {
+      const std::string stamp = std::string(date) + " 1" + std::to_string(n % 10) + ":07:40 ";
+      log += stamp + "Tossing mail\r\n";
+      log += stamp + "Area " + names[n % 6] + " ... " + std::to_string(n % 7) + " messages\r\n";
+      log += stamp + "Area " + names[(n + 3) % 6] + " ... 2 message(s)\n";
+      log += "  a line of no form at all " + std::string(n % 3 == 0 ? 300 : 3, 'x') + "\r\n";
+      log +=
+          stamp + "Area " + names[(n + 1) % 6] + ": " + std::to_string(n % 5) + " message(s)\r\n";
+      if (n % 4 == 0)
+        log += stamp + "Area NEWEXPORT" + std::to_string(n % 3) + ": 1 message(s)\r\n";
+    }
+  }
+  return log;
+}
+
+class RangeScanTest : public testing::Test {
+ protected:
+  void SetUp() override { dir = make_temp_dir("range-scan"); }
+  void TearDown() override {
+    if (fd >= 0)
+      ::close(fd);
+    fs::remove_all(dir);
+  }
+
+  void open_log(const std::string& bytes) {
+    write_bytes(dir / "HALDO.LOG", bytes);
+    fd = ::open((dir / "HALDO.LOG").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    size = static_cast<int64_t>(bytes.size());
+  }
+
+  // The whole log counted line by line by one counter: what the ranges,
+  // however many, must give.
+  BothDirections one_by_one(const std::string& bytes) {
+    RangeCounter counter;
+    start_counter(counter, kSettings);
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t lf = bytes.find('\n', at);
+      std::string_view line(bytes.data() + at, lf - at);
+      if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+      count_both_directions(counter, line_buffer(line));
+      at = lf + 1;
+    }
+    return counter_result(counter);
+  }
+
+  fs::path dir;
+  int fd = -1;
+  int64_t size = 0;
+};
+
+void expect_same(const BothDirections& expected, const BothDirections& actual) {
+  ASSERT_EQ(expected.exact, actual.exact);
+  EXPECT_EQ(expected.lines, actual.lines);
+  EXPECT_EQ(expected.current_date, actual.current_date);
+  EXPECT_EQ(expected.import_of_today, actual.import_of_today);
+  EXPECT_EQ(expected.has_import_time, actual.has_import_time);
+  EXPECT_EQ(expected.import_time_field, actual.import_time_field);
+  for (size_t direction = 0; direction < 2; ++direction) {
+    const auto& want = expected.tallies[direction];
+    const auto& got = actual.tallies[direction];
+    ASSERT_EQ(want.size(), got.size()) << "direction " << direction;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(want[i].name, got[i].name) << i;
+      EXPECT_EQ(want[i].month_count, got[i].month_count) << want[i].name;
+      EXPECT_EQ(want[i].today_count, got[i].today_count) << want[i].name;
+    }
+  }
+}
+
+// However the log is cut into ranges (one, a few, more ranges than it has
+// lines), the merged result is the one a single reading gives: the same
+// counts, the names in the order they first appear, the same last date and
+// last import time.
+TEST_F(RangeScanTest, AnyNumberOfRangesGivesTheResultOfOneReading) {
+  const std::string log = sample_log(40);
+  open_log(log);
+  const BothDirections expected = one_by_one(log);
+  ASSERT_TRUE(expected.exact);
+  ASSERT_EQ(expected.tallies[0].size(), 6u) << expected.tallies[0][0].name;
+  EXPECT_EQ(expected.tallies[0][0].name, "GENERAL");
+  EXPECT_EQ(expected.tallies[0][1].name, "OS2");
+  EXPECT_EQ(expected.tallies[1].size(), 9u);
+  EXPECT_TRUE(expected.import_of_today);
+  for (int threads : {1, 2, 3, 4, 7, 16, 64, 1000, 100000}) {
+    SCOPED_TRACE(threads);
+    expect_same(expected, scan_ranges(fd, 0, size, kSettings, threads));
+  }
+}
+
+// Each range begins with a dated line, and no two at the same place.
+TEST_F(RangeScanTest, RangesBeginAtDatedLines) {
+  const std::string log = sample_log(10);
+  open_log(log);
+  for (int ranges : {2, 5, 50, 5000}) {
+    const std::vector<int64_t> starts = range_starts(fd, 0, size, ranges);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.front(), 0);
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const size_t at = static_cast<size_t>(starts[i]);
+      EXPECT_TRUE(at == 0 || log[at - 1] == '\n') << at;
+      EXPECT_EQ(log[at + 2], '-') << at;
+      if (i > 0) {
+        EXPECT_LT(starts[i - 1], starts[i]);
+      }
+    }
+    EXPECT_LE(starts.size(), static_cast<size_t>(ranges));
+  }
+}
+
+// What only the sequential scan settles, met in any range, makes the
+// result not exact.
+TEST_F(RangeScanTest, WhatOnlyTheSequentialScanSettlesIsHandedBack) {
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"the month turns", "03-01-94 10:00:00 Tossing mail\r\n"},
+      {"a Ctrl-Z",
+       "02-02-94 10:00:00 Area GENERAL ... 1 mess\x1a"
+       "age\r\n"},
+      {"a count below zero", "02-02-94 10:00:00 Area GENERAL ... -1 messages\r\n"},
+  };
+  const std::string log = sample_log(30);
+  const size_t middle = log.find("\r\n02-02-94") + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = log.substr(0, middle) + c.line + log.substr(middle);
+    open_log(bytes);
+    const RangeScanSettings settings{19, "03-05-94", "02-01-94"};
+    for (int threads : {1, 4, 50})
+      EXPECT_FALSE(scan_ranges(fd, 0, size, settings, threads).exact) << threads;
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+// A table that fills, counts past 32 bits: exact as read, but not fit for
+// the table, so the sequential scan takes over.
+TEST_F(RangeScanTest, ATableThatFillsOrACountPast32BitsDoesNotFit) {
+  std::string many;
+  for (int i = 0; i < 1000; ++i) {
+    many += "02-02-94 10:00:00 Area IMP" + std::to_string(i) + " ... 1 messages\r\n";
+    many += "02-02-94 10:00:00 Area EXP" + std::to_string(i) + ": 1 message(s)\r\n";
+  }
+  open_log(many);
+  BothDirections result = scan_ranges(fd, 0, size, kSettings, 4);
+  ASSERT_TRUE(result.exact);
+  EXPECT_FALSE(fits_the_table(result));  // 2,000 names in all
+  ::close(fd);
+
+  std::string big;
+  // A count text holds 8 digits at most: 25 of the largest pass 2^31.
+  for (int i = 0; i < 25; ++i)
+    big += "02-02-94 10:00:00 Area GENERAL ... 99999999 messages\r\n";
+  open_log(big);
+  result = scan_ranges(fd, 0, size, kSettings, 2);
+  ASSERT_TRUE(result.exact);
+  EXPECT_FALSE(fits_the_table(result));
+  ::close(fd);
+
+  open_log(sample_log(5));
+  EXPECT_TRUE(fits_the_table(scan_ranges(fd, 0, size, kSettings, 3)));
+}
+
+// The last whole line ends at the last LF: a line still being written is
+// left for the sequential reader.
+TEST_F(RangeScanTest, TheLastWholeLineEndsAtTheLastLineEnd) {
+  open_log("02-01-94 10:00:00 a\r\n02-01-94 10:00:01 b\r\n02-01-94 10:0");
+  EXPECT_EQ(last_line_end(fd, 0, size), 42);
+  EXPECT_EQ(last_line_end(fd, 42, size), 42);
+  ::close(fd);
+  open_log(std::string(200000, 'x') + "\n" + std::string(100000, 'y'));
+  EXPECT_EQ(last_line_end(fd, 0, size), 200001);
+}
+
+}  // namespace
