@@ -19,23 +19,29 @@ uint64_t load8(const char* bytes) {
   return word;
 }
 
-// A hash of a name of at most 24 bytes from three (possibly overlapping)
-// 8-byte words, mixed by multiplication. Its low bits pick the bucket, its
-// top bits are the bucket's tag, so a probe compares names only when the
-// tags agree.
-uint64_t name_hash(std::string_view name) {
+// The key of a name of at most 24 bytes (conference_index.h).
+NameKey key_of(std::string_view name) {
+  NameKey key;
   const size_t n = name.size();
-  uint64_t first = 0, last = 0, middle = 0;
+  key.length = n;
   if (n >= 8) {
-    first = load8(name.data());
-    last = load8(name.data() + n - 8);
+    key.first = load8(name.data());
+    key.last = load8(name.data() + n - 8);
     if (n > 16)
-      middle = load8(name.data() + 8);
+      key.middle = load8(name.data() + 8);
   } else {
-    std::memcpy(&first, name.data(), n);
+    std::memcpy(&key.first, name.data(), n);
   }
-  uint64_t hash = (first * 0x9E3779B97F4A7C15ull) ^ std::rotl(last * 0xC2B2AE3D27D4EB4Full, 31) ^
-                  (middle * 0x165667B19E3779F9ull) ^ n;
+  return key;
+}
+
+// A hash of a name's key, mixed by multiplication. Its low bits pick the
+// bucket, its top bits are the bucket's tag, so a probe compares keys only
+// when the tags agree.
+uint64_t name_hash(const NameKey& key) {
+  uint64_t hash = (key.first * 0x9E3779B97F4A7C15ull) ^
+                  std::rotl(key.last * 0xC2B2AE3D27D4EB4Full, 31) ^
+                  (key.middle * 0x165667B19E3779F9ull) ^ key.length;
   hash ^= hash >> 32;
   hash *= 0xFF51AFD7ED558CCDull;
   hash ^= hash >> 29;
@@ -55,45 +61,54 @@ std::string_view stored_form(std::string_view name) {
   return name.substr(0, kConferenceNameLength);
 }
 
-void index_slot(ConferenceIndex& index, std::string_view name, int slot) {
-  const uint64_t hash = name_hash(name);
+void index_slot(ConferenceIndex& index, const NameKey& key, uint64_t hash, int slot) {
   size_t bucket = bucket_of(hash);
   while (index.slot[bucket] != 0)
     bucket = (bucket + 1) & kBucketMask;
   index.slot[bucket] = static_cast<int16_t>(slot);
   index.tag[bucket] = tag_of(hash);
+  index.key[static_cast<size_t>(slot)] = key;
+}
+
+// The slot holding the name of `key`, or 0.
+int find_key(const ConferenceIndex& index, const NameKey& key, uint64_t hash) {
+  const uint16_t tag = tag_of(hash);
+  for (size_t bucket = bucket_of(hash);; bucket = (bucket + 1) & kBucketMask) {
+    const int slot = index.slot[bucket];
+    if (slot == 0)
+      return 0;
+    if (index.tag[bucket] == tag && index.key[static_cast<size_t>(slot)] == key)
+      return slot;
+  }
 }
 
 }  // namespace
 
 void rebuild_index(ConferenceIndex& index, const ConferenceNames& names, int highest_slot) {
   index = {};
-  for (int slot = 1; slot <= highest_slot; ++slot)
-    index_slot(index, names[static_cast<size_t>(slot)], slot);
-}
-
-int find_name(const ConferenceIndex& index, const ConferenceNames& names, std::string_view name) {
-  name = stored_form(name);
-  const uint64_t hash = name_hash(name);
-  const uint16_t tag = tag_of(hash);
-  for (size_t bucket = bucket_of(hash);; bucket = (bucket + 1) & kBucketMask) {
-    const int slot = index.slot[bucket];
-    if (slot == 0)
-      return 0;
-    if (index.tag[bucket] == tag && names[static_cast<size_t>(slot)] == name)
-      return slot;
+  for (int slot = 1; slot <= highest_slot; ++slot) {
+    const NameKey key = key_of(stored_form(names[static_cast<size_t>(slot)]));
+    index_slot(index, key, name_hash(key), slot);
   }
 }
 
+int find_name(const ConferenceIndex& index, const ConferenceNames&, std::string_view name) {
+  const NameKey key = key_of(stored_form(name));
+  return find_key(index, key, name_hash(key));
+}
+
+// The name is hashed once, whether it is found or added.
 int find_or_add_name(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
                      std::string_view name) {
   name = stored_form(name);
-  if (int slot = find_name(index, names, name))
+  const NameKey key = key_of(name);
+  const uint64_t hash = name_hash(key);
+  if (int slot = find_key(index, key, hash))
     return slot;
   if (highest_slot >= kConferenceSlots)
     return 0;
   const int slot = ++highest_slot;
   names[static_cast<size_t>(slot)].assign(name);
-  index_slot(index, name, slot);
+  index_slot(index, key, hash, slot);
   return slot;
 }

@@ -18,10 +18,23 @@ constexpr size_t kConferenceNameLength = 24;
 // Slot 0 belongs to no conference.
 using ConferenceNames = std::array<std::string, kConferenceSlots + 1>;
 
+// A name of at most 24 bytes as three 8-byte words and its length: the
+// first 8 bytes, bytes 8-15 and the last 8 (overlapping for names shorter
+// than 24; a name shorter than 8 is its bytes and zeros). Two names are
+// equal when their keys are, so a lookup compares three words, not bytes.
+struct NameKey {
+  uint64_t first = 0;
+  uint64_t middle = 0;
+  uint64_t last = 0;
+  size_t length = 0;
+  bool operator==(const NameKey&) const = default;
+};
+
 struct ConferenceIndex {
-  static constexpr size_t kBuckets = 4096;  // power of two, > 2 * 1501
-  std::array<int16_t, kBuckets> slot{};     // 0 = empty bucket
-  std::array<uint16_t, kBuckets> tag{};     // more bits of the name's hash
+  static constexpr size_t kBuckets = 4096;          // power of two, > 2 * 1501
+  std::array<int16_t, kBuckets> slot{};             // 0 = empty bucket
+  std::array<uint16_t, kBuckets> tag{};             // more bits of the name's hash
+  std::array<NameKey, kConferenceSlots + 1> key{};  // of the name in each slot
 };
 
 // Names enter the slots only through add_or_find_name, which keeps the

@@ -1,6 +1,7 @@
 #include "common/mail_log.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -48,6 +49,16 @@ constexpr std::array<char, kHeaderLineLength> make_rule_line() {
 constexpr std::array<char, kHeaderLineLength> kHeaderBytes = make_header_line();
 constexpr std::array<char, kHeaderLineLength> kRuleBytes = make_rule_line();
 
+// The high bit of each byte of `word` that equals `c`, and perhaps of a
+// byte just after one (the borrow of the subtraction): every byte equal to
+// `c` is marked.
+static_assert(std::endian::native == std::endian::little, "byte places count from the low end");
+inline uint64_t byte_places(uint64_t word, char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return (x - kOnes) & ~x & (kOnes << 7);
+}
+
 // True when `needle` stands at `at` in `line`.
 template <size_t N>
 bool stands_at(std::string_view line, size_t at, const char (&needle)[N]) {
@@ -57,18 +68,33 @@ bool stands_at(std::string_view line, size_t at, const char (&needle)[N]) {
 }
 
 // The first `needle` that begins at or after `from`. Lines are at most 200
-// characters and the needles are near, so a plain loop beats a library
+// characters and the needles are near, so a word-wide loop beats a library
 // search. Log lines hold many spaces and the longer needles begin with one,
-// so the loop tests the needle's second character first.
+// so the loop looks for the needle's second character first.
 template <size_t N>
 size_t find_from(std::string_view line, const char (&needle)[N], size_t from) {
   constexpr size_t length = N - 1;
   if constexpr (length == 1) {
     return line.find(needle[0], from);
   } else {
-    for (size_t at = from; at + length <= line.size(); ++at) {
-      if (line[at + 1] == needle[1] && stands_at(line, at, needle))
-        return at;
+    // Eight bytes at a time: the places of the needle's second character,
+    // each then checked whole. A false place (the mask may mark a byte
+    // after a true one) only costs its check.
+    const char* data = line.data();
+    const size_t size = line.size();
+    size_t second = from + 1;
+    for (; second + 8 <= size; second += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + second, sizeof word);
+      for (uint64_t mask = byte_places(word, needle[1]); mask != 0; mask &= mask - 1) {
+        const size_t at = second + static_cast<size_t>(std::countr_zero(mask)) / 8 - 1;
+        if (stands_at(line, at, needle))
+          return at;
+      }
+    }
+    for (; second < size; ++second) {
+      if (data[second] == needle[1] && stands_at(line, second - 1, needle))
+        return second - 1;
     }
     return std::string_view::npos;
   }
