@@ -492,6 +492,35 @@ std::string_view read_block(TailCopy& copy) {
   }
 }
 
+// A block whose every LF has its CR before it goes out as it is, in one
+// write: the bytes are the same as line by line, without a copy through
+// the writer's buffer. Returns false, having written nothing, for a block
+// with an LF alone.
+bool copy_dos_block(TailCopy& copy, TextWriter& out, std::string_view block) {
+  int64_t line_ends = 0;
+  for (size_t lf = block.find('\n'); lf != std::string_view::npos; lf = block.find('\n', lf + 1)) {
+    const bool cr_before = lf == 0 ? copy.after_cr : block[lf - 1] == '\r';
+    if (!cr_before)
+      return false;
+    ++line_ends;
+  }
+  const size_t last_lf = block.rfind('\n');
+  const size_t tail = last_lf == std::string_view::npos ? block.size() : block.size() - last_lf - 1;
+  if (line_ends == 0) {
+    if (!copy.in_line)
+      ++copy.lines;
+  } else {
+    // Every LF ends a line that holds at least its CR: a line begun here,
+    // but for the first when the copy stood inside a line already.
+    copy.lines += line_ends - (copy.in_line ? 1 : 0) + (tail > 0 ? 1 : 0);
+  }
+  copy.in_line = line_ends == 0 || tail > 0;
+  copy.after_cr = copy.in_line && block.back() == '\r';
+  if (int error = write_through(out, block))
+    end_process(error);
+  return true;
+}
+
 }  // namespace
 
 TailCopy tail_copy(int fd, int64_t offset) {
@@ -505,6 +534,10 @@ bool copy_block(TailCopy& copy, TextWriter& out) {
   const std::string_view block = read_block(copy);
   if (block.empty())
     return false;
+  if (copy_dos_block(copy, out, block)) {
+    copy.offset += static_cast<int64_t>(block.size());
+    return true;
+  }
   size_t at = 0;
   while (at < block.size()) {
     const size_t lf = block.find('\n', at);

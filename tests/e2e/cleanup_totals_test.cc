@@ -233,7 +233,9 @@ TEST_F(CleanupTotals, AKillAtAnyMomentLeavesAWholeLog) {
       {
           {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "1"}}},
           {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "2"}}},
-          {{{"FAIL_CALL", "write"}, {"FAIL_PATH", "LOG.$$$"}, {"FAIL_NTH", "3"}}},
+          // Today's lines go out as whole blocks: two writes in all here;
+          // the creation of the new log is a moment of its own.
+          {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "LOG.$$$"}}},
           {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "LOG.$$$"}}},
           {{{"FAIL_CALL", "fsync"}, {"FAIL_PATH", "HALDO.LOG"}}},
           {{{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}}},
