@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test demo bench install package format clean
+.PHONY: all deps configure test test-sanitize demo bench install package format clean
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -24,6 +24,13 @@ configure:
 
 test: all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-sanitize/.
+test-sanitize: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)"
