@@ -28,7 +28,9 @@ constexpr int kOnlyTodayColumn = 33;
   cleanup_terminate(context.records, context.trim.log, context.trim.new_log);
 }
 
-// The size in bytes of the log as decimal text, every digit.
+// The size in bytes of the log as decimal text, every digit. Only shown: a
+// size that cannot be read shows as 0 (before the trim such a log ends the
+// run, see check_the_log).
 std::string log_file_size(std::string_view log_path) {
   const int64_t size = entry_size(log_path);
   return std::to_string(size < 0 ? 0 : size);
@@ -73,11 +75,13 @@ std::string check_the_log(CleanupContext& context) {
   const std::string& log_path = context.records.log_path;
   const std::string size_text = log_file_size(log_path);
   // The free space is that of the file system holding the log (a path
-  // without a drive letter names no drive of its own).
+  // without a drive letter names no drive of its own). Free space that
+  // cannot be measured (-1) is no room, as for the status program's
+  // rollover; a size that cannot be read is none.
   const int64_t size = entry_size(log_path);
   if (free_space_for(log_path) < size)
     terminate(context, "No " + size_text + " free Hard drive space for " + log_path);
-  if (size == 0)
+  if (size <= 0)
     terminate(context, "Could Not get log file size");
   return size_text;
 }

@@ -98,12 +98,20 @@ bool crosses_a_month(const Pass& pass, std::string_view line) {
   return std::string_view(state.current_date).substr(0, 2) != state.first_month;
 }
 
+// Closes the mail log after a pass read it. A failed close ends the run
+// with its code, as it does after each of the status program's passes.
+void close_log(Trim& trim) {
+  if (int error = close_reader(trim.log))
+    end_process(error);
+}
+
 // The pass is over and the log stays as it is, or has been replaced:
-// "Whew! ", the mail log closed, the temporary log erased.
+// "Whew! ", the mail log closed (a replaced one is the replaced log's now),
+// the temporary log erased.
 void end_pass(const Pass& pass) {
   show_at_trim_column(pass, kYellow, "Whew! ");
   clear_to_eol(pass.view.console);
-  close_reader(pass.trim.log);
+  close_log(pass.trim);
   erase_temp_log(pass.view.console, pass.trim.new_log, kWhite);
   pause_ms(pass.view.console, kReadingPauseMs);
 }
@@ -328,6 +336,7 @@ TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_pa
     return outcome;
   trim.old_lines = trim.pass.lines_read;
   clear_pass_counts(trim.table);
+  close_log(trim);
   if (int error = open_for_reading(trim.log, log_path))
     end_process(error);
   return export_pass(pass);
