@@ -122,6 +122,9 @@ void end_pass(const Pass& pass) {
 void write_summary(const Pass& pass, SummaryForm form) {
   CleanupTable& table = pass.trim.table;
   const TrimState& state = pass.trim.pass;
+  // The slots in use lie inside the table; past it the loop would read
+  // other memory as names and counts.
+  check_range(table.highest_slot, 0, kConferenceSlots);
   sort_conference_slots(table.name.data(), table.highest_slot, table.pass_count.data());
   rebuild_index(table.index, table.name, table.highest_slot);
   for (int k = 1; k <= table.highest_slot; ++k) {
@@ -325,7 +328,7 @@ void tally_area_line(CleanupTable& table, std::string_view name, int32_t count) 
   const int slot = find_or_add_name(table.index, table.name, table.highest_slot, name);
   if (slot == 0)
     return;  // all 1501 slots hold other conferences
-  int32_t& total = table.pass_count[static_cast<size_t>(slot)];
+  int32_t& total = table.pass_count[static_cast<size_t>(check_range(slot, 1, kConferenceSlots))];
   total = checked_add(total, count);
 }
 
