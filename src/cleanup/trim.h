@@ -82,11 +82,12 @@ struct TrimView {
   std::string_view today;  // MM-DD-YY
 };
 
-// How a pass ended.
+// How a pass ended. trim_log gives back every outcome but kSummarised,
+// after which it goes on with the Export pass.
 enum class TrimOutcome {
-  kSummarised,          // Import: the old days summarised; the Export pass follows
+  kSummarised,          // Import: the old days summarised (or the table full)
   kTrimmed,             // Export: the new log took the old one's place
-  kLeftAsItIs,          // Export: nothing to trim (a full table; no line of today or end)
+  kLeftAsItIs,          // Export: nothing to trim (the table full, or the log changed)
   kOnlyToday,           // Import: the first dated line is today's
   kRolloverRequired,    // Import: the old days cross a month boundary
   kNoStartingDate,      // no dated line, or the first one is the last line
