@@ -1,32 +1,31 @@
 #include "cleanup/board_lock.h"
 
-#include "cleanup/driver.h"
-#include "cleanup/error_records.h"
-#include "cleanup/run_context.h"
 #include "platform/file_place.h"
 #include "platform/files.h"
-#include "platform/run_lock.h"
 #include "platform/stale_files.h"
 
-void lock_board(CleanupContext& context) {
-  const FilePlace log = file_place(context.log_path);
-  if (log.error != 0)
-    return;
-  const LockOutcome outcome = take_run_lock(context.lock, log.dir, kRunLockWaitMs);
-  if (outcome == LockOutcome::kInUse) {
-    set_cleanup_error_message(context, context.log_path + " is in use by another run");
-    cleanup_terminate(context);
+BoardLock lock_board(RunLock& lock, LineReader& log, const std::string& log_path) {
+  // A log whose place cannot be found has no directory to lock: the run
+  // goes on without a lock, as where none can be had.
+  const FilePlace place = file_place(log_path);
+  if (place.error != 0)
+    return BoardLock::kGoOn;
+  const LockOutcome outcome = take_run_lock(lock, place.dir, kRunLockWaitMs);
+  if (outcome == LockOutcome::kInUse)
+    return BoardLock::kInUse;
+  if (outcome == LockOutcome::kHeld && lock.waited) {
+    close_reader(log);  // nothing was read from it yet: a failed close loses nothing
+    if (open_for_reading(log, log_path) != 0)
+      return BoardLock::kLogGone;
   }
-  if (outcome == LockOutcome::kHeld && context.lock.waited) {
-    close_reader(context.log);  // nothing was read from it yet
-    if (open_for_reading(context.log, context.log_path) != 0)
-      show_cleanup_usage(context);
-  }
+  return BoardLock::kGoOn;
 }
 
-void remove_left_overs(CleanupContext& context) {
-  if (context.lock.fd < 0)
+void remove_left_overs(const RunLock& lock, const std::string& log_path) {
+  if (lock.fd < 0)
     return;
-  remove_stale_replacements(context.log_path, context.log_path);
-  remove_stale_files(context.lock.dir, {exact_name("LOG.$$$")}, context.log_path);
+  // A file that cannot be removed stays, and the run goes on: LOG.$$$ is
+  // made afresh in any case, and a hidden file is no one's log.
+  remove_stale_replacements(log_path, log_path);
+  remove_stale_files(lock.dir, {exact_name("LOG.$$$")}, log_path);
 }

@@ -7,14 +7,24 @@
 // lock can be had the run goes on without one.
 #pragma once
 
-struct CleanupContext;
+#include <string>
 
-// Takes the lock, or terminates when another run keeps it. After a wait the
-// log is opened again: the run that held the lock may have replaced it.
-void lock_board(CleanupContext& context);
+#include "platform/run_lock.h"
+#include "platform/text_file.h"
+
+enum class BoardLock {
+  kGoOn,     // the lock is ours, or none can be had here
+  kInUse,    // another run kept it for the whole wait
+  kLogGone,  // after the wait the log no longer opens
+};
+
+// Takes the lock of the directory of the log at `log_path`, open in `log`.
+// After a wait the log is opened again: the run that held the lock may have
+// replaced it.
+BoardLock lock_board(RunLock& lock, LineReader& log, const std::string& log_path);
 
 // With the lock held, removes the temporary files a killed run left in the
 // log's directory (platform/stale_files.h): the hidden replacement files of
 // the log and a temporary log LOG.$$$. The log itself is never removed.
 // Without the lock nothing is removed.
-void remove_left_overs(CleanupContext& context);
+void remove_left_overs(const RunLock& lock, const std::string& log_path);

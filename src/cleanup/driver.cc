@@ -10,9 +10,7 @@
 #include "cleanup/trim.h"
 #include "common/console.h"
 #include "common/dates.h"
-#include "platform/clock.h"
 #include "platform/disk.h"
-#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -23,46 +21,126 @@ constexpr size_t kLogPathLength = 79;
 constexpr std::string_view kTempLogName = "LOG.$$$";
 constexpr int kOutcomeColumn = 3;
 constexpr int kOnlyTodayColumn = 33;
-// The usage screen's lines are centred on this column.
-constexpr int kUsageCentre = 40;
 
-void read_clock_hms(CleanupContext& context) {
-  const LocalTime now = read_local_time();
-  context.run_date = clock_texts(now).run_date;
-  context.run_time_hms = time_text_hms(now);
+// The message, the termination, exit code 1.
+[[noreturn]] void terminate(CleanupContext& context, std::string_view message) {
+  set_cleanup_error_message(context.records, message);
+  cleanup_terminate(context.records, context.trim.log, context.trim.new_log);
 }
 
-// The outcome on the progress row, after the Import pass and, when the log
-// was trimmed, after the Export pass and its size report.
-void finish_run(CleanupContext& context) {
-  Console& console = context.console;
-  if (context.only_today) {
-    go_to(console, kOnlyTodayColumn, context.progress_row);
-    write_coloured(console, kLightRed, "Only Today's data in log");
-  } else if (context.rollover_required) {
-    go_to(console, kOutcomeColumn, context.progress_row);
-    write_coloured(console, kLightRed, "Log Rollover required: ");
-    write_coloured(console, kYellow, context.log_path);
-    clear_to_eol(console);
-  } else {
-    clear_pass_counts(context);
-    if (int error = open_for_reading(context.log, context.log_path))
-      end_process(error);
-    trim_export_pass(context);
-    if (context.start_lines != 0 && !context.start_size_text.empty())
-      context.end_size_text = log_file_size(context);
-    go_to(console, kOutcomeColumn, context.progress_row);
-    write_coloured(console, kWhite, "All finished working on ");
-    write_coloured(console, kLightRed, context.log_path);
-    clear_to_eol(console);
-    if (context.end_lines > 0 && !context.start_size_text.empty()) {
-      context.progress_row += kBannerHeight;
-      report_size_change(
-          console, context.progress_row,
-          {context.start_size_text, context.end_size_text, context.start_lines, context.end_lines});
-    }
+// The size in bytes of the log as decimal text, every digit. Only shown: a
+// size that cannot be read shows as 0 (before the trim such a log ends the
+// run, see check_the_log).
+std::string log_file_size(std::string_view log_path) {
+  const int64_t size = entry_size(log_path);
+  return std::to_string(size < 0 ? 0 : size);
+}
+
+// The clock first: a record of a break at once carries the run's time.
+void start_screen(CleanupRecords& records) {
+  Console& console = records.console;
+  read_run_clock(records);
+  console.saved_attribute = console.screen.attribute;
+  detect_display(console);
+  hide_cursor(console);
+  records.progress_row = where_row(console);
+  write_line_end(console);
+}
+
+void open_log(CleanupContext& context) {
+  CleanupRecords& records = context.records;
+  if (records.args.empty())
+    show_cleanup_usage(records);
+  records.log_path = upper_case(records.args.front()).substr(0, kLogPathLength);
+  if (open_for_reading(context.trim.log, records.log_path) != 0)
+    show_cleanup_usage(records);
+}
+
+void take_the_board(CleanupContext& context) {
+  const std::string& log_path = context.records.log_path;
+  switch (lock_board(context.lock, context.trim.log, log_path)) {
+    case BoardLock::kInUse:
+      terminate(context, log_path + " is in use by another run");
+    case BoardLock::kLogGone:
+      show_cleanup_usage(context.records);
+    case BoardLock::kGoOn:
+      break;
   }
-  // Five rows down, where that row is on the screen.
+  remove_left_overs(context.lock, log_path);
+}
+
+// Room for a copy of the log, and a log that is not empty. Returns its size
+// as text.
+std::string check_the_log(CleanupContext& context) {
+  const std::string& log_path = context.records.log_path;
+  const std::string size_text = log_file_size(log_path);
+  // The free space is that of the file system holding the log (a path
+  // without a drive letter names no drive of its own). Free space that
+  // cannot be measured (-1) is no room, as for the status program's
+  // rollover; a size that cannot be read is none.
+  const int64_t size = entry_size(log_path);
+  if (free_space_for(log_path) < size)
+    terminate(context, "No " + size_text + " free Hard drive space for " + log_path);
+  if (size <= 0)
+    terminate(context, "Could Not get log file size");
+  return size_text;
+}
+
+// The temporary log LOG.$$$ becomes the new log: it is made beside the log
+// now, and whether it may replace the log is asked when it does. A log named
+// LOG.$$$ is refused, not replaced by itself.
+void begin_new_log(CleanupContext& context) {
+  if (begin_replacement(context.trim.new_log, context.records.log_path, kTempLogName,
+                        TargetCheck::kAtCommit) != 0)
+    terminate(context, "Could not open temporary log file");
+}
+
+void draw_working_banner(CleanupRecords& records) {
+  write_cleanup_working_line(records.console);
+  draw_cleanup_banner(records.console, false);
+  records.progress_row = where_row(records.console) - kBannerHeight;
+}
+
+// The outcome on the progress row, and after a trim the size report below
+// the banner; the cursor then goes five rows down, where that row is on the
+// screen. A trim that could not go on terminates.
+void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::string& start_size) {
+  CleanupRecords& records = context.records;
+  Console& console = records.console;
+  switch (outcome) {
+    case TrimOutcome::kNoStartingDate:
+      terminate(context, "Error in " + records.log_path + ", starting date not found");
+    case TrimOutcome::kLayoutNotUnderstood:
+      // The message goes where the progress stood: none of it may show
+      // through.
+      go_to(console, 1, records.progress_row);
+      clear_to_eol(console);
+      terminate(context, "Log layout not understood, log left as it is");
+    case TrimOutcome::kOnlyToday:
+      go_to(console, kOnlyTodayColumn, records.progress_row);
+      write_coloured(console, kLightRed, "Only Today's data in log");
+      break;
+    case TrimOutcome::kRolloverRequired:
+      go_to(console, kOutcomeColumn, records.progress_row);
+      write_coloured(console, kLightRed, "Log Rollover required: ");
+      write_coloured(console, kYellow, records.log_path);
+      clear_to_eol(console);
+      break;
+    case TrimOutcome::kSummarised:
+    case TrimOutcome::kLeftAsItIs:
+    case TrimOutcome::kTrimmed:
+      go_to(console, kOutcomeColumn, records.progress_row);
+      write_coloured(console, kWhite, "All finished working on ");
+      write_coloured(console, kLightRed, records.log_path);
+      clear_to_eol(console);
+      break;
+  }
+  if (outcome == TrimOutcome::kTrimmed) {
+    const std::string end_size = log_file_size(records.log_path);
+    records.progress_row += kBannerHeight;
+    report_size_change(console, records.progress_row,
+                       {start_size, end_size, context.trim.old_lines, context.trim.new_lines});
+  }
   const int row = where_row(console) + kBannerHeight;
   if (row <= console.screen.pc_rows)
     go_to(console, 1, row);
@@ -70,105 +148,14 @@ void finish_run(CleanupContext& context) {
 
 }  // namespace
 
-std::string log_file_size(const CleanupContext& context) {
-  const int64_t size = entry_size(context.log_path);
-  return std::to_string(size < 0 ? 0 : size);
-}
-
-void cleanup_start_up(CleanupContext& context) {
-  Console& console = context.console;
-  // The clock first: a record of a break at once carries the run's time.
-  read_clock_hms(context);
-  console.saved_attribute = console.screen.attribute;
-  detect_display(console);
-  hide_cursor(console);
-  context.progress_row = where_row(console);
-  write_line_end(console);
-  if (context.args.empty())
-    show_cleanup_usage(context);
-  context.log_path = upper_case(context.args.front()).substr(0, kLogPathLength);
-  context.log_dir = std::string(split_dos_path(context.log_path).dir);
-
-  if (open_for_reading(context.log, context.log_path) != 0)
-    show_cleanup_usage(context);
-  lock_board(context);
-  remove_left_overs(context);
-  context.start_size_text = log_file_size(context);
-  // The free space is that of the file system holding the log (a path
-  // without a drive letter names no drive of its own).
-  const int64_t size = entry_size(context.log_path);
-  if (free_space_for(context.log_path) < size) {
-    set_cleanup_error_message(context, "No " + context.start_size_text +
-                                           " free Hard drive space for " + context.log_path);
-    cleanup_terminate(context);
-  }
-  if (size == 0) {
-    set_cleanup_error_message(context, "Could Not get log file size");
-    cleanup_terminate(context);
-  }
-  // The temporary log LOG.$$$ becomes the new log: it is made beside the
-  // log now, and whether it may replace the log is asked when it does. A log
-  // named LOG.$$$ is refused, not replaced by itself.
-  if (begin_replacement(context.new_log, context.log_path, kTempLogName, TargetCheck::kAtCommit) !=
-      0) {
-    set_cleanup_error_message(context, "Could not open temporary log file");
-    cleanup_terminate(context);
-  }
-
-  write_cleanup_working_line(console);
-  draw_cleanup_banner(console, false);
-  context.progress_row = where_row(console) - kBannerHeight;
-  empty_cleanup_table(context);
-  context.start_lines = 0;
-  context.end_lines = 0;
-  context.pass.current_date.clear();
-  context.only_today = false;
-  context.rollover_required = false;
-}
-
-void draw_cleanup_usage(Console& console, std::string_view log_path) {
-  clear_screen(console);
-  go_to(console, 21, 2);
-  write_coloured(console, kLightCyan, "Pellidor (Norvix) Program Load Error");
-  go_to(console, 17, 4);
-  write_coloured(console, kLightRed, "Syntax: ");
-  write_coloured(console, kWhite, "PELLIDOR ");
-  write_coloured(console, kLightMagenta, "[path]");
-  write_coloured(console, kWhite, "HALDO.LOG");
-  int row = 6;
-  if (!log_path.empty()) {
-    const std::string_view label = "File not found or invalid: ";
-    const int col = kUsageCentre - static_cast<int>(label.size() + log_path.size()) / 2;
-    go_to(console, col < 1 ? 1 : col, row);
-    write_coloured(console, kLightRed, label);
-    write_coloured(console, kBlinkingLightRed, log_path);
-    row = 8;
-  }
-  go_to(console, 18, row);
-  write_coloured(console, kYellow, "Where HALDO.LOG is your valid Norvix log");
-  go_to(console, 15, row + 2);
-  console_write(console, "Where path is optional full path to HALDO.LOG if");
-  go_to(console, 28, row + 3);
-  console_write(console, "not in current directory");
-  go_to(console, 15, row + 5);
-  write_coloured(console, kYellow, "Errors written to ");
-  write_coloured(console, kLightGreen, "PELLIDOR.ERR");
-  writeln_coloured(console, kYellow, " in current directory");
-  write_line_end(console);
-  draw_cleanup_banner(console, true);
-}
-
-void show_cleanup_usage(CleanupContext& context) {
-  draw_cleanup_usage(context.console, context.log_path);
-  set_cleanup_error_message(context, "Command line error");
-  context.progress_row = where_row(context.console);
-  write_cleanup_error_record(context);
-  end_process(kExitUsage);
-}
-
 void run_cleanup(CleanupContext& context) {
-  cleanup_start_up(context);
-  trim_import_pass(context);
-  context.start_lines = context.pass.lines_read;
-  finish_run(context);
+  CleanupRecords& records = context.records;
+  start_screen(records);
+  open_log(context);
+  take_the_board(context);
+  const std::string start_size = check_the_log(context);
+  begin_new_log(context);
+  draw_working_banner(records);
+  const TrimView view{records.console, records.progress_row, records.run_date};
+  show_outcome(context, trim_log(context.trim, view, records.log_path), start_size);
 }

@@ -1,7 +1,6 @@
-// The clean-up program's records in PELLIDOR.ERR in the current directory
-// (separator lines of 70 asterisks; the file's form is in
-// common/error_log.h), its orderly termination and its exit handler. A
-// record of a log without a dated line:
+// The clean-up program's records in PELLIDOR.ERR (the file's form is in
+// common/error_log.h), its usage screen's end, its orderly termination and
+// its exit handler. A record of a log without a dated line:
 //
 //   Error in C:\BBS\HALDO.LOG, starting date not found: 08-15-95 - 14:03:22
 //   Command Line: PELLIDOR C:\BBS\HALDO.LOG
@@ -11,33 +10,37 @@
 
 #include <string_view>
 
-#include "common/error_log.h"
-#include "common/run_end.h"
+#include "common/console.h"
 
-struct CleanupContext;
-
-ErrorLog cleanup_error_log();
-
-// How the clean-up program ends on the screen.
-const EndLook& cleanup_end_look();
+struct CleanupRecords;
+struct FileReplacement;
+struct ReplacedFile;
+class LineReader;
 
 // Puts `message` into the error message field, cut to 79 characters.
-void set_cleanup_error_message(CleanupContext& context, std::string_view message);
+void set_cleanup_error_message(CleanupRecords& records, std::string_view message);
 
 // Appends one record for the error message field. Not fatal; a failure to
 // write the record is.
-void write_cleanup_error_record(CleanupContext& context);
+void write_cleanup_error_record(CleanupRecords& records);
 
 // Closes and erases the temporary log; a failure leaves `failure_colour` as
 // the screen colour and nothing else.
-void erase_temp_log(CleanupContext& context, int failure_colour);
+void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour);
+
+// The usage screen for the log named (none when log_path is empty), a
+// record, exit code 1.
+[[noreturn]] void show_cleanup_usage(CleanupRecords& records);
 
 // Message and "Program Terminated!" on the progress row, the banner, the
-// record, the temporary log erased, exit code 1.
-[[noreturn]] void cleanup_terminate(CleanupContext& context);
+// record, the mail log closed and the temporary log erased, exit code 1.
+[[noreturn]] void cleanup_terminate(CleanupRecords& records, LineReader& log,
+                                    FileReplacement& new_log);
 
-// Runs at every end of the process with its exit code: reports abnormal ends
-// on the screen and in PELLIDOR.ERR, restores the screen, says on standard
-// error when PELLIDOR.ERR could not be written and gives back the code to
-// end with. The temporary log is removed: the old log is whole.
-int cleanup_exit_handler(CleanupContext& context, int exit_code);
+// Runs at every end of the process with its exit code: carries over what the
+// tosser still wrote to a log that a trim replaced, removes the temporary
+// log (the old log is whole), reports abnormal ends on the screen and in
+// PELLIDOR.ERR, restores the screen, says on standard error when
+// PELLIDOR.ERR could not be written and gives back the code to end with.
+int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
+                         ReplacedFile& replaced_log, int exit_code);

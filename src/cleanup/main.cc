@@ -4,6 +4,7 @@
 #include "cleanup/driver.h"
 #include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
+#include "cleanup/usage_screen.h"
 #include "common/run_end.h"
 #include "common/standard_options.h"
 #include "platform/user_break.h"
@@ -23,10 +24,14 @@ int main(int argc, char** argv) {
   // The run context is large (the conference table) and lives for the whole
   // run: keep it off the stack.
   static CleanupContext context;
-  context.args.assign(argv + 1, argv + argc);
-  if (const StandardOption option = standard_option(context.args); option != StandardOption::kNone)
+  CleanupRecords& records = context.records;
+  records.args.assign(argv + 1, argv + argc);
+  if (const StandardOption option = standard_option(records.args); option != StandardOption::kNone)
     return answer_standard_option(option, {"pellidor", kCleanupVersion, draw_help_screen});
   return run_program(
-      context.console, [] { run_cleanup(context); },
-      [](int code) { return cleanup_exit_handler(context, code); });
+      records.console, [] { run_cleanup(context); },
+      [](int code) {
+        return cleanup_exit_handler(context.records, context.trim.new_log,
+                                    context.trim.replaced_log, code);
+      });
 }

@@ -2,18 +2,13 @@
 
 #include <string_view>
 
-#include "cleanup/error_records.h"
-#include "cleanup/run_context.h"
 #include "common/conference_index.h"
-#include "common/console.h"
 #include "common/mail_log.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/text_file.h"
 
 namespace {
-
-constexpr std::string_view kLayoutNotUnderstood = "Log layout not understood, log left as it is";
 
 // The header block, the kept first line, two summaries of at most 1501
 // lines and their markers, the rule line, the first line of today and the
@@ -103,28 +98,19 @@ NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text
   return NewLogReading::kNotATrimmedStart;
 }
 
-void stop_unless_read_as_counted(CleanupContext& context) {
+bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept) {
   // What the passes wrote, on the file, then read back from its start.
-  if (int error = write_through(context.new_log.writer, {}))
+  if (int error = write_through(new_log.writer, {}))
     end_process(error);
   std::vector<std::string> lines;
   {
     LineReader reader;
-    if (int error = open_reader(reader, context.new_log.temp_path))
+    if (int error = open_reader(reader, new_log.temp_path))
       end_process(error);
     // One character past the line buffer shows a line longer than it.
     limit_line_length(reader, kLineBufferSize + 1);
     lines = read_start_lines(reader);
     close_reader(reader);  // only read: a failed close loses nothing
   }
-  if (read_new_log_start(lines, context.pass.text_column, context.pass.first_line_kept) ==
-      NewLogReading::kAsCounted) {
-    return;
-  }
-  // The message goes where the progress stood: none of it may show
-  // through.
-  go_to(context.console, 1, context.progress_row);
-  clear_to_eol(context.console);
-  set_cleanup_error_message(context, kLayoutNotUnderstood);
-  cleanup_terminate(context);
+  return read_new_log_start(lines, text_column, first_line_kept) == NewLogReading::kAsCounted;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-struct CleanupContext;
+struct FileReplacement;
 
 enum class NewLogReading {
   kAsCounted,         // the status program counts what it counted before
@@ -34,9 +34,8 @@ enum class NewLogReading {
 NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text_column,
                                  bool first_line_kept);
 
-// Reads back the start of the new log from the temporary log and ends the
-// run through the orderly termination, "Log layout not understood, log left
-// as it is" (exit code 1, the log as it was, the temporary log erased), when
-// the status program would not read it as it read the old log. Called just
-// before the new log replaces the old one.
-void stop_unless_read_as_counted(CleanupContext& context);
+// Reads back the start of the new log from the temporary log, written so
+// far by `new_log`: true when the status program would read it as it read
+// the old log. Asked just before the new log replaces the old one; when it
+// would not, the log stays as it is.
+bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept);

@@ -22,25 +22,90 @@
 // come first), when the conference table fills up, and on every failure.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-struct CleanupContext;
+#include "common/conference_index.h"
+#include "common/console.h"
+#include "platform/replace_file.h"
+#include "platform/text_file.h"
 
-// Empties the table: every name and count; no slot in use.
-void empty_cleanup_table(CleanupContext& context);
+// The conferences of the old days: a name and one count per slot, the
+// count of the current pass.
+struct CleanupTable {
+  ConferenceNames name;                                    // [1..1501]; empty = free
+  std::array<int32_t, kConferenceSlots + 1> pass_count{};  // [0..1501]; 0 belongs to none
+  int highest_slot = 0;
+  ConferenceIndex index;
+};
+
+// What a pass keeps between lines, and what the Export pass takes over
+// from the Import pass.
+struct TrimState {
+  int32_t lines_read = 0;
+  std::string first_date;  // the date of the old log's first dated line
+  std::string first_time;  // its time field
+  int text_column = 0;
+  std::string first_month;       // columns 1-2 of the pass's first dated line
+  std::string current_date;      // of the most recent date change
+  std::string last_old_date;     // the latest date before today met so far
+  bool found_today = false;      // a line dated today was read in this pass
+  bool first_line_kept = false;  // the first dated line stays in the new log
+};
+
+// One trim: the mail log it reads, the new log it writes, the table it
+// counts into and its counts. Only the trim writes them; the driver reads
+// the counts for the size report, and the exit handler removes a new log
+// that did not take the old one's place and carries over what the tosser
+// still writes to a replaced one.
+struct Trim {
+  LineReader log;  // the mail log, read by both passes
+  // The new log, written by the passes as LOG.$$$ beside the log, whose
+  // place it takes in one rename when it is complete.
+  FileReplacement new_log;
+  // The old log after the rename, kept open to carry over what the tosser
+  // still writes to it until the run ends.
+  ReplacedFile replaced_log;
+  CleanupTable table;
+  TrimState pass;
+  int64_t old_lines = 0;  // the old log's lines, when it is replaced
+  int64_t new_lines = 0;  // the lines written into the new log
+};
+
+// Where a pass shows its progress: the progress row of the console, and
+// what day is today.
+struct TrimView {
+  Console& console;
+  int progress_row;
+  std::string_view today;  // MM-DD-YY
+};
+
+// How a pass ended. trim_log gives back every outcome but kSummarised,
+// after which it goes on with the Export pass.
+enum class TrimOutcome {
+  kSummarised,          // Import: the old days summarised (or the table full)
+  kTrimmed,             // Export: the new log took the old one's place
+  kLeftAsItIs,          // Export: nothing to trim (the table full, or the log changed)
+  kOnlyToday,           // Import: the first dated line is today's
+  kRolloverRequired,    // Import: the old days cross a month boundary
+  kNoStartingDate,      // no dated line, or the first one is the last line
+  kLayoutNotUnderstood  // Export: the status program would not count the new log as the old
+};
+
+// Both passes over the mail log at `log_path`, open in trim.log at its first
+// line, with the temporary log open and empty: the Import pass, and when it
+// has summarised the old days, the Export pass, which writes the new log and
+// has it replace the old one when it can. The temporary log is erased after
+// every outcome but kTrimmed (it took the old log's place) and
+// kLayoutNotUnderstood (the termination erases it).
+TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_path);
 
 // Sets every count to 0; the names and the slots in use stay.
-void clear_pass_counts(CleanupContext& context);
-
-// The two passes, each with the mail log open at its first line. The Import
-// pass needs the temporary log open and empty; it sets only_today or
-// rollover_required when the log must stay as it is. The Export pass, with
-// the counts cleared, writes the new log when it can and erases the
-// temporary log.
-void trim_import_pass(CleanupContext& context);
-void trim_export_pass(CleanupContext& context);
+void clear_pass_counts(CleanupTable& table);
 
 // Adds `count` to the conference `name` (a new name takes the next slot;
 // with all 1501 slots in use the line is not counted). A sum past
 // 2,147,483,647 ends the run with 215.
-void tally_area_line(CleanupContext& context, std::string_view name, int32_t count);
+void tally_area_line(CleanupTable& table, std::string_view name, int32_t count);

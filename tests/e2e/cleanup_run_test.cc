@@ -268,6 +268,40 @@ TEST_F(CleanupRun, TheTemporaryLogNeitherOutlivesARunNorFollowsALink) {
   }
 }
 
+// A failed close of the mail log after a pass read it ends the run with its
+// code, as after the status program's passes: the log stays as it was and
+// no LOG.$$$ is left.
+TEST_F(CleanupRun, AFailedCloseOfTheLogAfterAPassEndsTheRun) {
+  const struct {
+    const char* what;
+    const char* when;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"after the Import pass, at the log's end",
+       "1994-03-12 09:00:00",
+       {"03-10-94 08:00:00 Tossing mail", "03-11-94 08:00:00 Area NEWS ... 6 messages"}},
+      {"after the Import pass, at today's first line",
+       kAugust15,
+       {"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+        "08-15-95 10:00:00 Area A ... 1 message"}},
+      {"left for the rollover",
+       "1995-08-01 10:00:00",
+       {"07-31-95 08:00:00 Tossing mail", "08-01-95 08:00:01 Area BETA ... 3 messages"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = dos_lines(c.log);
+    put("HALDO.LOG", log);
+    fs::remove(dir / "PELLIDOR.ERR");
+    RunOptions options;
+    options.fail_calls = {{"FAIL_CALL", "close"}, {"FAIL_PATH", "HALDO.LOG"}, {"FAIL_ERRNO", "5"}};
+    EXPECT_EQ(run({"HALDO.LOG"}, c.when, options).exit_code, 100);
+    EXPECT_EQ(get("HALDO.LOG"), log);
+    EXPECT_NE(get("PELLIDOR.ERR").find("Program Error: 100\r\n"), std::string::npos);
+    EXPECT_FALSE(has("LOG.$$$"));
+  }
+}
+
 // The import pass ends at a full table: a line of a new month after it is
 // not reached, so no rollover is asked for, and the log stays as it is.
 TEST_F(CleanupRun, AFullTableBeforeANewMonthLeavesTheLog) {

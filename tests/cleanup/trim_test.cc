@@ -1,0 +1,152 @@
+#include "cleanup/trim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "support/model_console.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TrimTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd = fs::current_path();
+    dir = make_temp_dir("trim");
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(saved_cwd);
+    fs::remove_all(dir);
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // A trim of HALDO.LOG holding `log`, as the driver starts it: the log
+  // open, the temporary log begun.
+  void start(Trim& trim, const std::string& log) {
+    std::ofstream(dir / "HALDO.LOG", std::ios::binary) << log;
+    ASSERT_EQ(open_for_reading(trim.log, "HALDO.LOG"), 0);
+    ASSERT_EQ(begin_replacement(trim.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit), 0);
+  }
+
+  fs::path dir;
+  fs::path saved_cwd;
+};
+
+std::vector<std::string> full_table_log() {
+  std::vector<std::string> log = {"08-14-95 23:59:10 Scanning for mail"};
+  for (int k = 1; k <= kConferenceSlots + 1; ++k)
+    log.push_back("08-14-95 23:59:11 Area C" + std::to_string(k) + " ... 1 message");
+  log.push_back("08-15-95 00:12:40 Tossing mail");
+  return log;
+}
+
+struct OutcomeCase {
+  const char* what;
+  const char* today;
+  std::vector<std::string> log;
+  TrimOutcome outcome;
+};
+
+// Every outcome: a trimmed log replaced, with the lines counted as the files
+// hold them; every other outcome leaves the log and no LOG.$$$.
+TEST_F(TrimTest, EachLogEndsInItsOutcome) {
+  const OutcomeCase cases[] = {
+      {"today found",
+       "08-15-95",
+       {"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+        "08-15-95 10:00:00 Area A ... 1 message", "08-15-95 10:00:01 Area A: 2 messages"},
+       TrimOutcome::kTrimmed},
+      {"the end of the log",
+       "03-12-94",
+       {"03-10-94 08:00:00 Tossing mail", "03-10-94 08:00:01 Area NEWS ... 4 messages",
+        "03-11-94 08:00:01 Area NEWS: 2 message(s)"},
+       TrimOutcome::kTrimmed},
+      {"only today",
+       "08-15-95",
+       {"08-15-95 00:12:40 Tossing mail", "08-15-95 00:12:41 Area BETA ... 1 message"},
+       TrimOutcome::kOnlyToday},
+      {"a new month",
+       "08-01-95",
+       {"07-31-95 08:00:00 Tossing mail", "08-01-95 08:00:01 Area BETA ... 3 messages"},
+       TrimOutcome::kRolloverRequired},
+      {"no dated line",
+       "08-15-95",
+       {"Mail tosser started", "Area BETA ... 1 message"},
+       TrimOutcome::kNoStartingDate},
+      {"a full table", "08-15-95", full_table_log(), TrimOutcome::kLeftAsItIs},
+  };
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = dos_lines(c.log);
+    Console console = colour_model_console();
+    Trim trim;
+    start(trim, log);
+    EXPECT_EQ(trim_log(trim, {console, 3, c.today}, "HALDO.LOG"), c.outcome);
+    const std::string after = read(dir / "HALDO.LOG");
+    if (c.outcome == TrimOutcome::kTrimmed) {
+      EXPECT_EQ(trim.old_lines, static_cast<int64_t>(c.log.size()));
+      EXPECT_EQ(trim.new_lines, std::count(after.begin(), after.end(), '\n'));
+      EXPECT_NE(after, log);
+    } else {
+      EXPECT_EQ(after, log);
+    }
+    EXPECT_FALSE(fs::exists(dir / "LOG.$$$"));
+  }
+}
+
+// A table whose slots in use reach past its end is a range error, not a
+// summary read from outside the table.
+TEST_F(TrimTest, SlotsPastTheTableEndTheRun) {
+  Console console = colour_model_console();
+  Trim trim;
+  start(trim, dos_lines({"08-14-95 10:00:00 Start", "08-15-95 10:00:00 Area A ... 1 message"}));
+  trim.table.highest_slot = kConferenceSlots + 1;
+  const int code = run_to_end([&] { trim_log(trim, {console, 3, "08-15-95"}, "HALDO.LOG"); });
+  EXPECT_EQ(code, kRangeError);
+}
+
+// The table's counts: a name keeps its slot, the counts add up, a full
+// table counts the names it holds and no new one, and a sum past 32 bits
+// ends the run with 215.
+TEST(CleanupTableTest, TalliesByName) {
+  CleanupTable table;
+  tally_area_line(table, "alpha", 2);
+  tally_area_line(table, "BETA", 3);
+  tally_area_line(table, "alpha", 4);
+  EXPECT_EQ(table.highest_slot, 2);
+  EXPECT_EQ(table.name[1], "alpha");
+  EXPECT_EQ(table.pass_count[1], 6);
+  EXPECT_EQ(table.pass_count[2], 3);
+
+  clear_pass_counts(table);
+  EXPECT_EQ(table.pass_count[1], 0);
+  EXPECT_EQ(table.name[2], "BETA");
+
+  for (int k = 3; k <= kConferenceSlots; ++k)
+    tally_area_line(table, "C" + std::to_string(k), 1);
+  tally_area_line(table, "ONE TOO MANY", 1);
+  tally_area_line(table, "BETA", 1);
+  EXPECT_EQ(table.highest_slot, kConferenceSlots);
+  EXPECT_EQ(table.pass_count[2], 1);
+  EXPECT_EQ(table.pass_count[0], 0);
+
+  EXPECT_EQ(run_to_end([&] { tally_area_line(table, "BETA", INT32_MAX); }), kArithmeticOverflow);
+}
+
+}  // namespace
