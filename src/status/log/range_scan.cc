@@ -10,19 +10,12 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <thread>
 
-#include "platform/files.h"
+#include "common/log_ranges.h"
 #include "platform/user_break.h"
 
 namespace {
 
-// A worker reads its range in blocks of this size: a few blocks per thread
-// keep the memory flat however large the log.
-constexpr size_t kRangeReadSize = 256 << 10;
-// The blocks that look for where a range may begin.
-constexpr size_t kSplitReadSize = 64 << 10;
-// Lines between two looks at the user-break flag.
 constexpr int64_t kBreakCheckLines = 4096;
 
 constexpr size_t kImport = 0;
@@ -57,33 +50,6 @@ bool tally(RangeCounter& counter, size_t direction, const AreaLine& area) {
       counter.import_of_today = true;
   }
   return true;
-}
-
-// The tallies of `from` added to `into`, the names new to `into` after its
-// own in their order. `names` and `index` are `into`'s names as a table.
-void add_tallies(std::vector<ConferenceTally>& into, const std::vector<ConferenceTally>& from,
-                 bool& exact) {
-  auto names = std::make_unique<ConferenceNames>();
-  auto index = std::make_unique<ConferenceIndex>();
-  int highest = 0;
-  for (const ConferenceTally& tally : into) {
-    if (find_or_add_name(*index, *names, highest, tally.name) == 0) {
-      exact = false;
-      return;
-    }
-  }
-  for (const ConferenceTally& tally : from) {
-    const int slot = find_or_add_name(*index, *names, highest, tally.name);
-    if (slot == 0) {
-      exact = false;  // more names than the table holds: the sequential scan stops early
-      return;
-    }
-    const size_t at = static_cast<size_t>(slot) - 1;
-    if (at == into.size())
-      into.push_back({tally.name, 0, 0});
-    into[at].month_count += tally.month_count;
-    into[at].today_count += tally.today_count;
-  }
 }
 
 // Counts [begin, end) of `fd` into `counter`.
@@ -192,8 +158,12 @@ void append_stretch(BothDirections& result, const BothDirections& later) {
   result.exact = result.exact && later.exact;
   if (!result.exact)
     return;
-  for (size_t direction : {kImport, kExport})
-    add_tallies(result.tallies[direction], later.tallies[direction], result.exact);
+  for (size_t direction : {kImport, kExport}) {
+    if (!add_tallies(result.tallies[direction], later.tallies[direction])) {
+      result.exact = false;
+      return;
+    }
+  }
   result.lines += later.lines;
   if (!later.current_date.empty())
     result.current_date = later.current_date;
@@ -204,63 +174,6 @@ void append_stretch(BothDirections& result, const BothDirections& later) {
   }
 }
 
-int64_t last_line_end(int fd, int64_t begin, int64_t size) {
-  std::vector<char> block(kSplitReadSize);
-  int64_t to = size;
-  while (to > begin) {
-    const int64_t from = std::max(begin, to - static_cast<int64_t>(block.size()));
-    const size_t wanted = static_cast<size_t>(to - from);
-    size_t got = 0;
-    while (got < wanted) {
-      const int64_t read =
-          read_at(fd, block.data() + got, wanted - got, from + static_cast<int64_t>(got));
-      if (read < 0)
-        return -1;
-      if (read == 0)
-        break;
-      got += static_cast<size_t>(read);
-    }
-    for (size_t i = got; i > 0; --i) {
-      if (block[i - 1] == '\n')
-        return from + static_cast<int64_t>(i);
-    }
-    if (got < wanted)
-      return -1;  // the file is shorter than it was: the sequential scan reads what there is
-    to = from;
-  }
-  return begin;
-}
-
-std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges) {
-  std::vector<int64_t> starts{begin};
-  const int64_t length = end - begin;
-  for (int k = 1; k < ranges; ++k) {
-    const int64_t target = begin + length * k / ranges;
-    const int64_t next_target = begin + length * (k + 1) / ranges;
-    if (target <= starts.back())
-      continue;
-    // The rest of the line that holds the byte before the target, then the
-    // first dated line that begins before the next split point.
-    LineReader reader;
-    start_range_reader(reader, fd, target - 1, kSplitReadSize);
-    limit_line_length(reader, kLineBufferSize);
-    std::string_view line;
-    if (!read_line(reader, line))
-      break;
-    while (next_offset(reader) < std::min(end, next_target)) {
-      const int64_t at = next_offset(reader);
-      if (!read_line(reader, line) || range_reader_error(reader) != 0)
-        break;
-      if (is_dated_line(line)) {
-        if (at > starts.back())
-          starts.push_back(at);
-        break;
-      }
-    }
-  }
-  return starts;
-}
-
 BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSettings& settings,
                            int threads) {
   const std::vector<int64_t> starts = range_starts(fd, begin, end, std::max(1, threads));
@@ -269,19 +182,8 @@ BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSe
     counters.push_back(std::make_unique<RangeCounter>());
     start_counter(*counters.back(), settings);
   }
-  auto range_end = [&](size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
-  if (starts.size() == 1) {
-    count_range(*counters[0], fd, begin, end);
-  } else {
-    std::vector<std::jthread> workers;
-    // The workers see no signal: a break is the main thread's, and they
-    // look at its flag.
-    with_signals_blocked([&] {
-      for (size_t i = 0; i < starts.size(); ++i) {
-        workers.emplace_back([&, i] { count_range(*counters[i], fd, starts[i], range_end(i)); });
-      }
-    });
-  }
+  read_ranges(starts, end,
+              [&](size_t i, int64_t from, int64_t to) { count_range(*counters[i], fd, from, to); });
   BothDirections result = counter_result(*counters[0]);
   for (size_t i = 1; i < counters.size(); ++i)
     append_stretch(result, counter_result(*counters[i]));
@@ -298,8 +200,7 @@ bool fits_the_table(const BothDirections& result) {
   }
   // The export pass adds its new names after the import pass's: the two
   // together must stay below a full table, which ends a pass early.
-  BothDirections both;
-  both.tallies[kImport] = result.tallies[kImport];
-  add_tallies(both.tallies[kImport], result.tallies[kExport], both.exact);
-  return both.exact && both.tallies[kImport].size() < static_cast<size_t>(kConferenceSlots);
+  std::vector<ConferenceTally> both = result.tallies[kImport];
+  return add_tallies(both, result.tallies[kExport]) &&
+         both.size() < static_cast<size_t>(kConferenceSlots);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/conference_index.h"
+#include "common/log_ranges.h"
 #include "common/mail_log.h"
 #include "platform/text_file.h"
 
@@ -30,14 +31,6 @@ struct RangeScanSettings {
   int text_column = 0;
   std::string_view today;       // the run date, MM-DD-YY
   std::string_view start_date;  // the date of the log's first dated line
-};
-
-// One conference of one direction: its name as the table stores it and its
-// counts over the lines read.
-struct ConferenceTally {
-  std::string name;
-  int64_t month_count = 0;
-  int64_t today_count = 0;
 };
 
 // What the lines of one stretch of the log gave, both directions.
@@ -93,16 +86,6 @@ BothDirections counter_result(const RangeCounter& counter);
 // Appends `later`, the result of the stretch that follows, to `result`: the
 // names new in `later` come after those of `result`, in their order.
 void append_stretch(BothDirections& result, const BothDirections& later);
-
-// The end of the last whole line of `fd` before `size`: the offset after the
-// last LF below it, or `begin` when there is none at or after `begin`. -1
-// when the file cannot be read.
-int64_t last_line_end(int fd, int64_t begin, int64_t size);
-
-// Offsets at which the ranges of [begin, end) begin, each the start of a
-// dated line, in order, the first being `begin`: at most `ranges` of them,
-// fewer where no dated line begins between two split points.
-std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges);
 
 // Counts the lines of [begin, end) of `fd` (begin the start of a dated line,
 // end just after a line end) in `threads` ranges read at once, and merges

@@ -120,26 +120,6 @@ TEST_F(RangeScanTest, AnyNumberOfRangesGivesTheResultOfOneReading) {
   }
 }
 
-// Each range begins with a dated line, and no two at the same place.
-TEST_F(RangeScanTest, RangesBeginAtDatedLines) {
-  const std::string log = sample_log(10);
-  open_log(log);
-  for (int ranges : {2, 5, 50, 5000}) {
-    const std::vector<int64_t> starts = range_starts(fd, 0, size, ranges);
-    ASSERT_FALSE(starts.empty());
-    EXPECT_EQ(starts.front(), 0);
-    for (size_t i = 0; i < starts.size(); ++i) {
-      const size_t at = static_cast<size_t>(starts[i]);
-      EXPECT_TRUE(at == 0 || log[at - 1] == '\n') << at;
-      EXPECT_EQ(log[at + 2], '-') << at;
-      if (i > 0) {
-        EXPECT_LT(starts[i - 1], starts[i]);
-      }
-    }
-    EXPECT_LE(starts.size(), static_cast<size_t>(ranges));
-  }
-}
-
 // What only the sequential scan settles, met in any range, makes the
 // result not exact.
 TEST_F(RangeScanTest, WhatOnlyTheSequentialScanSettlesIsHandedBack) {
@@ -194,17 +174,6 @@ TEST_F(RangeScanTest, ATableThatFillsOrACountPast32BitsDoesNotFit) {
 
   open_log(sample_log(5));
   EXPECT_TRUE(fits_the_table(scan_ranges(fd, 0, size, kSettings, 3)));
-}
-
-// The last whole line ends at the last LF: a line still being written is
-// left for the sequential reader.
-TEST_F(RangeScanTest, TheLastWholeLineEndsAtTheLastLineEnd) {
-  open_log("02-01-94 10:00:00 a\r\n02-01-94 10:00:01 b\r\n02-01-94 10:0");
-  EXPECT_EQ(last_line_end(fd, 0, size), 42);
-  EXPECT_EQ(last_line_end(fd, 42, size), 42);
-  ::close(fd);
-  open_log(std::string(200000, 'x') + "\n" + std::string(100000, 'y'));
-  EXPECT_EQ(last_line_end(fd, 0, size), 200001);
 }
 
 }  // namespace

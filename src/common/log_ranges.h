@@ -1,0 +1,52 @@
+// Reading the mail log in ranges, one thread each, for the scans that count
+// a whole log in one read (both programs): where the ranges begin, where
+// the last whole line ends, the threads that read them, and the merge of
+// the conference tallies they give, in log order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A worker reads its range in blocks of this size: a few blocks per thread
+// keep the memory flat however large the log.
+constexpr size_t kRangeReadSize = 256 << 10;
+
+// A log shorter than this is read as one range: threads would cost more
+// than they save.
+constexpr int64_t kSmallestRangedLog = 4 << 20;
+
+// The end of the last whole line of `fd` before `size`: the offset after the
+// last LF below it, or `begin` when there is none at or after `begin`. -1
+// when the file cannot be read, or is shorter than `size`.
+int64_t last_line_end(int fd, int64_t begin, int64_t size);
+
+// Offsets at which the ranges of [begin, end) begin, each the start of a
+// dated line, in order, the first being `begin`: at most `ranges` of them,
+// fewer where no dated line begins between two split points.
+std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges);
+
+// Calls `read_range(i, begin, end)` for each range of `starts` (the last one
+// ending at `end`), each on a thread of its own when there are several;
+// returns when all are done. The threads see no signal: a break is the
+// main thread's, and the readers look at its flag.
+void read_ranges(const std::vector<int64_t>& starts, int64_t end,
+                 const std::function<void(size_t, int64_t, int64_t)>& read_range);
+
+// The threads a scan of a log of `bytes` uses: one for a small log, else
+// the cores the process may use.
+int scan_threads(int64_t bytes);
+
+// One conference of one direction: its name as the table stores it and its
+// counts over the lines read.
+struct ConferenceTally {
+  std::string name;
+  int64_t month_count = 0;
+  int64_t today_count = 0;
+};
+
+// Adds the tallies of `later` to `into`, the names new to `into` after its
+// own in their order. False, with `into` partly merged, when the names of
+// both together are more than the table holds.
+bool add_tallies(std::vector<ConferenceTally>& into, const std::vector<ConferenceTally>& later);
