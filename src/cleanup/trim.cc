@@ -179,6 +179,59 @@ void rewrite_log(const Pass& pass, TailCopy copy,
   trim.new_lines += carried;
 }
 
+// Reads the old days of a large log at once (old_days_scan.h; the Import
+// pass reads them for both) and takes the pass to where reading line by
+// line would have brought it: the counts of `direction` in the table, the
+// lines counted, the current and the latest old date, and the log read up
+// to the first line of today, or to the end of what was read at once. False,
+// with nothing changed, when the pass reads the old days line by line.
+bool take_old_days(const Pass& pass, Direction direction) {
+  Trim& trim = pass.trim;
+  TrimState& state = trim.pass;
+  if (direction == Direction::kImport) {
+    trim.old_days = OldDays{};
+    trim.old_days.exact = false;
+    const int fd = reader_descriptor(trim.log);
+    const int64_t begin = next_offset(trim.log);
+    const int64_t size = descriptor_size(fd);
+    const int threads = scan_threads(size - begin, pass.view.most_threads);
+    if (size < 0 || threads < 2)
+      return false;  // a small log: line by line, as ever
+    const int64_t end = last_line_end(fd, begin, size);
+    if (end <= begin)
+      return false;
+    trim.old_days =
+        scan_old_days(fd, begin, end, {state.text_column, pass.view.today, state.first_date},
+                      threads);
+    trim.old_days_end = end;
+    if (!trim.old_days.exact || !old_days_fit_the_table(trim.old_days)) {
+      trim.old_days.exact = false;
+      return false;
+    }
+  } else if (!trim.old_days.exact) {
+    return false;
+  }
+  const OldDays& old_days = trim.old_days;
+  const size_t side = direction == Direction::kImport ? 0 : 1;
+  for (const ConferenceTally& tally : old_days.tallies[side])
+    tally_area_line(trim.table, tally.name, static_cast<int32_t>(tally.month_count));
+  state.lines_read += static_cast<int32_t>(old_days.lines);
+  show_count(pass, state.lines_read);
+  if (!old_days.last_date.empty())
+    state.current_date = state.last_old_date = old_days.last_date;
+  if (old_days.found_today) {
+    state.current_date.assign(pass.view.today);
+    state.found_today = true;
+    // The first line of today, read as the pass leaves it.
+    restart_reader_at(trim.log, old_days.today_offset);
+    std::string_view line;
+    read_line(trim.log, line);
+  } else {
+    restart_reader_at(trim.log, trim.old_days_end);
+  }
+  return true;
+}
+
 TrimOutcome import_pass(const Pass& pass) {
   Trim& trim = pass.trim;
   TrimState& state = pass.trim.pass;
@@ -213,7 +266,11 @@ TrimOutcome import_pass(const Pass& pass) {
   }
   examine_first_line(pass, line, Direction::kImport);
 
-  do {
+  // The line after the first dated line is read even with a full table.
+  bool must_read = !take_old_days(pass, Direction::kImport);
+  while (must_read || (!state.found_today && !at_end(trim.log) &&
+                       trim.table.highest_slot < kConferenceSlots)) {
+    must_read = false;
     read_counted_line(pass, line);
     if (crosses_a_month(pass, line)) {
       end_pass(pass);
@@ -223,7 +280,7 @@ TrimOutcome import_pass(const Pass& pass) {
     // and counts into no summary.
     if (!state.found_today)
       examine_line(pass, line, Direction::kImport);
-  } while (!state.found_today && !at_end(trim.log) && trim.table.highest_slot < kConferenceSlots);
+  }
 
   if (at_end(trim.log)) {
     show_at_trim_column(pass, kLightMagenta, "       Found end of log");
@@ -258,7 +315,10 @@ TrimOutcome export_lines(const Pass& pass) {
   go_to(pass.view.console, kTrimColumn, pass.view.progress_row);
   clear_to_eol(pass.view.console);
 
-  do {
+  bool must_read = !take_old_days(pass, Direction::kExport);
+  while (must_read || (state.current_date != pass.view.today && !at_end(trim.log) &&
+                       trim.table.highest_slot < kConferenceSlots)) {
+    must_read = false;
     read_counted_line(pass, line);
     // The Import pass read these lines already and found no new month
     // before today; a log that changed since is left as it is.
@@ -269,8 +329,7 @@ TrimOutcome export_lines(const Pass& pass) {
       break;
     }
     examine_line(pass, line, Direction::kExport);
-  } while (state.current_date != pass.view.today && !at_end(trim.log) &&
-           trim.table.highest_slot < kConferenceSlots);
+  }
 
   const int log_fd = reader_descriptor(trim.log);
   if (state.found_today) {

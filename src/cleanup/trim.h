@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "cleanup/old_days_scan.h"
 #include "common/conference_index.h"
 #include "common/console.h"
 #include "platform/replace_file.h"
@@ -70,6 +71,11 @@ struct Trim {
   ReplacedFile replaced_log;
   CleanupTable table;
   TrimState pass;
+  // The old days of a large log, read at once by the Import pass for both
+  // passes (old_days_scan.h), up to old_days_end; not exact when the passes
+  // read them line by line.
+  OldDays old_days;
+  int64_t old_days_end = 0;
   int64_t old_lines = 0;  // the old log's lines, when it is replaced
   int64_t new_lines = 0;  // the lines written into the new log
 };
@@ -80,6 +86,9 @@ struct TrimView {
   Console& console;
   int progress_row;
   std::string_view today;  // MM-DD-YY
+  // The threads that may read the old days at once: 0, as many as the
+  // process has cores; 1, the passes read them line by line.
+  int most_threads = 0;
 };
 
 // How a pass ended. trim_log gives back every outcome but kSummarised,

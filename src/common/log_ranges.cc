@@ -86,8 +86,11 @@ void read_ranges(const std::vector<int64_t>& starts, int64_t end,
   });
 }
 
-int scan_threads(int64_t bytes) {
-  return bytes < kSmallestRangedLog ? 1 : available_cores();
+int scan_threads(int64_t bytes, int most) {
+  if (bytes < kSmallestRangedLog)
+    return 1;
+  const int cores = available_cores();
+  return most > 0 ? std::min(most, cores) : cores;
 }
 
 bool add_tallies(std::vector<ConferenceTally>& into, const std::vector<ConferenceTally>& later) {

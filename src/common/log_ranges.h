@@ -35,8 +35,8 @@ void read_ranges(const std::vector<int64_t>& starts, int64_t end,
                  const std::function<void(size_t, int64_t, int64_t)>& read_range);
 
 // The threads a scan of a log of `bytes` uses: one for a small log, else
-// the cores the process may use.
-int scan_threads(int64_t bytes);
+// the cores the process may use, and at most `most` when it is not 0.
+int scan_threads(int64_t bytes, int most = 0);
 
 // One conference of one direction: its name as the table stores it and its
 // counts over the lines read.

@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "support/e2e.h"
 #include "support/model_console.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -147,6 +148,90 @@ TEST(CleanupTableTest, TalliesByName) {
   EXPECT_EQ(table.pass_count[0], 0);
 
   EXPECT_EQ(run_to_end([&] { tally_area_line(table, "BETA", INT32_MAX); }), kArithmeticOverflow);
+}
+
+// What a trim of `log` on `today` gives, with `most_threads` reading the
+// old days: its outcome, the log afterwards and the lines counted.
+struct TrimResult {
+  TrimOutcome outcome;
+  std::string log_after;
+  int64_t old_lines;
+  int64_t new_lines;
+  std::string screen;
+};
+
+class LargeTrimTest : public TrimTest {
+ protected:
+  TrimResult trim_with(const std::string& log, const char* today, int most_threads) {
+    Console console = colour_model_console();
+    Trim trim;
+    start(trim, log);
+    TrimResult result;
+    result.outcome = trim_log(trim, {console, 3, today, most_threads}, "HALDO.LOG");
+    result.log_after = read(dir / "HALDO.LOG");
+    result.old_lines = trim.old_lines;
+    result.new_lines = trim.new_lines;
+    result.screen = plain_transcript(console.screen);
+    EXPECT_FALSE(fs::exists(dir / "LOG.$$$"));
+    return result;
+  }
+};
+
+// The log with `insert` put in at the line that begins nearest `fraction`
+// of its length.
+std::string with_line_at(const std::string& log, double fraction, const std::string& insert) {
+  const size_t at = log.find('\n', static_cast<size_t>(static_cast<double>(log.size()) * fraction));
+  return log.substr(0, at + 1) + insert + log.substr(at + 1);
+}
+
+// A large log's old days read at once by threads trim the log as reading
+// them line by line does: the same outcome, the same new log byte for byte,
+// the same counts and the same screen, wherever today, a new month, a
+// Ctrl-Z, a count below zero or a full table stands.
+TEST_F(LargeTrimTest, OldDaysReadAtOnceTrimAsReadLineByLine) {
+  const fs::path made = dir / "made.log";
+  ASSERT_EQ(run_program(build_path("mklog"),
+                        {"--from", "08-01-95", "--to", "08-15-95", "--until", "12:00",
+                         "--runs-per-day", "300", "--conferences", "300", "--seed", "3",
+                         "--output", made.string()},
+                        dir)
+                .exit_code,
+            0);
+  const std::string base = read(made);
+  ASSERT_GT(base.size(), 6u << 20);
+  std::string many_names;
+  for (int k = 0; k <= kConferenceSlots; ++k)
+    many_names += "08-07-95 10:00:00 Area FULL" + std::to_string(k) + " ... 1 messages\r\n";
+  struct Case {
+    const char* what;
+    std::string log;
+    const char* today;
+  };
+  const Case cases[] = {
+      {"today after most of the log", base, "08-15-95"},
+      {"today early in the log", base, "08-02-95"},
+      {"no line of today", base, "08-16-95"},
+      {"a new month in the old days", with_line_at(base, 0.4, "09-01-95 10:00:00 Tossing\r\n"),
+       "09-02-95"},
+      {"a Ctrl-Z in the old days", with_line_at(base, 0.3, "\x1a"), "08-15-95"},
+      {"a count below zero",
+       with_line_at(base, 0.6, "08-10-95 10:00:00 Area NEG ... -4 messages\r\n"), "08-15-95"},
+      {"a full table", with_line_at(base, 0.5, many_names), "08-15-95"},
+      {"a line without an end", base + "08-15-95 12:00:01 Area LAST ... 1 mess", "08-15-95"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TrimResult line_by_line = trim_with(c.log, c.today, 1);
+    for (int threads : {2, 7}) {
+      SCOPED_TRACE(threads);
+      const TrimResult at_once = trim_with(c.log, c.today, threads);
+      EXPECT_EQ(at_once.outcome, line_by_line.outcome);
+      EXPECT_TRUE(at_once.log_after == line_by_line.log_after);
+      EXPECT_EQ(at_once.old_lines, line_by_line.old_lines);
+      EXPECT_EQ(at_once.new_lines, line_by_line.new_lines);
+      EXPECT_EQ(at_once.screen, line_by_line.screen);
+    }
+  }
 }
 
 }  // namespace
