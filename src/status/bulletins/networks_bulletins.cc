@@ -89,7 +89,7 @@ std::vector<ConferenceCounts> read_block_entries(RunContext& context, NetworksLi
   bool too_many = false;
   std::string line;
   while (!at_end(list.reader)) {
-    go_to(context.console, kProgressColumn, context.progress_row);
+    go_to(context.records.console, kProgressColumn, context.records.progress_row);
     std::string_view read;
     read_line(list.reader, read);
     line = upper_case(line_buffer(read));
@@ -101,11 +101,11 @@ std::vector<ConferenceCounts> read_block_entries(RunContext& context, NetworksLi
         entries.push_back({table.name[at], table.today_count[at], table.month_count[at]});
       } else if (slot != 0 && !too_many) {
         too_many = true;
-        set_error_message(context, "More than 500 conferences for " + start_line);
-        write_error_record(context);
+        set_error_message(context.records, "More than 500 conferences for " + start_line);
+        write_error_record(context.records);
       }
     }
-    defer_number(context.console, kProgressColumn, context.progress_row,
+    defer_number(context.records.console, kProgressColumn, context.records.progress_row,
                  static_cast<int32_t>(entries.size()));
     if (begins_with(line, kImportWord))
       break;
@@ -125,38 +125,38 @@ TableWidths network_widths(const std::vector<ConferenceCounts>& entries) {
 }  // namespace
 
 void write_networks_bulletins(RunContext& context, Direction direction, int rule_width) {
-  Console& console = context.console;
+  Console& console = context.records.console;
   const StatusConfig& config = context.config;
-  go_to(console, kProgressColumn, context.progress_row);
+  go_to(console, kProgressColumn, context.records.progress_row);
   clear_to_eol(console);
-  go_to(console, kPassLabelColumn, context.progress_row);
+  go_to(console, kPassLabelColumn, context.records.progress_row);
   write_coloured(console, kWhite, "Networks List: ");
   write_coloured(console, kLightRed, config.networks_list_file);
   set_colour(console, kYellow);
 
   NetworksList list;
   if (open_for_reading(list.reader, config.networks_list_file) != 0) {
-    set_error_message(context, "Unable to open " + config.networks_list_file);
-    write_error_record(context);
+    set_error_message(context.records, "Unable to open " + config.networks_list_file);
+    write_error_record(context.records);
     return;
   }
   // The list is only parsed: its lines are looked at in the line buffer.
   limit_line_length(list.reader, kLineBufferSize);
   std::string start_line;
   do {
-    go_to(console, kProgressColumn, context.progress_row);
+    go_to(console, kProgressColumn, context.records.progress_row);
     console_write(console, "      ");
     if (!find_block_start(list, direction, start_line) || at_end(list.reader))
       break;
     const std::string path = start_line.substr(kImportWord.size());
-    check_bulletin_path(context, path);
+    check_bulletin_path(context.records, context.config, path);
     // A blank after the colon is the mistake the record warns of: the path
     // would name a file whose name begins with a blank, which no DOS name
     // does, so it counts as a bulletin that cannot be created.
     FileReplacement bulletin;
     if ((!path.empty() && path.front() == ' ') || begin_replacement(bulletin, path) != 0) {
-      set_error_message(context, "Unable to open " + start_line);
-      write_spaces_record(context, config.networks_list_file);
+      set_error_message(context.records, "Unable to open " + start_line);
+      write_spaces_record(context.records, config.networks_list_file);
       continue;
     }
     std::string_view name_line;
@@ -172,9 +172,9 @@ void write_networks_bulletins(RunContext& context, Direction direction, int rule
     const TableBulletinText text{config.system_name,
                                  network_name,
                                  direction,
-                                 context.clock,
+                                 context.records.clock,
                                  context.scanner.log_start_date,
-                                 log_period_end(context.scanner, context.clock.run_date)};
+                                 log_period_end(context.scanner, context.records.clock.run_date)};
     rule_width = write_table_bulletin(bulletin.writer, context.style, rule_width, text,
                                       network_widths(entries), entries);
     if (int error = commit_replacement(bulletin))

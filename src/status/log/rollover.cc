@@ -48,7 +48,7 @@ void copy_log_lines(RunContext& context, TailCopy& copy, TextWriter& fresh) {
     counted = copy.lines;
     context.scanner.lines_read = checked_add(
         context.scanner.lines_read, static_cast<int32_t>(std::min<int64_t>(added, INT32_MAX)));
-    show_line_count(context.console, kProgressColumn, context.progress_row,
+    show_line_count(context.records.console, kProgressColumn, context.records.progress_row,
                     context.scanner.lines_read);
   }
 }
@@ -73,11 +73,12 @@ void keep_old_log(RunContext& context, const std::string& base) {
   const std::string& log_path = context.config.log_path;
   const std::string kept = free_kept_log_name(base);
   if (kept.empty() || keep_file_as(log_path, kept) != 0) {
-    set_error_message(context, "Unable to keep the old log as " + (kept.empty() ? base : kept));
-    terminate(context);
+    set_error_message(context.records,
+                      "Unable to keep the old log as " + (kept.empty() ? base : kept));
+    terminate(context.records);
   }
-  set_error_message(context, "Old log kept as " + kept);
-  write_error_record(context);
+  set_error_message(context.records, "Old log kept as " + kept);
+  write_error_record(context.records);
 }
 
 // The next-to-last line of a bulletin (its month totals line), as far as
@@ -129,9 +130,10 @@ void update_monthly_totals(RunContext& context) {
   std::string export_text;
   if (!read_totals_text(config.import_bulletin_path, import_text) ||
       !read_totals_text(config.export_bulletin_path, export_text)) {
-    set_error_message(context, config.import_bulletin_name + " or " + config.export_bulletin_name +
-                                   " not found. No Monthly Total bulletin update");
-    write_error_record(context);
+    set_error_message(context.records, config.import_bulletin_name + " or " +
+                                           config.export_bulletin_name +
+                                           " not found. No Monthly Total bulletin update");
+    write_error_record(context.records);
     return;
   }
   const BulletinStyle& style = context.style;
@@ -170,8 +172,8 @@ void archive_bulletins(RunContext& context, const std::string& base) {
     last_started = outcome.started;
   }
   if (failed || !last_started) {
-    set_error_message(context, "Problem with archive procedure on Bulletins");
-    write_error_record(context);
+    set_error_message(context.records, "Problem with archive procedure on Bulletins");
+    write_error_record(context.records);
   }
   if (last_started)
     update_monthly_totals(context);
@@ -217,9 +219,9 @@ InterpreterOutcome start_archiver(std::string_view base, std::string_view path) 
 
 void rollover(RunContext& context, LineReader& log, Direction direction) {
   const StatusConfig& config = context.config;
-  Console& console = context.console;
+  Console& console = context.records.console;
   set_colour(console, kYellow);
-  const std::string base = archive_base(config.log_dir, context.clock.run_date);
+  const std::string base = archive_base(config.log_dir, context.records.clock.run_date);
 
   // The fresh log, written as MAIL.$$$ beside the log: the header block, the
   // new month's first line and every line after it, each whole.
@@ -230,15 +232,15 @@ void rollover(RunContext& context, LineReader& log, Direction direction) {
   TailCopy copy = tail_copy(reader_descriptor(log), line_offset(log));
   copy_log_lines(context, copy, fresh.writer);
 
-  go_to(console, kProgressColumn, context.progress_row);
+  go_to(console, kProgressColumn, context.records.progress_row);
   console_write(console, "Archiving Log and Bulletins");
   const InterpreterOutcome archived = start_archiver(base, config.log_path);
   // A break while the archiver worked ends the run here, the old log in its
   // place and the fresh one removed.
   check_user_break();
   if (!archived.started || archived.exit_code != 0) {
-    set_error_message(context, "Unable to perform archive procedure on " + config.log_path);
-    write_error_record(context);
+    set_error_message(context.records, "Unable to perform archive procedure on " + config.log_path);
+    write_error_record(context.records);
     keep_old_log(context, base);
   }
   archive_bulletins(context, base);
@@ -251,13 +253,13 @@ void rollover(RunContext& context, LineReader& log, Direction direction) {
   TextWriter appender;
   if (int error = commit_replacement(fresh, &appender))
     end_process(error);
-  if (int error = start_carrying(context.replaced_log, std::move(log), std::move(copy),
+  if (int error = start_carrying(context.records.replaced_log, std::move(log), std::move(copy),
                                  std::move(appender)))
     end_process(error);
   if (int error = open_for_reading(log, config.log_path))
     end_process(error);
   limit_line_length(log, kLineBufferSize);
   show_bulletin_progress(
-      console, context.progress_row, direction,
+      console, context.records.progress_row, direction,
       direction == Direction::kImport ? config.import_bulletin_name : config.export_bulletin_name);
 }

@@ -30,14 +30,15 @@ namespace {
 constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more than this
 
 void count_line(RunContext& context) {
-  show_line_count(context.console, kProgressColumn, context.progress_row,
+  show_line_count(context.records.console, kProgressColumn, context.records.progress_row,
                   ++context.scanner.lines_read);
 }
 
 [[noreturn]] void starting_date_not_found(RunContext& context, LineReader& log) {
   close_reader(log);  // the run ends here: a failed close changes nothing
-  set_error_message(context, "Error in " + context.config.log_path + ", starting date not found");
-  terminate(context);
+  set_error_message(context.records,
+                    "Error in " + context.config.log_path + ", starting date not found");
+  terminate(context.records);
 }
 
 // Columns 10-14 of an import area line of today, turned into the 12-hour
@@ -60,7 +61,7 @@ void set_last_import_time(LogScanner& scanner, std::string_view line) {
 void examine_line(RunContext& context, std::string_view line, Direction direction) {
   LogScanner& scanner = context.scanner;
   ConferenceTable& table = context.table;
-  const std::string& today = context.clock.run_date;
+  const std::string& today = context.records.clock.run_date;
   const bool import_pass = direction == Direction::kImport;
   const AreaLine area = parse_area_line(direction, line, scanner.text_column);
   if (area.name.empty())
@@ -88,8 +89,9 @@ void examine_line(RunContext& context, std::string_view line, Direction directio
 void turn_month(RunContext& context, LineReader& log, Direction direction) {
   const int64_t free_bytes = free_space_for(context.config.log_path);
   if (!month_turn_has_room(free_bytes)) {
-    set_error_message(context, month_turn_space_message(context.config.log_drive, free_bytes));
-    write_error_record(context);
+    set_error_message(context.records,
+                      month_turn_space_message(context.config.log_drive, free_bytes));
+    write_error_record(context.records);
     return;
   }
   rollover(context, log, direction);
@@ -105,7 +107,8 @@ void turn_month(RunContext& context, LineReader& log, Direction direction) {
 void read_following_lines(RunContext& context, LineReader& log, Direction direction) {
   LogScanner& scanner = context.scanner;
   ConferenceTable& table = context.table;
-  const std::string_view today_month = std::string_view(context.clock.run_date).substr(0, 2);
+  const std::string_view today_month =
+      std::string_view(context.records.clock.run_date).substr(0, 2);
   std::string_view whole_line;
   do {
     count_line(context);
@@ -143,7 +146,7 @@ std::string_view log_period_end(const LogScanner& scanner, std::string_view run_
 
 void scan_log(RunContext& context, LineReader& log, Direction direction) {
   LogScanner& scanner = context.scanner;
-  Console& console = context.console;
+  Console& console = context.records.console;
   set_colour(console, kYellow);
 
   // The starting date: the first dated line, which must not be the last
@@ -163,7 +166,7 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
   examine_line(context, line, direction);
   read_following_lines(context, log, direction);
 
-  go_to(console, kProgressColumn, context.progress_row);
+  go_to(console, kProgressColumn, context.records.progress_row);
   console_write(console, "Whew! ");
   if (int error = close_reader(log))
     end_process(error);

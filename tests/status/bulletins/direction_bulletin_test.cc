@@ -228,7 +228,7 @@ TEST_F(DirectionBulletinTest, NoEntriesBulletinWidth) {
 
 TEST_F(DirectionBulletinTest, ProgressLabelNamesThePassAndItsBulletin) {
   const int row_number = 3;
-  Console& console = context->console;
+  Console& console = records.console;
   go_to(console, 28, row_number);
   console_write(console, "left over text here");
   show_bulletin_progress(console, row_number, Direction::kImport, "BLT1");

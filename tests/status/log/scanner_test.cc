@@ -37,12 +37,12 @@ class ScannerTest : public testing::Test {
     dir = make_temp_dir("scanner");
     fs::current_path(dir);  // where a rollover puts the monthly totals file
     log_path = (dir / "HALDO.LOG").string();
-    open_model_console(context.console, 25, 1, TerminalInfo{});
-    context.clock.run_date = kToday;
+    open_model_console(context.records.console, 25, 1, TerminalInfo{});
+    context.records.clock.run_date = kToday;
     context.config.log_path = log_path;
     context.config.log_drive = 0;
-    context.config.program_dir = dir.string() + "/";
-    context.progress_row = 1;
+    context.records.program_dir = dir.string() + "/";
+    context.records.progress_row = 1;
     empty_table(table);
     context.scanner.current_date.clear();
   }
@@ -237,7 +237,7 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   ASSERT_EQ(free_space_for("Q:\\MAIL\\HALDO.LOG"), -1);
   context.config.log_path = "Q:\\MAIL\\HALDO.LOG";
   context.config.log_drive = 17;
-  context.clock.run_date = "02-01-94";
+  context.records.clock.run_date = "02-01-94";
   write_log({
       "01-28-94 10:00:00 Start",
       "01-28-94 10:00:01 Area GENERAL ... 5 messages",
@@ -250,7 +250,7 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   EXPECT_EQ(month("GENERAL"), 8);  // the month totals run on across the boundary
   EXPECT_EQ(today("GENERAL"), 3);
   const std::string message = "Drive space of 17 = -1, log not archived";
-  EXPECT_EQ(context.error_message, message);
+  EXPECT_EQ(context.records.error_message, message);
   std::string records = error_file();
   EXPECT_NE(records.find(message + "\r\n"), std::string::npos) << records;
 
@@ -287,7 +287,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   if (!month_turn_has_room(free_space_for(log_path)))
     GTEST_SKIP() << "temporary directory full";
   ::unsetenv("COMSPEC");
-  context.clock.run_date = "02-01-94";
+  context.records.clock.run_date = "02-01-94";
   context.config.log_dir = dir.string() + "/";
   StatusConfig& config = context.config;
   const std::pair<std::string*, const char*> bulletins[] = {
@@ -351,7 +351,7 @@ TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
     SCOPED_TRACE(c.start + " " + c.later);
     fs::remove(dir / "VANTOLE.ERR");
     empty_table(table);
-    context.clock.run_date = c.run_date;
+    context.records.clock.run_date = c.run_date;
     write_log({c.start + " 10:00:00 Start", c.later + " 10:00:00 Area A ... 1 message",
                c.later + " 11:00:00 Area A ... 2 messages"});
     ASSERT_EQ(scan(Direction::kImport), 0);
@@ -457,7 +457,7 @@ TEST_F(ScannerTest, NoStartingDateTerminates) {
     write_bytes(c.bytes);
     EXPECT_EQ(scan(Direction::kImport), kExitUsage);
     const std::string message = "Error in " + log_path + ", starting date not found";
-    EXPECT_EQ(context.error_message, message.substr(0, 79));
+    EXPECT_EQ(context.records.error_message, message.substr(0, 79));
     EXPECT_NE(error_file().find(message.substr(0, 79)), std::string::npos);
     EXPECT_EQ(table.highest_slot, 0);
   }
@@ -498,14 +498,14 @@ TEST_F(ScannerTest, OverflowEndsWith215) {
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("BIG"), 2099999979);
   empty_table(table);
-  open_model_console(context.console, 25, 1, TerminalInfo{});
+  open_model_console(context.records.console, 25, 1, TerminalInfo{});
   lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
   write_log(lines);
   EXPECT_EQ(scan(Direction::kImport), kArithmeticOverflow);
   // The counter shows the line the run ended on as soon as the end of the
   // run reports on the screen.
-  go_to(context.console, 1, 2);
-  EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "22");
+  go_to(context.records.console, 1, 2);
+  EXPECT_EQ(screen_row_text(context.records.console.screen, 1), std::string(27, ' ') + "22");
 }
 
 TEST_F(ScannerTest, UserBreakEndsWith255) {
@@ -516,16 +516,16 @@ TEST_F(ScannerTest, UserBreakEndsWith255) {
 }
 
 TEST_F(ScannerTest, ProgressRow) {
-  context.console.colour_enabled = true;
+  context.records.console.colour_enabled = true;
   std::vector<std::string> lines = {"02-03-94 08:00:00 Start"};
   for (int k = 0; k < 300; ++k)
     lines.push_back("02-03-94 08:00:01 Area A ... 1 message");
   write_log(lines);
   ASSERT_EQ(scan(Direction::kImport), 0);
-  const Screen& screen = context.console.screen;
+  const Screen& screen = context.records.console.screen;
   EXPECT_EQ(screen_row_text(screen, 1), std::string(27, ' ') + "Whew!");
   EXPECT_EQ(screen_cell(screen, 28, 1).attr & 0x0F, 14);  // yellow
-  EXPECT_EQ(where_col(context.console), 34);
+  EXPECT_EQ(where_col(context.records.console), 34);
 }
 
 TEST_F(ScannerTest, ProgressCounterOfALongLog) {
@@ -536,7 +536,7 @@ TEST_F(ScannerTest, ProgressCounterOfALongLog) {
   write_bytes(bytes);
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.lines_read, 1234567);
-  EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "Whew! 7");
+  EXPECT_EQ(screen_row_text(context.records.console.screen, 1), std::string(27, ' ') + "Whew! 7");
 }
 
 }  // namespace
