@@ -16,8 +16,8 @@
 #include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "status/bulletins/monthly_totals.h"
 #include "status/error_records.h"
-#include "status/log/rollover.h"
 #include "status/run_records.h"
 
 namespace {

@@ -24,14 +24,21 @@
 #include "status/board_lock.h"
 #include "status/bulletins/direction_bulletin.h"
 #include "status/bulletins/last_import_bulletin.h"
+#include "status/bulletins/monthly_totals.h"
 #include "status/bulletins/networks_bulletins.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/error_records.h"
+#include "status/log/rollover.h"
 #include "status/log/scanner.h"
 #include "status/run_context.h"
 
 namespace {
+
+const std::string& pass_bulletin_name(const StatusConfig& config, Direction direction) {
+  return direction == Direction::kImport ? config.import_bulletin_name
+                                         : config.export_bulletin_name;
+}
 
 // A bulletin is written in place of the old one and takes its place only
 // when it is complete (platform/replace_file.h): a run that ends while it is
@@ -96,6 +103,35 @@ bool log_opens(const std::string& log_path) {
                           config.export_bulletin_path + " > Nul");
   set_error_message(context.records, "Unable to locate " + config.log_path);
   terminate(context.records);
+}
+
+// At the turn of a month: the month's totals from the last run's Import and
+// Export bulletins into the monthly totals file. Bulletins that cannot be
+// read are recorded; a totals file that cannot be written ends the run.
+void add_month_to_totals(RunContext& context) {
+  StatusRecords& records = context.records;
+  const StatusConfig& config = context.config;
+  const MonthlyTotalsOutcome added =
+      add_monthly_totals(context.style, {config.system_name, config.network_name,
+                                         config.import_bulletin_path, config.export_bulletin_path});
+  if (!added.bulletins_read) {
+    set_error_message(records, config.import_bulletin_name + " or " + config.export_bulletin_name +
+                                   " not found. No Monthly Total bulletin update");
+    write_error_record(records);
+  }
+  if (added.error != 0)
+    end_process(added.error);
+}
+
+MonthTurn month_turn(RunContext& context, Direction direction) {
+  const StatusConfig& config = context.config;
+  return {
+      config.log_path,
+      config.log_dir,
+      config.log_drive,
+      {config.import_bulletin_path, config.export_bulletin_path, config.last_import_bulletin_path},
+      pass_bulletin_name(config, direction),
+      [&context] { add_month_to_totals(context); }};
 }
 
 TableBulletinText table_text(const RunContext& context, Direction direction) {
@@ -196,15 +232,15 @@ void start_up(RunContext& context) {
 }
 
 void run_pass(RunContext& context, Direction direction) {
+  StatusRecords& records = context.records;
   const StatusConfig& config = context.config;
   context.style = display_style(config.display_format, config.bright_tone);
-  show_bulletin_progress(
-      context.records.console, context.records.progress_row, direction,
-      direction == Direction::kImport ? config.import_bulletin_name : config.export_bulletin_name);
+  show_bulletin_progress(records.console, records.progress_row, direction,
+                         pass_bulletin_name(config, direction));
   LineReader log;
   if (int error = open_for_reading(log, config.log_path))
     end_process(error);
-  scan_log(context, log, direction);
+  scan_log(records, month_turn(context, direction), direction, log, context.table, context.scanner);
   const int rule_width = write_pass_bulletin(context, direction);
   if (config.networks_list_enabled)
     write_networks_bulletins(context, direction, rule_width);
