@@ -16,6 +16,7 @@
 #include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "status/bulletin_paths.h"
 #include "status/bulletins/monthly_totals.h"
 #include "status/error_records.h"
 #include "status/run_records.h"
@@ -45,30 +46,6 @@ std::string_view next_line(LineReader& reader) {
 
 std::string next_upper_line(LineReader& reader, size_t length) {
   return cut(upper_case(next_line(reader)), length);
-}
-
-// The file name of a path with its extension.
-std::string file_name(std::string_view path) {
-  const DosPathParts parts = split_dos_path(path);
-  return std::string(parts.name) + std::string(parts.ext);
-}
-
-// The names the two programs give their own files in the log's directory,
-// without regard to case: the month's archive VT*.ZIP, an old log kept as
-// VT*.LOG or VT*.L01 to VT*.L99, the fresh log MAIL.$$$ and the clean-up
-// program's temporary log LOG.$$$.
-bool is_log_directory_file(std::string_view name) {
-  const std::string upper = upper_case(name);
-  if (upper == "MAIL.$$$" || upper == "LOG.$$$")
-    return true;
-  const size_t dot = upper.rfind('.');
-  if (upper.rfind("VT", 0) != 0 || dot == std::string::npos || dot < 2)
-    return false;
-  const std::string_view ext = std::string_view(upper).substr(dot);
-  if (ext == ".ZIP" || ext == ".LOG")
-    return true;
-  return ext.size() == 4 && ext[1] == 'L' && ext[2] >= '0' && ext[2] <= '9' && ext[3] >= '0' &&
-         ext[3] <= '9' && ext.substr(2) != "00";
 }
 
 std::string bulletin_name(std::string_view path) {
@@ -188,44 +165,16 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   }
 }
 
-void check_bulletin_path(StatusRecords& records, const StatusConfig& config,
-                         std::string_view bulletin_path) {
-  const std::string kept[] = {config.log_path,
-                              config.config_path,
-                              status_error_log(records.program_dir).path,
-                              status_error_log("").path,
-                              config.networks_list_file,
-                              monthly_totals_file_name(config.network_name),
-                              "PELLIDOR.ERR"};
-  for (const std::string& path : kept) {
-    if (!path.empty() && same_file(bulletin_path, path)) {
-      set_error_message(records, file_name(bulletin_path) + " would overwrite " + file_name(path));
-      terminate(records);
-    }
-  }
-  // The files of the log's directory by their names: the directory of the
-  // log as configured, the one the archive goes to (log_dir) and the one of
-  // a link's target, where the fresh log is made. A bulletin is written at
-  // its own link's target, so that is the name looked at.
-  const FilePlace bulletin = file_place(bulletin_path);
-  if (bulletin.error != 0 || !is_log_directory_file(bulletin.name))
-    return;
-  const std::string log_dirs[] = {resolve_dos_path(config.log_dir).path,
-                                  resolve_dos_path(split_dos_path(config.log_path).dir).path,
-                                  file_place(config.log_path).dir};
-  for (const std::string& dir : log_dirs) {
-    if (same_directory(bulletin.dir, dir)) {
-      set_error_message(records,
-                        file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name));
-      terminate(records);
-    }
-  }
+GuardedFiles guarded_files(const StatusConfig& config) {
+  return {config.log_path, config.log_dir, config.config_path, config.networks_list_file,
+          monthly_totals_file_name(config.network_name)};
 }
 
 void check_bulletin_paths(StatusRecords& records, const StatusConfig& config) {
+  const GuardedFiles guarded = guarded_files(config);
   for (const std::string& bulletin : {config.import_bulletin_path, config.export_bulletin_path,
                                       config.last_import_bulletin_path}) {
-    check_bulletin_path(records, config, bulletin);
+    check_bulletin_path(records, guarded, bulletin);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "status/bulletin_paths.h"
 #include "status/bulletins/style.h"
 
 struct Console;
@@ -58,19 +59,12 @@ void find_program_dir(StatusRecords& records);
 // configuration error.
 void read_configuration(StatusRecords& records, StatusConfig& config);
 
-// Terminates with "<bulletin> would overwrite <file>" (file names with
-// their extensions) when a bulletin written at `bulletin_path` would
-// overwrite a file the run reads or appends to: the mail log, the
-// configuration file, the error files (PELLIDOR.ERR in the current
-// directory as well), the networks list or the network's monthly totals
-// file; or a file the programs make in the log's directory: the month's
-// archive VT*.ZIP, a kept log VT*.LOG or VT*.L01 to VT*.L99, MAIL.$$$ or
-// LOG.$$$.
-void check_bulletin_path(StatusRecords& records, const StatusConfig& config,
-                         std::string_view bulletin_path);
+// The files of this configuration that no bulletin may overwrite
+// (bulletin_paths.h).
+GuardedFiles guarded_files(const StatusConfig& config);
 
-// The same for the three bulletins of the configuration, before anything is
-// written.
+// Terminates when one of the three bulletins of the configuration would
+// overwrite a file the run needs, before anything is written.
 void check_bulletin_paths(StatusRecords& records, const StatusConfig& config);
 
 // Clears the screen and draws the usage screen from its top-left corner.

@@ -242,8 +242,11 @@ void run_pass(RunContext& context, Direction direction) {
     end_process(error);
   scan_log(records, month_turn(context, direction), direction, log, context.table, context.scanner);
   const int rule_width = write_pass_bulletin(context, direction);
-  if (config.networks_list_enabled)
-    write_networks_bulletins(context, direction, rule_width);
+  if (config.networks_list_enabled) {
+    write_networks_bulletins(records, guarded_files(config),
+                             {config.networks_list_file, context.table, context.style,
+                              table_text(context, direction), rule_width});
+  }
 }
 
 void run_status(RunContext& context) {

@@ -23,9 +23,6 @@
 
 class BulletinTest : public RecordsTest {
  protected:
-  BulletinTest() = default;
-  explicit BulletinTest(StatusRecords& held) : RecordsTest(held) {}
-
   void SetUp() override {
     RecordsTest::SetUp();
     use_format(DisplayFormat::kPcb, true);
