@@ -24,6 +24,9 @@ void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock
 void remove_left_overs(const RunLock& lock, const StatusConfig& config) {
   if (lock.fd < 0)
     return;
+  // A left-over that cannot be removed stays, and the run goes on: none of
+  // them is read, and the fresh log and the replacements are made under
+  // names of their own.
   // libzip writes an archive beside it under its name + "." + six
   // characters; the rollover writes the fresh log as MAIL.$$$.
   const StaleName archive_temp{"VT", 6, ".ZIP.", 6};

@@ -152,6 +152,8 @@ int write_pass_bulletin(RunContext& context, Direction direction) {
       direction == Direction::kImport ? config.import_bulletin_path : config.export_bulletin_path;
   FileReplacement bulletin = create_bulletin(context.records, path, "Unable to open ");
   if (context.table.highest_slot < 1) {
+    // The bulletin stays as it was either way; a hidden file that could not
+    // be removed is a left-over the next run removes.
     discard_replacement(bulletin);
     write_no_entries(context, path);
     set_error_message(context.records, "Conference count was zero");

@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::string_view kImportWord = "IMPORT:";
 constexpr std::string_view kExportWord = "EXPORT:";
+// A block's start line of either pass is cut after its keyword by one
+// length, kImportWord's.
+static_assert(kImportWord.size() == kExportWord.size());
 constexpr size_t kNetworkNameLength = 18;
 constexpr std::string_view kNoConferenceData = "No Conference Data";
 
@@ -69,7 +72,7 @@ bool find_block_start(NetworksList& list, Direction direction, std::string& star
 // with `key`, or 0.
 int selected_slot(const ConferenceTable& table, std::string_view key) {
   for (int slot = 1; slot <= table.highest_slot; ++slot) {
-    const std::string& name = table.name[static_cast<size_t>(slot)];
+    const std::string& name = table.name[slot_index(table, slot)];
     if (name.size() >= key.size() &&
         upper_case(std::string_view(name).substr(0, key.size())) == key)
       return slot;
@@ -95,8 +98,7 @@ std::vector<ConferenceCounts> read_block_entries(StatusRecords& records,
       const int slot =
           selected_slot(table, std::string_view(line).substr(0, kConferenceNameLength));
       if (slot != 0 && static_cast<int>(entries.size()) < kNetworkEntries) {
-        const size_t at = static_cast<size_t>(slot);
-        entries.push_back({table.name[at], table.today_count[at], table.month_count[at]});
+        entries.push_back(conference_counts(table, slot));
       } else if (slot != 0 && !too_many) {
         too_many = true;
         set_error_message(records, "More than 500 conferences for " + start_line);

@@ -104,7 +104,8 @@ InterpreterOutcome start_archiver(std::string_view base, std::string_view path) 
   // so no path can inject a command.
   InterpreterOutcome outcome = run_command_interpreter("/C PKZIP.EXE -a -ex " + text + " > NUL");
   // The built-in archiver has its archive on the disk when it succeeds; an
-  // outside one's is put there now. An archive that cannot be is not made.
+  // outside one's is put there now. An archive that cannot be is not made:
+  // the caller records the failed archiving, whose record names no code.
   const std::string archive = std::string(base) + ".ZIP";
   if (!outcome.builtin && outcome.started && outcome.exit_code == 0 && file_exists(archive) &&
       sync_file(archive) != 0) {

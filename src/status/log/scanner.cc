@@ -81,7 +81,7 @@ void examine_line(Pass& pass, std::string_view line) {
   const int slot = find_or_add_conference(table, area.name);
   if (slot == 0)
     return;  // all 1501 slots hold other conferences
-  const size_t at = static_cast<size_t>(slot);
+  const size_t at = slot_index(table, slot);
   table.month_count[at] = checked_add(table.month_count[at], area.count);
   if (same_text(scanner.current_date, today)) {
     table.today_count[at] = checked_add(table.today_count[at], area.count);
