@@ -3,8 +3,10 @@
 //   start_up                   screen, clock, program directory, configuration,
 //                              the run lock and what killed runs left (or the
 //                              missing-log path), banner, empty table
-//   run_pass(Import)           style, pass label, scan_log, Import bulletin,
-//                              the networks' import bulletins
+//   run_pass(Import)           style, pass label, scan_log (at a month's turn
+//                              the rollover, which calls back for the monthly
+//                              totals), Import bulletin, the networks' import
+//                              bulletins
 //   Last-import bulletin       only when the Import pass counted mail of today
 //   clear_counts               names and slots stay for the Export pass
 //   run_pass(Export)           the same for exports
