@@ -45,3 +45,13 @@ void write_working_line(Console& console) {
   write_coloured(console, kWhite, "  Working! Please Wait! ");
   writeln_coloured(console, kLightGreen, "\xB3");
 }
+
+void show_bulletin_progress(Console& console, int progress_row, Direction direction,
+                            std::string_view bulletin_name) {
+  go_to(console, kProgressColumn, progress_row);
+  clear_to_eol(console);
+  go_to(console, kPassLabelColumn, progress_row);
+  write_coloured(console, kWhite, std::string(direction_text(direction)) + ": ");
+  write_coloured(console, kLightRed, bulletin_name);
+  set_colour(console, kYellow);
+}

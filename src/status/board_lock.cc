@@ -6,30 +6,31 @@
 #include "platform/file_place.h"
 #include "platform/run_lock.h"
 #include "platform/stale_files.h"
+#include "status/config.h"
 #include "status/error_records.h"
-#include "status/run_context.h"
 
-void lock_board(RunContext& context) {
-  const std::string& log_path = context.config.log_path;
+void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock) {
   // A log whose directory does not exist has nothing to lock: the run goes
   // on to find the log missing.
   const FilePlace log = file_place(log_path);
   if (log.error != 0)
     return;
-  if (take_run_lock(context.lock, log.dir, kRunLockWaitMs) == LockOutcome::kInUse) {
-    set_error_message(context, log_path + " is in use by another run");
-    terminate(context);
+  if (take_run_lock(lock, log.dir, kRunLockWaitMs) == LockOutcome::kInUse) {
+    set_error_message(records, std::string(log_path) + " is in use by another run");
+    terminate(records);
   }
 }
 
-void remove_left_overs(RunContext& context) {
-  if (context.lock.fd < 0)
+void remove_left_overs(const RunLock& lock, const StatusConfig& config) {
+  if (lock.fd < 0)
     return;
-  const StatusConfig& config = context.config;
+  // A left-over that cannot be removed stays, and the run goes on: none of
+  // them is read, and the fresh log and the replacements are made under
+  // names of their own.
   // libzip writes an archive beside it under its name + "." + six
   // characters; the rollover writes the fresh log as MAIL.$$$.
   const StaleName archive_temp{"VT", 6, ".ZIP.", 6};
-  remove_stale_files(context.lock.dir, {archive_temp, exact_name("MAIL.$$$")}, config.log_path);
+  remove_stale_files(lock.dir, {archive_temp, exact_name("MAIL.$$$")}, config.log_path);
   // The archive's directory is another one when the log is a link into
   // another directory or its directory is longer than log_dir holds. It is
   // cleaned while its own lock can be had at once. When it is the log's

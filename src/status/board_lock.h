@@ -8,10 +8,16 @@
 // without one.
 #pragma once
 
-struct RunContext;
+#include <string_view>
 
-// Takes the lock, or terminates when another run keeps it.
-void lock_board(RunContext& context);
+#include "platform/run_lock.h"
+
+struct StatusConfig;
+struct StatusRecords;
+
+// Takes the lock of the directory of `log_path` into `lock`, or terminates
+// when another run keeps it.
+void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock);
 
 // With the lock held (and the bulletin paths checked, so that none names a
 // file of the run), removes the temporary files a killed run of this
@@ -21,4 +27,4 @@ void lock_board(RunContext& context);
 // (log_dir) when that is another one, and the hidden replacement files of
 // the three bulletins beside them. The log itself is never removed.
 // Without the lock nothing is removed.
-void remove_left_overs(RunContext& context);
+void remove_left_overs(const RunLock& lock, const StatusConfig& config);

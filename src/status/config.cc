@@ -16,9 +16,10 @@
 #include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "status/bulletin_paths.h"
+#include "status/bulletins/monthly_totals.h"
 #include "status/error_records.h"
-#include "status/log/rollover.h"
-#include "status/run_context.h"
+#include "status/run_records.h"
 
 namespace {
 
@@ -47,30 +48,6 @@ std::string next_upper_line(LineReader& reader, size_t length) {
   return cut(upper_case(next_line(reader)), length);
 }
 
-// The file name of a path with its extension.
-std::string file_name(std::string_view path) {
-  const DosPathParts parts = split_dos_path(path);
-  return std::string(parts.name) + std::string(parts.ext);
-}
-
-// The names the two programs give their own files in the log's directory,
-// without regard to case: the month's archive VT*.ZIP, an old log kept as
-// VT*.LOG or VT*.L01 to VT*.L99, the fresh log MAIL.$$$ and the clean-up
-// program's temporary log LOG.$$$.
-bool is_log_directory_file(std::string_view name) {
-  const std::string upper = upper_case(name);
-  if (upper == "MAIL.$$$" || upper == "LOG.$$$")
-    return true;
-  const size_t dot = upper.rfind('.');
-  if (upper.rfind("VT", 0) != 0 || dot == std::string::npos || dot < 2)
-    return false;
-  const std::string_view ext = std::string_view(upper).substr(dot);
-  if (ext == ".ZIP" || ext == ".LOG")
-    return true;
-  return ext.size() == 4 && ext[1] == 'L' && ext[2] >= '0' && ext[2] <= '9' && ext[3] >= '0' &&
-         ext[3] <= '9' && ext.substr(2) != "00";
-}
-
 std::string bulletin_name(std::string_view path) {
   return cut(split_dos_path(path).name, kBulletinNameLength);
 }
@@ -78,7 +55,7 @@ std::string bulletin_name(std::string_view path) {
 // Line 10, the networks list file, and the close of the file. The usage
 // screen when reading line 10 or closing after it fails; a failed close of a
 // nine-line file is an unexpected failure, as a failed read of lines 1 to 9.
-void read_networks_line(RunContext& context, LineReader& reader) {
+void read_networks_line(StatusRecords& records, StatusConfig& config, LineReader& reader) {
   bool has_line_10 = false;
   std::string line;
   try {
@@ -88,7 +65,7 @@ void read_networks_line(RunContext& context, LineReader& reader) {
   } catch (const ProcessEnd& end) {
     if (end.code == kUserBreak)
       throw;
-    show_usage_and_stop(context);
+    show_usage_and_stop(records);
   }
   const int close_error = close_reader(reader);
   if (!has_line_10) {
@@ -97,8 +74,8 @@ void read_networks_line(RunContext& context, LineReader& reader) {
     return;
   }
   if (close_error != 0)
-    show_usage_and_stop(context);
-  context.config.networks_list_file = cut(upper_case(line), kNetworksListLength);
+    show_usage_and_stop(records);
+  config.networks_list_file = cut(upper_case(line), kNetworksListLength);
 }
 
 void write_format_row(Console& console, std::string_view keyword, std::string_view text) {
@@ -113,8 +90,8 @@ void write_entry_row(Console& console, std::string_view label, std::string_view 
 
 }  // namespace
 
-void find_program_dir(RunContext& context) {
-  Console& console = context.console;
+void find_program_dir(StatusRecords& records) {
+  Console& console = records.console;
   write_line_end(console);
   write_coloured(console, kLightGreen + kBlink, "Searching!\b\b\b\b\b\b\b\b\b\b");
 
@@ -123,8 +100,8 @@ void find_program_dir(RunContext& context) {
   // PATH: an installed program keeps no board's files beside itself.
   std::string dir = find_own_directory("vantole", "VANTOLE");
   if (dir.empty()) {
-    set_error_message(context, "VANTOLE.EXE not in current DIR, PATH or Environment");
-    terminate(context);
+    set_error_message(records, "VANTOLE.EXE not in current DIR, PATH or Environment");
+    terminate(records);
   }
   // From here on the directory is a DOS path; the path resolver takes "/"
   // and "\" alike and matches names without regard to case.
@@ -133,26 +110,24 @@ void find_program_dir(RunContext& context) {
     dir.pop_back();
   if (dir.empty() || dir.back() != '\\')
     dir += '\\';
-  context.config.program_dir = std::move(dir);
+  records.program_dir = std::move(dir);
 }
 
-void read_configuration(RunContext& context) {
-  Console& console = context.console;
-  StatusConfig& config = context.config;
-  write_coloured(console, kYellow + kBlink, "Configuring!\b\b\b\b\b\b\b\b\b\b\b\b");
+void read_configuration(StatusRecords& records, StatusConfig& config) {
+  write_coloured(records.console, kYellow + kBlink, "Configuring!\b\b\b\b\b\b\b\b\b\b\b\b");
 
-  if (context.args.empty())
-    show_usage_and_stop(context);
-  std::string argument = cut(upper_case(context.args.front()), kLineBufferSize);
-  config.config_file_name = cut(argument, kConfigNameLength);
+  if (records.args.empty())
+    show_usage_and_stop(records);
+  std::string argument = cut(upper_case(records.args.front()), kLineBufferSize);
+  records.config_file_name = cut(argument, kConfigNameLength);
   // A bare file name is looked for beside the executable.
   if (split_dos_path(argument).dir.empty()) {
-    argument = cut(config.program_dir + argument, kLineBufferSize);
+    argument = cut(records.program_dir + argument, kLineBufferSize);
   }
 
   LineReader reader;
   if (open_for_reading(reader, argument) != 0)
-    show_usage_and_stop(context);
+    show_usage_and_stop(records);
   // The configuration is only parsed: a line without an end, however long,
   // costs no memory beyond its first 200 characters.
   limit_line_length(reader, kLineBufferSize);
@@ -160,7 +135,9 @@ void read_configuration(RunContext& context) {
   config.system_name = cut(next_line(reader), kSystemNameLength);
   next_line(reader);  // the second line is read and not used
   config.network_name = cut(next_line(reader), kNetworkNameLength);
+  records.network_name = config.network_name;
   config.log_path = next_upper_line(reader, kPathLength);
+  records.log_path = config.log_path;
   config.log_dir = cut(split_dos_path(config.log_path).dir, kLogDirLength);
   config.import_bulletin_path = next_upper_line(reader, kPathLength);
   config.import_bulletin_name = bulletin_name(config.import_bulletin_path);
@@ -171,10 +148,10 @@ void read_configuration(RunContext& context) {
   const std::optional<DisplayFormat> format =
       display_format_named(next_upper_line(reader, kFormatLength));
   if (!format)
-    show_usage_and_stop(context);
+    show_usage_and_stop(records);
   config.display_format = *format;
   config.bright_tone = upper_case(next_line(reader)) != "NORMAL";
-  read_networks_line(context, reader);
+  read_networks_line(records, config, reader);
 
   config.log_drive = 0;
   if (config.log_path.size() >= 2 && config.log_path[1] == ':') {
@@ -183,50 +160,21 @@ void read_configuration(RunContext& context) {
 
   config.networks_list_enabled = !config.networks_list_file.empty();
   if (!config.networks_list_enabled) {
-    set_error_message(context, "NetIndex not found in " + config.config_file_name);
-    write_error_record(context);
+    set_error_message(records, "NetIndex not found in " + records.config_file_name);
+    write_error_record(records);
   }
 }
 
-void check_bulletin_path(RunContext& context, std::string_view bulletin_path) {
-  const StatusConfig& config = context.config;
-  const std::string kept[] = {config.log_path,
-                              config.config_path,
-                              status_error_log(config.program_dir).path,
-                              status_error_log("").path,
-                              config.networks_list_file,
-                              monthly_totals_file_name(config.network_name),
-                              "PELLIDOR.ERR"};
-  for (const std::string& path : kept) {
-    if (!path.empty() && same_file(bulletin_path, path)) {
-      set_error_message(context, file_name(bulletin_path) + " would overwrite " + file_name(path));
-      terminate(context);
-    }
-  }
-  // The files of the log's directory by their names: the directory of the
-  // log as configured, the one the archive goes to (log_dir) and the one of
-  // a link's target, where the fresh log is made. A bulletin is written at
-  // its own link's target, so that is the name looked at.
-  const FilePlace bulletin = file_place(bulletin_path);
-  if (bulletin.error != 0 || !is_log_directory_file(bulletin.name))
-    return;
-  const std::string log_dirs[] = {resolve_dos_path(config.log_dir).path,
-                                  resolve_dos_path(split_dos_path(config.log_path).dir).path,
-                                  file_place(config.log_path).dir};
-  for (const std::string& dir : log_dirs) {
-    if (same_directory(bulletin.dir, dir)) {
-      set_error_message(context,
-                        file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name));
-      terminate(context);
-    }
-  }
+GuardedFiles guarded_files(const StatusConfig& config) {
+  return {config.log_path, config.log_dir, config.config_path, config.networks_list_file,
+          monthly_totals_file_name(config.network_name)};
 }
 
-void check_bulletin_paths(RunContext& context) {
-  const StatusConfig& config = context.config;
+void check_bulletin_paths(StatusRecords& records, const StatusConfig& config) {
+  const GuardedFiles guarded = guarded_files(config);
   for (const std::string& bulletin : {config.import_bulletin_path, config.export_bulletin_path,
                                       config.last_import_bulletin_path}) {
-    check_bulletin_path(context, bulletin);
+    check_bulletin_path(records, guarded, bulletin);
   }
 }
 
@@ -285,9 +233,9 @@ void draw_usage_screen(Console& console) {
   set_colour(console, kWhite);
 }
 
-void show_usage_and_stop(RunContext& context) {
-  draw_usage_screen(context.console);
-  set_error_message(context, "Command line/configuration option error");
-  write_error_record(context);
+void show_usage_and_stop(StatusRecords& records) {
+  draw_usage_screen(records.console);
+  set_error_message(records, "Command line/configuration option error");
+  write_error_record(records);
   end_process(kExitUsage);
 }

@@ -19,20 +19,21 @@
 #include <string>
 #include <string_view>
 
+#include "status/bulletin_paths.h"
 #include "status/bulletins/style.h"
 
 struct Console;
-struct RunContext;
+struct StatusRecords;
 
+// The configuration's values; the program's directory and the configuration
+// file's name, which the records name, are in StatusRecords.
 struct StatusConfig {
-  std::string program_dir;       // at most 128, upper case, ends in "\"
-  std::string config_file_name;  // at most 79, the first argument upper-cased
-  std::string config_path;       // the file read: config_file_name, beside the executable when bare
-  std::string system_name;       // line 1, at most 60, case kept
-  std::string network_name;      // line 3, at most 18, case kept
-  std::string log_path;          // line 4, upper case, at most 128
-  std::string log_dir;           // drive and directory of log_path with its "\", at most 67
-  int log_drive = 0;             // 0 current drive, 1 A, 2 B, 3 C ...
+  std::string config_path;   // the file read: config_file_name, beside the executable when bare
+  std::string system_name;   // line 1, at most 60, case kept
+  std::string network_name;  // line 3, at most 18, case kept
+  std::string log_path;      // line 4, upper case, at most 128
+  std::string log_dir;       // drive and directory of log_path with its "\", at most 67
+  int log_drive = 0;         // 0 current drive, 1 A, 2 B, 3 C ...
   std::string import_bulletin_path;       // line 5
   std::string export_bulletin_path;       // line 6
   std::string last_import_bulletin_path;  // line 7
@@ -45,32 +46,29 @@ struct StatusConfig {
   bool networks_list_enabled = false;
 };
 
-// Fills program_dir, where a bare configuration name is looked for and the
-// error records go: the current directory when it holds the executable,
-// otherwise the directory the VANTOLE variable names, otherwise the
-// directory of the executable found on PATH; terminates when none gives one.
-void find_program_dir(RunContext& context);
+// Fills the records' program_dir, where a bare configuration name is looked
+// for and the error records go: the current directory when it holds the
+// executable, otherwise the directory the VANTOLE variable names, otherwise
+// the directory of the executable found on PATH; terminates when none gives
+// one.
+void find_program_dir(StatusRecords& records);
 
-// Fills the rest of StatusConfig. Ends the process through the usage screen
-// on a command-line or configuration error.
-void read_configuration(RunContext& context);
+// Fills StatusConfig from the file the first argument names, and the
+// records' config_file_name, network_name and log_path as their lines are
+// read. Ends the process through the usage screen on a command-line or
+// configuration error.
+void read_configuration(StatusRecords& records, StatusConfig& config);
 
-// Terminates with "<bulletin> would overwrite <file>" (file names with
-// their extensions) when a bulletin written at `bulletin_path` would
-// overwrite a file the run reads or appends to: the mail log, the
-// configuration file, the error files (PELLIDOR.ERR in the current
-// directory as well), the networks list or the network's monthly totals
-// file; or a file the programs make in the log's directory: the month's
-// archive VT*.ZIP, a kept log VT*.LOG or VT*.L01 to VT*.L99, MAIL.$$$ or
-// LOG.$$$.
-void check_bulletin_path(RunContext& context, std::string_view bulletin_path);
+// The files of this configuration that no bulletin may overwrite
+// (bulletin_paths.h).
+GuardedFiles guarded_files(const StatusConfig& config);
 
-// The same for the three bulletins of the configuration, before anything is
-// written.
-void check_bulletin_paths(RunContext& context);
+// Terminates when one of the three bulletins of the configuration would
+// overwrite a file the run needs, before anything is written.
+void check_bulletin_paths(StatusRecords& records, const StatusConfig& config);
 
 // Clears the screen and draws the usage screen from its top-left corner.
 void draw_usage_screen(Console& console);
 
 // The usage screen, an error record, exit code 1.
-[[noreturn]] void show_usage_and_stop(RunContext& context);
+[[noreturn]] void show_usage_and_stop(StatusRecords& records);

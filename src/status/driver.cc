@@ -3,8 +3,10 @@
 //   start_up                   screen, clock, program directory, configuration,
 //                              the run lock and what killed runs left (or the
 //                              missing-log path), banner, empty table
-//   run_pass(Import)           style, pass label, scan_log, Import bulletin,
-//                              the networks' import bulletins
+//   run_pass(Import)           style, pass label, scan_log (at a month's turn
+//                              the rollover, which calls back for the monthly
+//                              totals), Import bulletin, the networks' import
+//                              bulletins
 //   Last-import bulletin       only when the Import pass counted mail of today
 //   clear_counts               names and slots stay for the Export pass
 //   run_pass(Export)           the same for exports
@@ -24,25 +26,32 @@
 #include "status/board_lock.h"
 #include "status/bulletins/direction_bulletin.h"
 #include "status/bulletins/last_import_bulletin.h"
+#include "status/bulletins/monthly_totals.h"
 #include "status/bulletins/networks_bulletins.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/error_records.h"
+#include "status/log/rollover.h"
 #include "status/log/scanner.h"
 #include "status/run_context.h"
 
 namespace {
 
+const std::string& pass_bulletin_name(const StatusConfig& config, Direction direction) {
+  return direction == Direction::kImport ? config.import_bulletin_name
+                                         : config.export_bulletin_name;
+}
+
 // A bulletin is written in place of the old one and takes its place only
 // when it is complete (platform/replace_file.h): a run that ends while it is
 // written leaves callers the bulletin they had. When it cannot be created
 // the run terminates with `failure` and the path.
-FileReplacement create_bulletin(RunContext& context, const std::string& path,
+FileReplacement create_bulletin(StatusRecords& records, const std::string& path,
                                 std::string_view failure) {
   FileReplacement bulletin;
   if (begin_replacement(bulletin, path) != 0) {
-    set_error_message(context, std::string(failure) + path);
-    terminate(context);
+    set_error_message(records, std::string(failure) + path);
+    terminate(records);
   }
   return bulletin;
 }
@@ -59,10 +68,10 @@ void write_no_entries(RunContext& context, const std::string& path) {
   const StatusConfig& config = context.config;
   FileReplacement bulletin;
   if (begin_replacement(bulletin, path) != 0)
-    show_usage_and_stop(context);
+    show_usage_and_stop(context.records);
   context.style = display_style(config.display_format, config.bright_tone);
   write_no_entries_bulletin(bulletin.writer, context.style, config.system_name, config.network_name,
-                            context.clock);
+                            context.records.clock);
   finish_bulletin(bulletin);
 }
 
@@ -94,17 +103,46 @@ bool log_opens(const std::string& log_path) {
   // The outcome is not examined: the run terminates either way.
   run_command_interpreter("/C Copy " + config.import_bulletin_path + " " +
                           config.export_bulletin_path + " > Nul");
-  set_error_message(context, "Unable to locate " + config.log_path);
-  terminate(context);
+  set_error_message(context.records, "Unable to locate " + config.log_path);
+  terminate(context.records);
+}
+
+// At the turn of a month: the month's totals from the last run's Import and
+// Export bulletins into the monthly totals file. Bulletins that cannot be
+// read are recorded; a totals file that cannot be written ends the run.
+void add_month_to_totals(RunContext& context) {
+  StatusRecords& records = context.records;
+  const StatusConfig& config = context.config;
+  const MonthlyTotalsOutcome added =
+      add_monthly_totals(context.style, {config.system_name, config.network_name,
+                                         config.import_bulletin_path, config.export_bulletin_path});
+  if (!added.bulletins_read) {
+    set_error_message(records, config.import_bulletin_name + " or " + config.export_bulletin_name +
+                                   " not found. No Monthly Total bulletin update");
+    write_error_record(records);
+  }
+  if (added.error != 0)
+    end_process(added.error);
+}
+
+MonthTurn month_turn(RunContext& context, Direction direction) {
+  const StatusConfig& config = context.config;
+  return {
+      config.log_path,
+      config.log_dir,
+      config.log_drive,
+      {config.import_bulletin_path, config.export_bulletin_path, config.last_import_bulletin_path},
+      pass_bulletin_name(config, direction),
+      [&context] { add_month_to_totals(context); }};
 }
 
 TableBulletinText table_text(const RunContext& context, Direction direction) {
   return {context.config.system_name,
           context.config.network_name,
           direction,
-          context.clock,
+          context.records.clock,
           context.scanner.log_start_date,
-          log_period_end(context.scanner, context.clock.run_date)};
+          log_period_end(context.scanner, context.records.clock.run_date)};
 }
 
 // The pass's bulletin of the conference table, or, when the table is empty,
@@ -114,12 +152,14 @@ int write_pass_bulletin(RunContext& context, Direction direction) {
   const StatusConfig& config = context.config;
   const std::string& path =
       direction == Direction::kImport ? config.import_bulletin_path : config.export_bulletin_path;
-  FileReplacement bulletin = create_bulletin(context, path, "Unable to open ");
+  FileReplacement bulletin = create_bulletin(context.records, path, "Unable to open ");
   if (context.table.highest_slot < 1) {
+    // The bulletin stays as it was either way; a hidden file that could not
+    // be removed is a left-over the next run removes.
     discard_replacement(bulletin);
     write_no_entries(context, path);
-    set_error_message(context, "Conference count was zero");
-    terminate(context);
+    set_error_message(context.records, "Conference count was zero");
+    terminate(context.records);
   }
   const int width = write_direction_bulletin(bulletin.writer, context.table, context.style,
                                              table_text(context, direction));
@@ -129,30 +169,30 @@ int write_pass_bulletin(RunContext& context, Direction direction) {
 
 // The Last-import bulletin, announced on the progress row.
 void write_last_import_step(RunContext& context) {
-  Console& console = context.console;
+  Console& console = context.records.console;
   const StatusConfig& config = context.config;
   LogScanner& scanner = context.scanner;
-  go_to(console, kProgressColumn, context.progress_row);
+  go_to(console, kProgressColumn, context.records.progress_row);
   write_coloured(console, kWhite, "Last Import: ");
   write_coloured(console, kLightRed, config.last_import_bulletin_name);
   clear_to_eol(console);
   pause_ms(console, kReadingPauseMs);
   // Without a time from the log the bulletin shows the run's time.
   if (scanner.last_import_time.empty())
-    scanner.last_import_time = context.clock.run_time;
+    scanner.last_import_time = context.records.clock.run_time;
   FileReplacement bulletin =
-      create_bulletin(context, config.last_import_bulletin_path, "Error opening ");
+      create_bulletin(context.records, config.last_import_bulletin_path, "Error opening ");
   write_last_import_bulletin(
       bulletin.writer, context.style, table_counts(context.table),
       {config.system_name, config.network_name, scanner.last_import_date, scanner.last_import_time,
-       scanner.log_start_date, log_period_end(scanner, context.clock.run_date)});
+       scanner.log_start_date, log_period_end(scanner, context.records.clock.run_date)});
   finish_bulletin(bulletin);
 }
 
 void write_closing_line(RunContext& context, bool imported_today) {
-  Console& console = context.console;
+  Console& console = context.records.console;
   const StatusConfig& config = context.config;
-  go_to(console, 1, context.progress_row);
+  go_to(console, 1, context.records.progress_row);
   clear_to_eol(console);
   write_coloured(console, kWhite, "   All finished with ");
   write_coloured(console, kLightRed, config.import_bulletin_name);
@@ -172,40 +212,45 @@ void write_closing_line(RunContext& context, bool imported_today) {
 }  // namespace
 
 void start_up(RunContext& context) {
-  Console& console = context.console;
+  StatusRecords& records = context.records;
+  StatusConfig& config = context.config;
+  Console& console = records.console;
   console.saved_attribute = console.screen.attribute;
   detect_display(console);
   hide_cursor(console);
-  context.progress_row = where_row(console);
-  context.clock = read_clock();
-  find_program_dir(context);
-  context.config.networks_list_file.clear();
-  read_configuration(context);
-  lock_board(context);
-  check_bulletin_paths(context);
-  remove_left_overs(context);
-  if (!log_opens(context.config.log_path))
+  records.progress_row = where_row(console);
+  records.clock = read_clock();
+  find_program_dir(records);
+  config.networks_list_file.clear();
+  read_configuration(records, config);
+  lock_board(records, config.log_path, context.lock);
+  check_bulletin_paths(records, config);
+  remove_left_overs(context.lock, config);
+  if (!log_opens(config.log_path))
     handle_missing_log(context);
   write_working_line(console);
   draw_status_banner(console);
-  context.progress_row = where_row(console) - kBannerHeight;
+  records.progress_row = where_row(console) - kBannerHeight;
   empty_table(context.table);
   context.scanner.current_date.clear();
 }
 
 void run_pass(RunContext& context, Direction direction) {
+  StatusRecords& records = context.records;
   const StatusConfig& config = context.config;
   context.style = display_style(config.display_format, config.bright_tone);
-  show_bulletin_progress(
-      context.console, context.progress_row, direction,
-      direction == Direction::kImport ? config.import_bulletin_name : config.export_bulletin_name);
+  show_bulletin_progress(records.console, records.progress_row, direction,
+                         pass_bulletin_name(config, direction));
   LineReader log;
   if (int error = open_for_reading(log, config.log_path))
     end_process(error);
-  scan_log(context, log, direction);
+  scan_log(records, month_turn(context, direction), direction, log, context.table, context.scanner);
   const int rule_width = write_pass_bulletin(context, direction);
-  if (config.networks_list_enabled)
-    write_networks_bulletins(context, direction, rule_width);
+  if (config.networks_list_enabled) {
+    write_networks_bulletins(records, guarded_files(config),
+                             {config.networks_list_file, context.table, context.style,
+                              table_text(context, direction), rule_width});
+  }
 }
 
 void run_status(RunContext& context) {
@@ -215,8 +260,8 @@ void run_status(RunContext& context) {
   if (imported_today)
     write_last_import_step(context);
   clear_counts(context.table);
-  go_to(context.console, kProgressColumn, context.progress_row);
-  clear_to_eol(context.console);
+  go_to(context.records.console, kProgressColumn, context.records.progress_row);
+  clear_to_eol(context.records.console);
   run_pass(context, Direction::kExport);
   write_closing_line(context, imported_today);
 }

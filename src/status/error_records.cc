@@ -10,48 +10,37 @@
 #include "platform/replace_file.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
-#include "status/run_context.h"
 
 namespace {
 
-constexpr std::string_view kErrorFileName = "VANTOLE.ERR";
-constexpr size_t kSeparatorWidth = 62;
 constexpr size_t kArgumentLength = 79;
 
-std::string dated_heading(const RunContext& context, std::string_view label) {
-  return std::string(label) + context.clock.run_date + " - " + context.clock.run_time;
+std::string dated_heading(const StatusRecords& records, std::string_view label) {
+  return std::string(label) + records.clock.run_date + " - " + records.clock.run_time;
 }
 
 }  // namespace
-
-ErrorLog status_error_log(std::string_view dir) {
-  return {std::string(dir) + std::string(kErrorFileName), kSeparatorWidth};
-}
 
 const EndLook& status_end_look() {
   static const EndLook look{&status_banner(), kYellow, "", kYellow, false};
   return look;
 }
 
-void set_error_message(RunContext& context, std::string_view message) {
-  context.error_message = error_message_text(message);
-}
-
-void write_error_record(RunContext& context) {
-  const std::string& network = context.config.network_name;
+void write_error_record(StatusRecords& records) {
+  const std::string& network = records.network_name;
   std::vector<std::string> lines = {
-      dated_heading(context, "Error on: "),
+      dated_heading(records, "Error on: "),
       network.empty() ? std::string("Network Name Unknown!") : network,
-      context.error_message,
+      records.error_message,
   };
-  if (context.args.empty()) {
+  if (records.args.empty()) {
     lines.emplace_back("No configuration file used, example: VANTOLE VANTOLE.CFG");
   } else {
     // The argument exactly as typed, upper-cased, relative to the current
     // directory: a name found only beside the executable reads as not found.
     // The test uses a handle of its own, so files held open elsewhere stay
     // where they are.
-    std::string argument = upper_case(context.args.front());
+    std::string argument = upper_case(records.args.front());
     const bool opens = file_opens(argument);
     argument.resize(std::min(argument.size(), kArgumentLength));
     lines.push_back("Command Line: VANTOLE " + argument);
@@ -61,22 +50,22 @@ void write_error_record(RunContext& context) {
       lines.push_back("File not found: " + argument + "! Is this a valid configuration file?");
     }
   }
-  append_record(status_error_log(context.config.program_dir), lines, context.unwritten_error_files);
+  append_record(status_error_log(records.program_dir), lines, records.unwritten_error_files);
 }
 
-void write_spaces_record(RunContext& context, std::string_view file_name) {
-  append_record(status_error_log(context.config.program_dir),
-                {dated_heading(context, "Error on: "), context.config.network_name,
-                 context.error_message, "USE NO SPACES in IMPORT:/EXPORT: lines!",
+void write_spaces_record(StatusRecords& records, std::string_view file_name) {
+  append_record(status_error_log(records.program_dir),
+                {dated_heading(records, "Error on: "), records.network_name, records.error_message,
+                 "USE NO SPACES in IMPORT:/EXPORT: lines!",
                  "Vital! Check contents of " + std::string(file_name) + " for valid entries!"},
-                context.unwritten_error_files);
+                records.unwritten_error_files);
 }
 
-void terminate(RunContext& context) {
-  show_termination(context.console, status_end_look(), context.progress_row, context.error_message);
+void terminate(StatusRecords& records) {
+  show_termination(records.console, status_end_look(), records.progress_row, records.error_message);
   // The mail log or bulletin that a caller holds open is closed by its owner
   // as the end of the process unwinds, ignoring a failed close.
-  write_error_record(context);
+  write_error_record(records);
   end_process(kExitUsage);
 }
 
@@ -85,45 +74,44 @@ namespace {
 // The exit handler's record, in the current directory's VANTOLE.ERR. A
 // failure of any open, write or close of it is ignored but for the white
 // screen colour.
-void write_exit_record(RunContext& context, int exit_code) {
-  const StatusConfig& config = context.config;
-  ignoring_failures(context.console, [&] {
-    std::vector<std::string> lines = {config.log_path};
-    add_termination_lines(lines, context.clock.run_date, context.clock.run_time, exit_code);
+void write_exit_record(StatusRecords& records, int exit_code) {
+  ignoring_failures(records.console, [&] {
+    std::vector<std::string> lines = {records.log_path};
+    add_termination_lines(lines, records.clock.run_date, records.clock.run_time, exit_code);
     if (exit_code != kUserBreak)
-      lines.push_back("CFG: " + config.config_file_name + " Log: " + config.log_path);
-    append_record(status_error_log(""), lines, context.unwritten_error_files);
+      lines.push_back("CFG: " + records.config_file_name + " Log: " + records.log_path);
+    append_record(status_error_log(""), lines, records.unwritten_error_files);
   });
 }
 
 }  // namespace
 
-int exit_handler(RunContext& context, int exit_code) {
-  Console& console = context.console;
+int exit_handler(StatusRecords& records, int exit_code) {
+  Console& console = records.console;
   stop_user_break_checking();
   // What the tosser still wrote to a log that a rollover replaced; a run
   // that cannot carry it over has failed.
-  if (int error = carry_over(context.replaced_log); error != 0 && exit_code <= kExitUsage)
+  if (int error = carry_over(records.replaced_log); error != 0 && exit_code <= kExitUsage)
     exit_code = error;
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
       show_abnormal_end(console, status_end_look(), where_row(console), exit_code);
     });
-    write_exit_record(context, exit_code);
+    write_exit_record(records, exit_code);
   }
   // Files held open when the process ended were closed, failures ignored, by
   // their owners as the end unwound to main.
   int final_code = restore_screen(console, exit_code);
   // The last look at the replaced log, as late as the run can: a tosser that
   // keeps the old file open may write to it until now.
-  if (int error = finish_carrying(context.replaced_log); error != 0 && final_code <= kExitUsage)
+  if (int error = finish_carrying(records.replaced_log); error != 0 && final_code <= kExitUsage)
     final_code = error;
   // A run that ends because its screen cannot be written is an unexpected
   // failure like any other: its record says so.
   if (final_code != exit_code)
-    write_exit_record(context, final_code);
+    write_exit_record(records, final_code);
   // Below the restored screen, for the operator or the cron mail: which
   // error file could not be written, and why.
-  report_unwritten_files("vantole", context.unwritten_error_files);
+  report_unwritten_files("vantole", records.unwritten_error_files);
   return final_code;
 }

@@ -15,34 +15,25 @@
 
 #include <string_view>
 
-#include "common/error_log.h"
 #include "common/run_end.h"
-
-struct RunContext;
-
-// Where the exit handler records an abnormal end: VANTOLE.ERR in the
-// current directory. The other records go beside the executable.
-ErrorLog status_error_log(std::string_view dir);
+#include "status/run_records.h"
 
 // How the status program ends on the screen.
 const EndLook& status_end_look();
 
-// Puts `message` into the error message field, cut to 79 characters.
-void set_error_message(RunContext& context, std::string_view message);
-
 // Appends one record for the error message field to program_dir +
 // "VANTOLE.ERR". Not fatal; a failure to write the record is.
-void write_error_record(RunContext& context);
+void write_error_record(StatusRecords& records);
 
 // Appends the blanks-in-IMPORT:/EXPORT:-lines record naming `file_name`.
-void write_spaces_record(RunContext& context, std::string_view file_name);
+void write_spaces_record(StatusRecords& records, std::string_view file_name);
 
 // Message and "Program Terminated!" on the progress row, the banner, an error
 // record, exit code 1.
-[[noreturn]] void terminate(RunContext& context);
+[[noreturn]] void terminate(StatusRecords& records);
 
 // Runs at every end of the process with its exit code: reports abnormal ends
 // (screen and record in the current directory's VANTOLE.ERR), restores the
 // screen, names on standard error each error file that could not be written
 // and gives back the code to end with.
-int exit_handler(RunContext& context, int exit_code);
+int exit_handler(StatusRecords& records, int exit_code);

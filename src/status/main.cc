@@ -15,10 +15,11 @@ int main(int argc, char** argv) {
   // The run context is large (the conference table) and lives for the whole
   // run: keep it off the stack.
   static RunContext context;
-  context.args.assign(argv + 1, argv + argc);
-  if (const StandardOption option = standard_option(context.args); option != StandardOption::kNone)
+  context.records.args.assign(argv + 1, argv + argc);
+  if (const StandardOption option = standard_option(context.records.args);
+      option != StandardOption::kNone)
     return answer_standard_option(option, {"vantole", kStatusVersion, draw_usage_screen});
   return run_program(
-      context.console, [] { run_status(context); },
-      [](int code) { return exit_handler(context, code); });
+      context.records.console, [] { run_status(context); },
+      [](int code) { return exit_handler(context.records, code); });
 }

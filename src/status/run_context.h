@@ -1,37 +1,22 @@
-// The single-instance records of one status run. One RunContext lives for
-// the whole run; the driver and the modules that may end the run (the
-// configuration reader, the scanner, the error records) take it by
-// reference, while the bulletin writers take only what they read and write.
+// The single-instance state of one status run, held by main and used by the
+// driver alone: the records that ending the run needs, the configuration,
+// the conference table and the scanner's dates, the style of the current
+// pass and the board's lock. The driver hands each module the parts it
+// works on; the modules that may end the run take the records.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "common/console.h"
-#include "common/dates.h"
-#include "common/error_log.h"
-#include "platform/replace_file.h"
 #include "platform/run_lock.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
 #include "status/log/conference_table.h"
 #include "status/log/scanner.h"
+#include "status/run_records.h"
 
 struct RunContext {
-  std::vector<std::string> args;  // command-line arguments after the program name
-  Console console;
-  RunClock clock;  // run_date, run_weekday, run_time: read once at start-up
+  StatusRecords records;
   StatusConfig config;
   ConferenceTable table;
   LogScanner scanner;
-  BulletinStyle style;        // the current pass's, set up at its start
-  int progress_row = 1;       // the row of the "Working" line
-  std::string error_message;  // at most 79 characters
-  // The error files that could not be written, named on standard error as
-  // the run ends.
-  std::vector<UnwrittenFile> unwritten_error_files;
-  // The log a rollover replaced, kept open to carry over what the tosser
-  // still writes to it until the run ends.
-  ReplacedFile replaced_log;
-  RunLock lock;  // of the log's directory, held to the end of the run
+  BulletinStyle style;  // the current pass's, set up at its start
+  RunLock lock;         // of the log's directory, held to the end of the run
 };

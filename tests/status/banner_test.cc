@@ -132,4 +132,21 @@ TEST(WorkingLine, StaysFiveRowsAboveTheCursorWhenTheBannerScrollsTheScreen) {
   EXPECT_EQ(screen_cell(console.screen, 25, 22).ch, 0xB3);
 }
 
+// The pass label clears the row from column 28, whatever stood there, and
+// leaves the colour yellow for the scanner's counter.
+TEST(PassLabel, NamesThePassAndItsBulletinFromColumn35) {
+  Console console = open_console_at(1, true);
+  const int row = 3;
+  go_to(console, 28, row);
+  console_write(console, "left over text here");
+  show_bulletin_progress(console, row, Direction::kImport, "BLT1");
+  expect_segments(console, row, {{std::string(34, ' '), 0x07}, {"Import: ", 15}, {"BLT1", 12}},
+                  true);
+  EXPECT_EQ(screen_row_text(console.screen, row), std::string(34, ' ') + "Import: BLT1");
+  EXPECT_EQ(console.screen.attribute & 0x0F, 14);
+
+  show_bulletin_progress(console, row, Direction::kExport, "BLT2");
+  EXPECT_EQ(screen_row_text(console.screen, row), std::string(34, ' ') + "Export: BLT2");
+}
+
 }  // namespace

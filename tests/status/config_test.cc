@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "common/dates.h"
 #include "platform/failure.h"
-#include "support/run_context_fixture.h"
+#include "support/records_fixture.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ const std::vector<std::string> kValidLines = {
 
 // The executable's directory is BIN\ below the test directory, which is also
 // drive C:. The mail log C:\HALDO.LOG exists.
-class ConfigTest : public RunContextTest {
+class ConfigTest : public RecordsTest {
  protected:
   void SetUp() override {
-    RunContextTest::SetUp();
-    context->config.program_dir = "BIN\\";
+    RecordsTest::SetUp();
+    records.program_dir = "BIN\\";
     std::filesystem::create_directory(dir / "BIN");
     write_file("HALDO.LOG", "");
   }
@@ -44,6 +44,7 @@ class ConfigTest : public RunContextTest {
   }
 
   std::string network = "Rime";
+  StatusConfig config;
 };
 
 struct LineCase {
@@ -169,12 +170,15 @@ TEST_F(ConfigTest, FieldsFromTheLines) {
       lines[number - 1] = text;
     lines.resize(test.line_count);
     write_file("BIN/VANTOLE.CFG", dos_lines(lines));
-    context->config = StatusConfig{};
-    context->config.program_dir = "BIN\\";
-    context->args = {"vantole.cfg"};
-    EXPECT_EQ(end_code([&] { read_configuration(*context); }), test.exit_code);
-    EXPECT_EQ(context->config.config_file_name, "VANTOLE.CFG");
-    test.check(context->config);
+    config = StatusConfig{};
+    records.program_dir = "BIN\\";
+    records.args = {"vantole.cfg"};
+    EXPECT_EQ(end_code([&] { read_configuration(records, config); }), test.exit_code);
+    EXPECT_EQ(records.config_file_name, "VANTOLE.CFG");
+    // The records name the network and the log as soon as they are read.
+    EXPECT_EQ(records.network_name, config.network_name);
+    EXPECT_EQ(records.log_path, config.log_path);
+    test.check(config);
   }
 }
 
@@ -197,30 +201,30 @@ TEST_F(ConfigTest, BareArgumentIsOpenedBesideTheExecutableOthersAsTyped) {
            {"..\\" + dir.filename().string() + "-up.cfg", "one level up"},
        }) {
     SCOPED_TRACE(test.argument);
-    context->args = {test.argument};
-    ASSERT_EQ(end_code([&] { read_configuration(*context); }), -1);
-    EXPECT_EQ(context->config.system_name, test.expected_system);
-    EXPECT_EQ(context->config.config_file_name, upper_case(test.argument));
+    records.args = {test.argument};
+    ASSERT_EQ(end_code([&] { read_configuration(records, config); }), -1);
+    EXPECT_EQ(config.system_name, test.expected_system);
+    EXPECT_EQ(records.config_file_name, upper_case(test.argument));
   }
   std::filesystem::remove(dir.parent_path() / (dir.filename().string() + "-up.cfg"));
 }
 
 TEST_F(ConfigTest, ShowsConfiguringOverSearching) {
   write_file("BIN/VANTOLE.CFG", dos_lines(kValidLines));
-  context->args = {"VANTOLE.CFG"};
-  read_configuration(*context);
+  records.args = {"VANTOLE.CFG"};
+  read_configuration(records, config);
   EXPECT_EQ(row_text(1), "Configuring!");
   EXPECT_EQ(screen_cell(screen(), 1, 1).attr, 0x8E);
-  EXPECT_EQ(where_col(context->console), 1);
+  EXPECT_EQ(where_col(records.console), 1);
 }
 
 TEST_F(ConfigTest, EveryRunWithoutANetworksListAddsARecord) {
   std::vector<std::string> lines = kValidLines;
   lines.resize(9);
   write_file("BIN/VANTOLE.CFG", dos_lines(lines));
-  context->args = {"VANTOLE.CFG"};
-  read_configuration(*context);
-  read_configuration(*context);
+  records.args = {"VANTOLE.CFG"};
+  read_configuration(records, config);
+  read_configuration(records, config);
   std::string one = record("NetIndex not found in VANTOLE.CFG",
                            {"Command Line: VANTOLE VANTOLE.CFG",
                             "File not found: VANTOLE.CFG! Is this a valid configuration file?"});
@@ -231,7 +235,7 @@ TEST_F(ConfigTest, EveryRunWithoutANetworksListAddsARecord) {
 
 TEST_F(ConfigTest, NoArgumentShowsTheUsageScreen) {
   network = "Network Name Unknown!";
-  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
   EXPECT_EQ(row_text(1), "Syntax: VANTOLE VANTOLE.CFG (any file name). Format as follows:");
   EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
             kStars + "\r\n" +
@@ -242,8 +246,8 @@ TEST_F(ConfigTest, NoArgumentShowsTheUsageScreen) {
 TEST_F(ConfigTest, UnopenableFileShowsTheUsageScreen) {
   network = "Network Name Unknown!";
   write_file("MISSING.CFG", "");  // in the current directory, not beside the executable
-  context->args = {"missing.cfg"};
-  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  records.args = {"missing.cfg"};
+  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
   EXPECT_EQ(row_text(1), "Syntax: VANTOLE VANTOLE.CFG (any file name). Format as follows:");
   EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
             kStars + "\r\n" +
@@ -251,9 +255,9 @@ TEST_F(ConfigTest, UnopenableFileShowsTheUsageScreen) {
                        {"Command Line: VANTOLE MISSING.CFG",
                         "Vital! Check contents of MISSING.CFG for valid entries!"}));
   std::filesystem::remove(dir / "MISSING.CFG");
-  context->args = {"MISSING.CFG"};
+  records.args = {"MISSING.CFG"};
   std::filesystem::remove(dir / "BIN/VANTOLE.ERR");
-  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
   EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
             kStars + "\r\n" +
                 record("Command line/configuration option error",
@@ -264,15 +268,15 @@ TEST_F(ConfigTest, UnopenableFileShowsTheUsageScreen) {
 // Started in the executable's own directory, as a batch file does: the record
 // reads "Vital! Check contents of VANTOLE.CFG for valid entries!".
 TEST_F(ConfigTest, UnknownFormatShowsTheUsageScreen) {
-  context->config.program_dir = upper_case(dir.string()) + "\\";
+  records.program_dir = upper_case(dir.string()) + "\\";
   for (const char* keyword : {"PCB ", "ANSI3", "", "BBS"}) {
     SCOPED_TRACE(keyword);
     std::vector<std::string> lines = kValidLines;
     lines[7] = keyword;
     write_file("VANTOLE.CFG", dos_lines(lines));
     std::filesystem::remove(dir / "VANTOLE.ERR");
-    context->args = {"VANTOLE.CFG"};
-    EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+    records.args = {"VANTOLE.CFG"};
+    EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
     EXPECT_EQ(read_file("VANTOLE.ERR"),
               kStars + "\r\n" +
                   record("Command line/configuration option error",
@@ -285,8 +289,8 @@ TEST_F(ConfigTest, UsageRecordForAFileFoundOnlyBesideTheExecutable) {
   std::vector<std::string> lines = kValidLines;
   lines[7] = "PCB ";
   write_file("BIN/VANTOLE.CFG", dos_lines(lines));
-  context->args = {"VANTOLE.CFG"};
-  EXPECT_EQ(end_code([&] { read_configuration(*context); }), kExitUsage);
+  records.args = {"VANTOLE.CFG"};
+  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
   EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
             kStars + "\r\n" +
                 record("Command line/configuration option error",
@@ -296,8 +300,8 @@ TEST_F(ConfigTest, UsageRecordForAFileFoundOnlyBesideTheExecutable) {
 
 // The screen read back from the model, row by row with its colours.
 TEST_F(ConfigTest, UsageScreen) {
-  console_write(context->console, "earlier output");
-  EXPECT_EQ(end_code([&] { show_usage_and_stop(*context); }), kExitUsage);
+  console_write(records.console, "earlier output");
+  EXPECT_EQ(end_code([&] { show_usage_and_stop(records); }), kExitUsage);
   const unsigned char kBlinkingYellow = 0x8E;
   expect_row(1, {{"Syntax: ", kBlinkingYellow},
                  {"VANTOLE VANTOLE.CFG", kWhite},
@@ -348,14 +352,14 @@ TEST_F(ConfigTest, UsageScreen) {
   EXPECT_EQ(row_text(23).substr(0, 32), "Vantole v3-B | Norvix Version | ");
   EXPECT_EQ(screen_cell(screen(), 1, 23).attr, kLightCyan);
   EXPECT_EQ(screen_cell(screen(), 14, 23).attr, 0x06);
-  EXPECT_EQ(where_row(context->console), 23);  // no line end after the credit
+  EXPECT_EQ(where_row(records.console), 23);  // no line end after the credit
   EXPECT_EQ(screen().attribute, kWhite);
 }
 
 TEST_F(ConfigTest, UsageScreenOnAMonochromeDisplayHasNoColours) {
-  open_model_console(context->console, 25, 1, TerminalInfo{});
-  detect_display(context->console);
-  EXPECT_EQ(end_code([&] { show_usage_and_stop(*context); }), kExitUsage);
+  open_model_console(records.console, 25, 1, TerminalInfo{});
+  detect_display(records.console);
+  EXPECT_EQ(end_code([&] { show_usage_and_stop(records); }), kExitUsage);
   for (int row : {1, 17, 23}) {
     for (int col = 1; col <= 80; ++col)
       EXPECT_EQ(screen_cell(screen(), col, row).attr, 0x07);
@@ -363,10 +367,10 @@ TEST_F(ConfigTest, UsageScreenOnAMonochromeDisplayHasNoColours) {
   EXPECT_EQ(row_text(17), "( 9) Text Tone Bright or Normal. Default=BRIGHT");
 }
 
-class ProgramDirTest : public RunContextTest {
+class ProgramDirTest : public RecordsTest {
  protected:
   void SetUp() override {
-    RunContextTest::SetUp();
+    RecordsTest::SetUp();
     std::filesystem::create_directories(dir / "empty");
     set_env("PATH", (dir / "empty").c_str());
   }
@@ -379,23 +383,22 @@ class ProgramDirTest : public RunContextTest {
 
 TEST_F(ProgramDirTest, FoundInTheCurrentDirectory) {
   make_executable("vantole");
-  find_program_dir(*context);
+  find_program_dir(records);
   // The directory as the host names it (getcwd), upper-cased.
-  EXPECT_EQ(context->config.program_dir,
-            upper_case(std::filesystem::current_path().string()) + "\\");
+  EXPECT_EQ(records.program_dir, upper_case(std::filesystem::current_path().string()) + "\\");
   // One line end, then the transient word, cursor back at its start.
   EXPECT_EQ(row_text(1), "");
   EXPECT_EQ(row_text(2), "Searching!");
   EXPECT_EQ(screen_cell(screen(), 1, 2).attr, 0x8A);
-  EXPECT_EQ(where_row(context->console), 2);
-  EXPECT_EQ(where_col(context->console), 1);
+  EXPECT_EQ(where_row(records.console), 2);
+  EXPECT_EQ(where_col(records.console), 1);
 }
 
 TEST_F(ProgramDirTest, FoundOnThePath) {
   make_executable("bin/VANTOLE.EXE");
   set_env("PATH", ((dir / "empty").string() + ":" + (dir / "bin").string()).c_str());
-  find_program_dir(*context);
-  EXPECT_EQ(context->config.program_dir, upper_case((dir / "bin").string()) + "\\");
+  find_program_dir(records);
+  EXPECT_EQ(records.program_dir, upper_case((dir / "bin").string()) + "\\");
 }
 
 // An installed program: the board the VANTOLE variable names comes before
@@ -413,23 +416,22 @@ TEST_F(ProgramDirTest, TheVantoleVariableComesBeforeThePath) {
                                             {"C:", "C:\\"}}) {
     SCOPED_TRACE(test.value);
     set_env("VANTOLE", test.value);
-    find_program_dir(*context);
-    EXPECT_EQ(context->config.program_dir, test.expected);
+    find_program_dir(records);
+    EXPECT_EQ(records.program_dir, test.expected);
   }
 }
 
 TEST_F(ProgramDirTest, TheCurrentDirectoryComesBeforeTheVantoleVariable) {
   make_executable("vantole");
   set_env("VANTOLE", "C:\\ELSEWHERE");
-  find_program_dir(*context);
-  EXPECT_EQ(context->config.program_dir,
-            upper_case(std::filesystem::current_path().string()) + "\\");
+  find_program_dir(records);
+  EXPECT_EQ(records.program_dir, upper_case(std::filesystem::current_path().string()) + "\\");
 }
 
 TEST_F(ProgramDirTest, NotFoundTerminates) {
   write_file("vantole", "not executable\n");
-  EXPECT_EQ(end_code([&] { find_program_dir(*context); }), kExitUsage);
-  EXPECT_EQ(context->config.program_dir, "");
+  EXPECT_EQ(end_code([&] { find_program_dir(records); }), kExitUsage);
+  EXPECT_EQ(records.program_dir, "");
   EXPECT_EQ(read_file("VANTOLE.ERR"),
             dos_lines({kStars, "Error on: 05-14-95 - 10:42p", "Network Name Unknown!",
                        "VANTOLE.EXE not in current DIR, PATH or Environment",

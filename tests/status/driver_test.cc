@@ -2,26 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/dates.h"
 #include "platform/failure.h"
-#include "support/run_context_fixture.h"
+#include "status/run_context.h"
+#include "support/records_fixture.h"
 
 namespace {
+
+// The run context is large (the conference table): it is kept off the
+// stack, and made before the records fixture that works on its records.
+struct HeldContext {
+  std::unique_ptr<RunContext> context = std::make_unique<RunContext>();
+};
 
 // A board in the test directory (drive C:): the executable's directory is
 // BIN\ (through the VANTOLE variable), the configuration VANTOLE.CFG there,
 // a log with mail of today. The run reads the host's clock, so the log is
 // dated by it.
-class DriverTest : public RunContextTest {
+class DriverTest : protected HeldContext, public RecordsTest {
  protected:
+  DriverTest() : RecordsTest(context->records) {}
+
   void SetUp() override {
-    RunContextTest::SetUp();
+    RecordsTest::SetUp();
     set_env("VANTOLE", "BIN");
     std::filesystem::create_directory(dir / "BIN");
-    context->args = {"BIN\\VANTOLE.CFG"};
+    records.args = {"BIN\\VANTOLE.CFG"};
     write_file("HALDO.LOG", dos_lines({today + " 07:00:00 Tossing mail",
                                        today + " 08:00:00 Area GENERAL ... 3 messages",
                                        today + " 08:01:00 Area GENERAL: 2 messages"}));
@@ -72,7 +82,7 @@ TEST_F(DriverTest, ABulletinThatCannotBeCreatedEndsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir / "BIN" / "VANTOLE.ERR");
-    open_model_console(context->console, 25, 1, TerminalInfo{});
+    open_model_console(records.console, 25, 1, TerminalInfo{});
     configure(c.log, c.import_bulletin, c.last_import_bulletin);
     EXPECT_EQ(run(), kExitUsage);
     const std::string records = read_file("BIN/VANTOLE.ERR");
@@ -117,7 +127,7 @@ TEST_F(DriverTest, LastImportWithoutATimeFromTheLogShowsTheRunTime) {
                                      "                  Area GENERAL ... 3 messages",
                                      today + " 08:01:00 Done"}));
   ASSERT_EQ(run(), -1);
-  const std::string run_time = context->clock.run_time;
+  const std::string run_time = records.clock.run_time;
   EXPECT_EQ(context->scanner.last_import_time, run_time);
   EXPECT_NE(read_file("BLT3").find(" at @X03" + run_time + "\r\n"), std::string::npos)
       << read_file("BLT3");

@@ -10,26 +10,26 @@
 #include "common/console.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
-#include "support/run_context_fixture.h"
+#include "support/records_fixture.h"
 
 namespace {
 
 constexpr unsigned char kYellowAttr = 0x0E;
 constexpr unsigned char kBlinkingLightRedAttr = 0x8C;
 
-class ErrorLogTest : public RunContextTest {
+class ErrorLogTest : public RecordsTest {
  protected:
   std::string record_heading() const { return "Error on: 05-14-95 - 10:42p"; }
 };
 
 TEST_F(ErrorLogTest, NewFileStartsWithOneSeparatorAndRecordsFollowWithoutExtraOnes) {
-  context->config.network_name = "Rime";
-  context->args = {"VANTOLE.CFG"};
+  records.network_name = "Rime";
+  records.args = {"VANTOLE.CFG"};
   write_file("VANTOLE.CFG", "x\r\n");
-  set_error_message(*context, "first problem");
-  write_error_record(*context);
-  set_error_message(*context, "second problem");
-  write_error_record(*context);
+  set_error_message(records, "first problem");
+  write_error_record(records);
+  set_error_message(records, "second problem");
+  write_error_record(records);
   std::string record_tail =
       "Command Line: VANTOLE VANTOLE.CFG\r\n"
       "Vital! Check contents of VANTOLE.CFG for valid entries!\r\n" +
@@ -40,10 +40,10 @@ TEST_F(ErrorLogTest, NewFileStartsWithOneSeparatorAndRecordsFollowWithoutExtraOn
 }
 
 TEST_F(ErrorLogTest, RecordGoesBesideTheExecutableAndAppendsToAnExistingFile) {
-  context->config.program_dir = "BIN\\";
+  records.program_dir = "BIN\\";
   write_file("BIN/VANTOLE.ERR", "old contents\r\n");
-  set_error_message(*context, "problem");
-  write_error_record(*context);
+  set_error_message(records, "problem");
+  write_error_record(records);
   EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
             dos_lines({"old contents", record_heading(), "Network Name Unknown!", "problem",
                        "No configuration file used, example: VANTOLE VANTOLE.CFG", kStars}));
@@ -53,14 +53,14 @@ TEST_F(ErrorLogTest, RecordGoesBesideTheExecutableAndAppendsToAnExistingFile) {
 // Line 5 tests the argument as typed, upper-cased, in the current directory,
 // not where the configuration reader looked for it.
 TEST_F(ErrorLogTest, ArgumentFoundOnlyBesideTheExecutableIsReportedAsNotFound) {
-  context->config.program_dir = "BIN\\";
-  context->config.network_name = "Rime";
-  context->args = {"vantole.cfg", "ignored"};
+  records.program_dir = "BIN\\";
+  records.network_name = "Rime";
+  records.args = {"vantole.cfg", "ignored"};
   write_file("BIN/VANTOLE.CFG", "x\r\n");
-  set_error_message(*context, "Command line/configuration option error");
-  write_error_record(*context);
+  set_error_message(records, "Command line/configuration option error");
+  write_error_record(records);
   write_file("vantole.cfg", "x\r\n");
-  write_error_record(*context);
+  write_error_record(records);
   EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
             dos_lines({kStars, record_heading(), "Rime", "Command line/configuration option error",
                        "Command Line: VANTOLE VANTOLE.CFG",
@@ -72,10 +72,10 @@ TEST_F(ErrorLogTest, ArgumentFoundOnlyBesideTheExecutableIsReportedAsNotFound) {
 
 TEST_F(ErrorLogTest, LongMessageAndArgumentAreCutTo79) {
   std::string long_argument(100, 'a');
-  context->args = {long_argument};
-  set_error_message(*context, std::string(90, 'm'));
-  EXPECT_EQ(context->error_message, std::string(79, 'm'));
-  write_error_record(*context);
+  records.args = {long_argument};
+  set_error_message(records, std::string(90, 'm'));
+  EXPECT_EQ(records.error_message, std::string(79, 'm'));
+  write_error_record(records);
   std::string shown(79, 'A');
   EXPECT_EQ(
       read_file("VANTOLE.ERR"),
@@ -85,10 +85,10 @@ TEST_F(ErrorLogTest, LongMessageAndArgumentAreCutTo79) {
 }
 
 TEST_F(ErrorLogTest, SpacesRecordKeepsAnEmptyNetworkName) {
-  set_error_message(*context, "Blanks found");
-  write_spaces_record(*context, "VANTOLE.LUP");
-  context->config.network_name = "Rime";
-  write_spaces_record(*context, "NETS.LST");
+  set_error_message(records, "Blanks found");
+  write_spaces_record(records, "VANTOLE.LUP");
+  records.network_name = "Rime";
+  write_spaces_record(records, "NETS.LST");
   EXPECT_EQ(
       read_file("VANTOLE.ERR"),
       dos_lines(
@@ -99,17 +99,17 @@ TEST_F(ErrorLogTest, SpacesRecordKeepsAnEmptyNetworkName) {
 }
 
 TEST_F(ErrorLogTest, FailureToWriteTheRecordEndsWithItsDosCode) {
-  context->config.program_dir = "NOSUCH\\";
-  set_error_message(*context, "problem");
-  EXPECT_EQ(end_code([&] { write_error_record(*context); }), kPathNotFound);
-  EXPECT_EQ(end_code([&] { write_spaces_record(*context, "X"); }), kPathNotFound);
+  records.program_dir = "NOSUCH\\";
+  set_error_message(records, "problem");
+  EXPECT_EQ(end_code([&] { write_error_record(records); }), kPathNotFound);
+  EXPECT_EQ(end_code([&] { write_spaces_record(records, "X"); }), kPathNotFound);
 }
 
 TEST_F(ErrorLogTest, TerminateReportsOnTheProgressRowDrawsTheBannerAndEndsWithOne) {
-  context->progress_row = 3;
-  context->config.network_name = "Rime";
-  set_error_message(*context, "Unable to locate C:\\HALDO.LOG");
-  EXPECT_EQ(end_code([&] { terminate(*context); }), kExitUsage);
+  records.progress_row = 3;
+  records.network_name = "Rime";
+  set_error_message(records, "Unable to locate C:\\HALDO.LOG");
+  EXPECT_EQ(end_code([&] { terminate(records); }), kExitUsage);
 
   expect_row(3, {{"   Unable to locate C:\\HALDO.LOG", kYellowAttr}});
   std::string terminated = "   Program Terminated!" + std::string(43, ' ');
@@ -121,26 +121,26 @@ TEST_F(ErrorLogTest, TerminateReportsOnTheProgressRowDrawsTheBannerAndEndsWithOn
   // The banner's five rows follow; the cursor stays on its bottom border.
   EXPECT_EQ(screen_cell(screen(), 1, 5).ch, 0xDA);
   EXPECT_EQ(screen_cell(screen(), 1, 9).ch, 0xC0);
-  EXPECT_EQ(where_row(context->console), 9);
+  EXPECT_EQ(where_row(records.console), 9);
   EXPECT_EQ(read_file("VANTOLE.ERR"),
             dos_lines({kStars, record_heading(), "Rime", "Unable to locate C:\\HALDO.LOG",
                        "No configuration file used, example: VANTOLE VANTOLE.CFG", kStars}));
 }
 
-class ExitHandlerTest : public RunContextTest {
+class ExitHandlerTest : public RecordsTest {
  protected:
   void SetUp() override {
-    RunContextTest::SetUp();
+    RecordsTest::SetUp();
     // The record lands in the current directory, not beside the executable.
-    context->config.program_dir = "BIN\\";
-    context->config.config_file_name = "VANTOLE.CFG";
-    context->config.log_path = "C:\\HALDO.LOG";
-    console_write(context->console, "  Working! Please Wait!");
+    records.program_dir = "BIN\\";
+    records.config_file_name = "VANTOLE.CFG";
+    records.log_path = "C:\\HALDO.LOG";
+    console_write(records.console, "  Working! Please Wait!");
   }
 };
 
 TEST_F(ExitHandlerTest, UserBreakReportsUserTermination) {
-  EXPECT_EQ(exit_handler(*context, kUserBreak), kUserBreak);
+  EXPECT_EQ(exit_handler(records, kUserBreak), kUserBreak);
   EXPECT_EQ(row_text(1), "Abnormal Exit");
   EXPECT_EQ(row_text(2), "User Termination");
   EXPECT_EQ(screen_cell(screen(), 1, 2).attr, 0x0C);
@@ -153,7 +153,7 @@ TEST_F(ExitHandlerTest, UserBreakReportsUserTermination) {
 
 TEST_F(ExitHandlerTest, UnexpectedErrorReportsTheCodeAndTheConfiguration) {
   write_file("VANTOLE.ERR", dos_lines({kStars, "earlier", kStars}));
-  EXPECT_EQ(exit_handler(*context, kWriteFault), kWriteFault);
+  EXPECT_EQ(exit_handler(records, kWriteFault), kWriteFault);
   EXPECT_EQ(row_text(1), "Abnormal Exit");
   EXPECT_EQ(row_text(2), "Error: 101");
   EXPECT_EQ(row_text(3), "Please make note of this error and report it!");
@@ -169,8 +169,9 @@ TEST_F(ExitHandlerTest, UnexpectedErrorReportsTheCodeAndTheConfiguration) {
 }
 
 TEST_F(ExitHandlerTest, BeforeTheConfigurationIsReadTheLogLineIsEmpty) {
-  context->config = StatusConfig{};
-  EXPECT_EQ(exit_handler(*context, kRangeError), kRangeError);
+  records.config_file_name.clear();
+  records.log_path.clear();
+  EXPECT_EQ(exit_handler(records, kRangeError), kRangeError);
   EXPECT_EQ(read_file("VANTOLE.ERR"),
             dos_lines({kStars, "", "Termination Error: 05-14-95 - 10:42p", "Program Error: 201",
                        "This information should be reported to author",
@@ -179,15 +180,15 @@ TEST_F(ExitHandlerTest, BeforeTheConfigurationIsReadTheLogLineIsEmpty) {
 
 TEST_F(ExitHandlerTest, NormalEndAndOrderlyTerminationOnlyRestoreTheScreen) {
   for (int code : {kExitSuccess, kExitUsage}) {
-    context->console.saved_attribute = 0x1E;
-    set_colour(context->console, 12);
-    hide_cursor(context->console);
-    int row = where_row(context->console);
-    EXPECT_EQ(exit_handler(*context, code), code);
+    records.console.saved_attribute = 0x1E;
+    set_colour(records.console, 12);
+    hide_cursor(records.console);
+    int row = where_row(records.console);
+    EXPECT_EQ(exit_handler(records, code), code);
     EXPECT_EQ(screen().attribute, 0x1E);
-    EXPECT_TRUE(context->console.cursor_visible);
-    EXPECT_EQ(where_row(context->console), row + 1);  // one line end
-    EXPECT_EQ(where_col(context->console), 1);
+    EXPECT_TRUE(records.console.cursor_visible);
+    EXPECT_EQ(where_row(records.console), row + 1);  // one line end
+    EXPECT_EQ(where_col(records.console), 1);
   }
   EXPECT_EQ(row_text(1), "  Working! Please Wait!");
   EXPECT_FALSE(exists("VANTOLE.ERR"));
@@ -195,9 +196,9 @@ TEST_F(ExitHandlerTest, NormalEndAndOrderlyTerminationOnlyRestoreTheScreen) {
 
 TEST_F(ExitHandlerTest, FailureToWriteItsRecordIsIgnored) {
   std::filesystem::create_directory(dir / "VANTOLE.ERR");
-  context->console.saved_attribute = 0x07;
+  records.console.saved_attribute = 0x07;
   int code = -1;
-  EXPECT_NO_THROW(code = exit_handler(*context, kUserBreak));
+  EXPECT_NO_THROW(code = exit_handler(records, kUserBreak));
   EXPECT_EQ(code, kUserBreak);
   EXPECT_EQ(row_text(2), "User Termination");
   EXPECT_EQ(screen().attribute, 0x07);
@@ -205,12 +206,12 @@ TEST_F(ExitHandlerTest, FailureToWriteItsRecordIsIgnored) {
 
 // Runs exit_handler on a console that writes the plain screen at the end,
 // with standard output on `fd` meanwhile, and gives back its code.
-int exit_handler_with_output(RunContext& context, int fd, int exit_code) {
-  context.console.plain_output = true;
+int exit_handler_with_output(StatusRecords& records, int fd, int exit_code) {
+  records.console.plain_output = true;
   std::fflush(stdout);
   int saved = ::dup(1);
   ::dup2(fd, 1);
-  int code = exit_handler(context, exit_code);
+  int code = exit_handler(records, exit_code);
   ::dup2(saved, 1);
   ::close(saved);
   return code;
@@ -232,14 +233,14 @@ TEST_F(ExitHandlerTest, FailureToWriteTheScreenIsTheEndOfARunThatHadNotFailed) {
   for (const Case& c : cases) {
     int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    int code = exit_handler_with_output(*context, full, c.run_code);
+    int code = exit_handler_with_output(records, full, c.run_code);
     ::close(full);
     EXPECT_EQ(code, c.code) << "disk full, run code " << c.run_code;
 
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);  // nobody reads
-    code = exit_handler_with_output(*context, fds[1], c.run_code);
+    code = exit_handler_with_output(records, fds[1], c.run_code);
     ::close(fds[1]);
     EXPECT_EQ(code, c.code) << "closed pipe, run code " << c.run_code;
   }
@@ -249,7 +250,7 @@ TEST_F(ExitHandlerTest, TheScreenThatCanBeWrittenLeavesTheCodeAsItWas) {
   for (int run_code : {kExitSuccess, kExitUsage, kWriteFault}) {
     int out = ::open((dir / "screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(out, 0);
-    EXPECT_EQ(exit_handler_with_output(*context, out, run_code), run_code);
+    EXPECT_EQ(exit_handler_with_output(records, out, run_code), run_code);
     ::close(out);
     EXPECT_EQ(read_file("screen.txt").rfind("  Working! Please Wait!\n", 0), 0u) << run_code;
   }

@@ -59,13 +59,3 @@ void write_no_entries_bulletin(TextWriter& out, const BulletinStyle& style,
   write_text(out, margin);
   write_credit_line(out, style, width, 1);
 }
-
-void show_bulletin_progress(Console& console, int progress_row, Direction direction,
-                            std::string_view bulletin_name) {
-  go_to(console, kProgressColumn, progress_row);
-  clear_to_eol(console);
-  go_to(console, kPassLabelColumn, progress_row);
-  write_coloured(console, kWhite, std::string(direction_text(direction)) + ": ");
-  write_coloured(console, kLightRed, bulletin_name);
-  set_colour(console, kYellow);
-}

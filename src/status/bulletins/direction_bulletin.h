@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "common/console.h"
 #include "common/dates.h"
 #include "common/mail_log.h"
 #include "platform/text_file.h"
@@ -23,9 +22,3 @@ int write_direction_bulletin(TextWriter& out, ConferenceTable& table, const Bull
 void write_no_entries_bulletin(TextWriter& out, const BulletinStyle& style,
                                std::string_view system_name, std::string_view network_name,
                                const RunClock& clock);
-
-// The pass label on the progress row: the row cleared from column 28, the
-// direction and the bulletin's name from column 35; the colour is then
-// yellow for the scanner's counter.
-void show_bulletin_progress(Console& console, int progress_row, Direction direction,
-                            std::string_view bulletin_name);

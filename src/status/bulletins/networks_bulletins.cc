@@ -12,16 +12,17 @@
 #include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "status/banner.h"
-#include "status/bulletins/table_layout.h"
-#include "status/config.h"
+#include "status/bulletin_paths.h"
 #include "status/error_records.h"
-#include "status/log/scanner.h"
-#include "status/run_context.h"
+#include "status/run_records.h"
 
 namespace {
 
 constexpr std::string_view kImportWord = "IMPORT:";
 constexpr std::string_view kExportWord = "EXPORT:";
+// A block's start line of either pass is cut after its keyword by one
+// length, kImportWord's.
+static_assert(kImportWord.size() == kExportWord.size());
 constexpr size_t kNetworkNameLength = 18;
 constexpr std::string_view kNoConferenceData = "No Conference Data";
 
@@ -71,7 +72,7 @@ bool find_block_start(NetworksList& list, Direction direction, std::string& star
 // with `key`, or 0.
 int selected_slot(const ConferenceTable& table, std::string_view key) {
   for (int slot = 1; slot <= table.highest_slot; ++slot) {
-    const std::string& name = table.name[static_cast<size_t>(slot)];
+    const std::string& name = table.name[slot_index(table, slot)];
     if (name.size() >= key.size() &&
         upper_case(std::string_view(name).substr(0, key.size())) == key)
       return slot;
@@ -82,14 +83,14 @@ int selected_slot(const ConferenceTable& table, std::string_view key) {
 // The conference lines of a block, up to the next "IMPORT:" line (which is
 // left pending) or the end of the file; the number of entries so far is
 // shown at column 28 after each line.
-std::vector<ConferenceCounts> read_block_entries(RunContext& context, NetworksList& list,
+std::vector<ConferenceCounts> read_block_entries(StatusRecords& records,
+                                                 const ConferenceTable& table, NetworksList& list,
                                                  const std::string& start_line) {
-  const ConferenceTable& table = context.table;
   std::vector<ConferenceCounts> entries;
   bool too_many = false;
   std::string line;
   while (!at_end(list.reader)) {
-    go_to(context.console, kProgressColumn, context.progress_row);
+    go_to(records.console, kProgressColumn, records.progress_row);
     std::string_view read;
     read_line(list.reader, read);
     line = upper_case(line_buffer(read));
@@ -97,15 +98,14 @@ std::vector<ConferenceCounts> read_block_entries(RunContext& context, NetworksLi
       const int slot =
           selected_slot(table, std::string_view(line).substr(0, kConferenceNameLength));
       if (slot != 0 && static_cast<int>(entries.size()) < kNetworkEntries) {
-        const size_t at = static_cast<size_t>(slot);
-        entries.push_back({table.name[at], table.today_count[at], table.month_count[at]});
+        entries.push_back(conference_counts(table, slot));
       } else if (slot != 0 && !too_many) {
         too_many = true;
-        set_error_message(context, "More than 500 conferences for " + start_line);
-        write_error_record(context);
+        set_error_message(records, "More than 500 conferences for " + start_line);
+        write_error_record(records);
       }
     }
-    defer_number(context.console, kProgressColumn, context.progress_row,
+    defer_number(records.console, kProgressColumn, records.progress_row,
                  static_cast<int32_t>(entries.size()));
     if (begins_with(line, kImportWord))
       break;
@@ -124,60 +124,60 @@ TableWidths network_widths(const std::vector<ConferenceCounts>& entries) {
 
 }  // namespace
 
-void write_networks_bulletins(RunContext& context, Direction direction, int rule_width) {
-  Console& console = context.console;
-  const StatusConfig& config = context.config;
-  go_to(console, kProgressColumn, context.progress_row);
+void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarded,
+                              const NetworksPass& pass) {
+  Console& console = records.console;
+  go_to(console, kProgressColumn, records.progress_row);
   clear_to_eol(console);
-  go_to(console, kPassLabelColumn, context.progress_row);
+  go_to(console, kPassLabelColumn, records.progress_row);
   write_coloured(console, kWhite, "Networks List: ");
-  write_coloured(console, kLightRed, config.networks_list_file);
+  write_coloured(console, kLightRed, pass.list_file);
   set_colour(console, kYellow);
 
   NetworksList list;
-  if (open_for_reading(list.reader, config.networks_list_file) != 0) {
-    set_error_message(context, "Unable to open " + config.networks_list_file);
-    write_error_record(context);
+  if (open_for_reading(list.reader, pass.list_file) != 0) {
+    set_error_message(records, "Unable to open " + std::string(pass.list_file));
+    write_error_record(records);
     return;
   }
   // The list is only parsed: its lines are looked at in the line buffer.
   limit_line_length(list.reader, kLineBufferSize);
+  int rule_width = pass.rule_width;
   std::string start_line;
   do {
-    go_to(console, kProgressColumn, context.progress_row);
+    go_to(console, kProgressColumn, records.progress_row);
     console_write(console, "      ");
-    if (!find_block_start(list, direction, start_line) || at_end(list.reader))
+    if (!find_block_start(list, pass.text.direction, start_line) || at_end(list.reader))
       break;
     const std::string path = start_line.substr(kImportWord.size());
-    check_bulletin_path(context, path);
+    check_bulletin_path(records, guarded, path);
     // A blank after the colon is the mistake the record warns of: the path
     // would name a file whose name begins with a blank, which no DOS name
     // does, so it counts as a bulletin that cannot be created.
     FileReplacement bulletin;
     if ((!path.empty() && path.front() == ' ') || begin_replacement(bulletin, path) != 0) {
-      set_error_message(context, "Unable to open " + start_line);
-      write_spaces_record(context, config.networks_list_file);
+      set_error_message(records, "Unable to open " + start_line);
+      write_spaces_record(records, pass.list_file);
       continue;
     }
     std::string_view name_line;
     read_line(list.reader, name_line);
     const std::string network_name(name_line.substr(0, kNetworkNameLength));
-    std::vector<ConferenceCounts> entries = read_block_entries(context, list, start_line);
+    std::vector<ConferenceCounts> entries =
+        read_block_entries(records, pass.table, list, start_line);
     // Exact character codes: upper case before lower case, so Zeta before
     // beta. Entries of equal names are the same conference.
     std::sort(entries.begin(), entries.end(),
               [](const ConferenceCounts& a, const ConferenceCounts& b) { return a.name < b.name; });
     if (entries.empty())
       entries.push_back({kNoConferenceData, 0, 0});
-    const TableBulletinText text{config.system_name,
-                                 network_name,
-                                 direction,
-                                 context.clock,
-                                 context.scanner.log_start_date,
-                                 log_period_end(context.scanner, context.clock.run_date)};
-    rule_width = write_table_bulletin(bulletin.writer, context.style, rule_width, text,
+    TableBulletinText text = pass.text;
+    text.network_name = network_name;
+    rule_width = write_table_bulletin(bulletin.writer, pass.style, rule_width, text,
                                       network_widths(entries), entries);
     if (int error = commit_replacement(bulletin))
       end_process(error);
   } while (!at_end(list.reader));
+  // Only read: a failed close loses nothing, and the run goes on.
+  close_reader(list.reader);
 }

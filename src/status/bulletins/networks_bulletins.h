@@ -15,15 +15,33 @@
 // written in any case.
 #pragma once
 
-#include "common/mail_log.h"
+#include <string_view>
 
-struct RunContext;
+#include "status/bulletins/style.h"
+#include "status/bulletins/table_layout.h"
+#include "status/log/conference_table.h"
+
+struct GuardedFiles;
+struct StatusRecords;
 
 // At most this many conferences are listed for one network.
 constexpr int kNetworkEntries = 500;
 
-// Writes every network's bulletin of `direction` from the table as the
-// pass's bulletin left it (sorted, with the pass's counts). `rule_width` is
-// the width the pass's bulletin cut the rules to; they are only ever cut
-// further, from one network to the next.
-void write_networks_bulletins(RunContext& context, Direction direction, int rule_width);
+// What the networks bulletins of a pass show.
+struct NetworksPass {
+  std::string_view list_file;    // the networks list file
+  const ConferenceTable& table;  // as the pass's bulletin left it: sorted, the pass's counts
+  const BulletinStyle& style;
+  TableBulletinText text;  // the pass's; each bulletin names its own network
+  // The width the pass's bulletin cut the rules to; they are only ever cut
+  // further, from one network to the next.
+  int rule_width = kFullRuleWidth;
+};
+
+// Writes every network's bulletin of the pass's direction, showing the
+// progress on the records' progress row. A list that cannot be opened, a
+// block with too many conferences and a bulletin that cannot be created are
+// recorded; a bulletin path that names one of the `guarded` files ends the
+// run.
+void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarded,
+                              const NetworksPass& pass);

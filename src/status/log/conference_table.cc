@@ -31,13 +31,16 @@ void sort_table(ConferenceTable& table) {
   rebuild_index(table.index, table.name, table.highest_slot);
 }
 
+ConferenceCounts conference_counts(const ConferenceTable& table, int slot) {
+  const size_t at = slot_index(table, slot);
+  return {table.name[at], table.today_count[at], table.month_count[at]};
+}
+
 std::vector<ConferenceCounts> table_counts(const ConferenceTable& table) {
   std::vector<ConferenceCounts> entries;
   entries.reserve(static_cast<size_t>(table.highest_slot));
-  for (int slot = 1; slot <= table.highest_slot; ++slot) {
-    const size_t at = static_cast<size_t>(slot);
-    entries.push_back({table.name[at], table.today_count[at], table.month_count[at]});
-  }
+  for (int slot = 1; slot <= table.highest_slot; ++slot)
+    entries.push_back(conference_counts(table, slot));
   return entries;
 }
 

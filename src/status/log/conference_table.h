@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -34,9 +36,13 @@ int find_conference(const ConferenceTable& table, std::string_view name);
 // table is full and the name is not in it.
 int find_or_add_conference(ConferenceTable& table, std::string_view name);
 
-// Sorts slots 1..highest_slot by upper-cased name (the shared quicksort) and
-// renews the index.
-void sort_table(ConferenceTable& table);
+// The array index of `slot`, which must be one of the table's conferences
+// (1..highest_slot): a slot outside them would count into a free cell or
+// past the arrays, silently.
+inline size_t slot_index([[maybe_unused]] const ConferenceTable& table, int slot) {
+  assert(slot >= 1 && slot <= table.highest_slot);
+  return static_cast<size_t>(slot);
+}
 
 // A conference as a bulletin lists it.
 struct ConferenceCounts {
@@ -44,6 +50,13 @@ struct ConferenceCounts {
   int32_t today_count = 0;
   int32_t month_count = 0;
 };
+
+// The counts of the conference in `slot` (slot_index).
+ConferenceCounts conference_counts(const ConferenceTable& table, int slot);
+
+// Sorts slots 1..highest_slot by upper-cased name (the shared quicksort) and
+// renews the index.
+void sort_table(ConferenceTable& table);
 
 // Slots 1..highest_slot in their order; the names point into the table.
 std::vector<ConferenceCounts> table_counts(const ConferenceTable& table);

@@ -23,21 +23,31 @@
 #include "status/error_records.h"
 #include "status/log/conference_table.h"
 #include "status/log/rollover.h"
-#include "status/run_context.h"
+#include "status/run_records.h"
 
 namespace {
 
 constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more than this
 
-void count_line(RunContext& context) {
-  show_line_count(context.console, kProgressColumn, context.progress_row,
-                  ++context.scanner.lines_read);
+// What one pass works on, as scan_log was given it.
+struct Pass {
+  StatusRecords& records;
+  const MonthTurn& turn;
+  Direction direction;
+  ConferenceTable& table;
+  LogScanner& scanner;
+};
+
+void count_line(Pass& pass) {
+  show_line_count(pass.records.console, kProgressColumn, pass.records.progress_row,
+                  ++pass.scanner.lines_read);
 }
 
-[[noreturn]] void starting_date_not_found(RunContext& context, LineReader& log) {
+[[noreturn]] void starting_date_not_found(Pass& pass, LineReader& log) {
   close_reader(log);  // the run ends here: a failed close changes nothing
-  set_error_message(context, "Error in " + context.config.log_path + ", starting date not found");
-  terminate(context);
+  set_error_message(pass.records,
+                    "Error in " + std::string(pass.turn.log_path) + ", starting date not found");
+  terminate(pass.records);
 }
 
 // Columns 10-14 of an import area line of today, turned into the 12-hour
@@ -57,12 +67,12 @@ void set_last_import_time(LogScanner& scanner, std::string_view line) {
 }
 
 // An area line of the pass's direction: the last import time, then the tally.
-void examine_line(RunContext& context, std::string_view line, Direction direction) {
-  LogScanner& scanner = context.scanner;
-  ConferenceTable& table = context.table;
-  const std::string& today = context.clock.run_date;
-  const bool import_pass = direction == Direction::kImport;
-  const AreaLine area = parse_area_line(direction, line, scanner.text_column);
+void examine_line(Pass& pass, std::string_view line) {
+  LogScanner& scanner = pass.scanner;
+  ConferenceTable& table = pass.table;
+  const std::string& today = pass.records.clock.run_date;
+  const bool import_pass = pass.direction == Direction::kImport;
+  const AreaLine area = parse_area_line(pass.direction, line, scanner.text_column);
   if (area.name.empty())
     return;
   if (import_pass && same_text(line_date(line), today))
@@ -71,7 +81,7 @@ void examine_line(RunContext& context, std::string_view line, Direction directio
   const int slot = find_or_add_conference(table, area.name);
   if (slot == 0)
     return;  // all 1501 slots hold other conferences
-  const size_t at = static_cast<size_t>(slot);
+  const size_t at = slot_index(table, slot);
   table.month_count[at] = checked_add(table.month_count[at], area.count);
   if (same_text(scanner.current_date, today)) {
     table.today_count[at] = checked_add(table.today_count[at], area.count);
@@ -85,30 +95,29 @@ void examine_line(RunContext& context, std::string_view line, Direction directio
 // fresh log from its header line, and the month is counted afresh.
 // Otherwise a drive-space record, and the pass reads on across the month
 // boundary.
-void turn_month(RunContext& context, LineReader& log, Direction direction) {
-  const int64_t free_bytes = free_space_for(context.config.log_path);
+void turn_month(Pass& pass, LineReader& log) {
+  const int64_t free_bytes = free_space_for(pass.turn.log_path);
   if (!month_turn_has_room(free_bytes)) {
-    set_error_message(context, month_turn_space_message(context.config.log_drive, free_bytes));
-    write_error_record(context);
+    set_error_message(pass.records, month_turn_space_message(pass.turn.log_drive, free_bytes));
+    write_error_record(pass.records);
     return;
   }
-  rollover(context, log, direction);
-  if (direction == Direction::kImport)
-    empty_table(context.table);
-  clear_counts(context.table);
-  context.scanner.lines_read = 0;
+  rollover(pass.records, pass.turn, pass.direction, log, pass.scanner.lines_read);
+  if (pass.direction == Direction::kImport)
+    empty_table(pass.table);
+  clear_counts(pass.table);
+  pass.scanner.lines_read = 0;
 }
 
 // Every line after the first dated line, until the end of the log or until
 // the table is full after a line. At least one line follows the first dated
 // line (the caller made sure), and it is read even when the table is full.
-void read_following_lines(RunContext& context, LineReader& log, Direction direction) {
-  LogScanner& scanner = context.scanner;
-  ConferenceTable& table = context.table;
-  const std::string_view today_month = std::string_view(context.clock.run_date).substr(0, 2);
+void read_following_lines(Pass& pass, LineReader& log) {
+  LogScanner& scanner = pass.scanner;
+  const std::string_view today_month = std::string_view(pass.records.clock.run_date).substr(0, 2);
   std::string_view whole_line;
   do {
-    count_line(context);
+    count_line(pass);
     check_user_break();
     read_line(log, whole_line);
     const std::string_view line = line_buffer(whole_line);
@@ -119,11 +128,11 @@ void read_following_lines(RunContext& context, LineReader& log, Direction direct
     if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
         same_text(month, today_month)) {
       scanner.log_start_date.assign(scanner.current_date);
-      turn_month(context, log, direction);
+      turn_month(pass, log);
     } else {
-      examine_line(context, line, direction);
+      examine_line(pass, line);
     }
-  } while (table.highest_slot < kConferenceSlots && !at_end(log));
+  } while (pass.table.highest_slot < kConferenceSlots && !at_end(log));
 }
 
 }  // namespace
@@ -141,9 +150,10 @@ std::string_view log_period_end(const LogScanner& scanner, std::string_view run_
   return scanner.current_date.empty() ? run_date : std::string_view(scanner.current_date);
 }
 
-void scan_log(RunContext& context, LineReader& log, Direction direction) {
-  LogScanner& scanner = context.scanner;
-  Console& console = context.console;
+void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
+              ConferenceTable& table, LogScanner& scanner) {
+  Pass pass{records, turn, direction, table, scanner};
+  Console& console = records.console;
   set_colour(console, kYellow);
 
   // The starting date: the first dated line, which must not be the last
@@ -151,7 +161,7 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
   std::string_view line;
   int32_t lines_before = 0;
   if (!find_starting_date(log, line, lines_before))
-    starting_date_not_found(context, log);
+    starting_date_not_found(pass, log);
 
   scanner.log_start_date.assign(line_date(line));
   scanner.current_date.assign(scanner.log_start_date);
@@ -160,10 +170,10 @@ void scan_log(RunContext& context, LineReader& log, Direction direction) {
 
   // The first dated line is examined like every later line; lines_read
   // counts the lines after it.
-  examine_line(context, line, direction);
-  read_following_lines(context, log, direction);
+  examine_line(pass, line);
+  read_following_lines(pass, log);
 
-  go_to(console, kProgressColumn, context.progress_row);
+  go_to(console, kProgressColumn, records.progress_row);
   console_write(console, "Whew! ");
   if (int error = close_reader(log))
     end_process(error);

@@ -9,8 +9,10 @@
 
 #include "common/mail_log.h"
 #include "platform/text_file.h"
+#include "status/log/conference_table.h"
+#include "status/log/rollover.h"
 
-struct RunContext;
+struct StatusRecords;
 
 struct LogScanner {
   int text_column = 0;
@@ -22,9 +24,10 @@ struct LogScanner {
 };
 
 // Reads the already opened log to its end, counting the area lines of
-// `direction` into the table, and closes it. Terminates when the log has no
-// starting date.
-void scan_log(RunContext& context, LineReader& log, Direction direction);
+// `direction` into `table`, and closes it; a turn of the month on the way
+// is `turn`'s. Terminates when the log has no starting date.
+void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
+              ConferenceTable& table, LogScanner& scanner);
 
 // The date the log period runs through: the last date the scanner read, or
 // `run_date` when it read none.

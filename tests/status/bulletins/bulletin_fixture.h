@@ -19,12 +19,12 @@
 #include "status/bulletins/table_layout.h"
 #include "status/log/conference_table.h"
 #include "support/paths.h"
-#include "support/run_context_fixture.h"
+#include "support/records_fixture.h"
 
-class BulletinTest : public RunContextTest {
+class BulletinTest : public RecordsTest {
  protected:
   void SetUp() override {
-    RunContextTest::SetUp();
+    RecordsTest::SetUp();
     use_format(DisplayFormat::kPcb, true);
   }
 

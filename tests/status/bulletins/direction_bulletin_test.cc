@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr unsigned char kWhiteAttr = 0x0F;
-constexpr unsigned char kLightRedAttr = 0x0C;
-constexpr unsigned char kYellowAttr = 0x0E;
-
 class DirectionBulletinTest : public BulletinTest {
  protected:
   // Five conferences, added out of order; "general" sorts among the others
@@ -224,20 +220,6 @@ TEST_F(DirectionBulletinTest, NoEntriesBulletinWidth) {
   EXPECT_EQ(lines[2], std::string(9, ' ') + std::string(61, '-'));
   EXPECT_EQ(lines[3], std::string(20, ' ') + "......... No Entries Found! .........");
   EXPECT_EQ(lines[4], std::string(9, ' ') + "=(Vantole v3-B)" + std::string(61 - 15, '='));
-}
-
-TEST_F(DirectionBulletinTest, ProgressLabelNamesThePassAndItsBulletin) {
-  const int row_number = 3;
-  Console& console = context->console;
-  go_to(console, 28, row_number);
-  console_write(console, "left over text here");
-  show_bulletin_progress(console, row_number, Direction::kImport, "BLT1");
-  expect_row(row_number,
-             {{std::string(34, ' '), 0x07}, {"Import: ", kWhiteAttr}, {"BLT1", kLightRedAttr}});
-  EXPECT_EQ(console.screen.attribute & 0x0F, kYellowAttr);
-
-  show_bulletin_progress(console, row_number, Direction::kExport, "BLT2");
-  EXPECT_EQ(row_text(row_number), std::string(34, ' ') + "Export: BLT2");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "status/bulletin_paths.h"
 #include "status/bulletins/bulletin_fixture.h"
-#include "status/run_context.h"
 
 namespace {
 
@@ -17,27 +17,22 @@ class NetworksBulletinsTest : public BulletinTest {
  protected:
   void SetUp() override {
     BulletinTest::SetUp();
-    StatusConfig& config = context->config;
-    config.networks_list_file = "VANTOLE.LUP";
-    config.networks_list_enabled = true;
-    config.system_name = system_name;
-    context->clock = clock;
-    context->style = style;
-    context->progress_row = 2;
-    context->scanner.log_start_date = log_start_date;
-    context->scanner.current_date = period_end;
-    add_to_run("GENERAL", 20, 3);
-    add_to_run("RIME", 7, 7);
-    sort_table(context->table);
+    records.progress_row = 2;
+    add_conference("GENERAL", 20, 3);
+    add_conference("RIME", 7, 7);
+    sort_table(table);
   }
 
-  // A conference of the run's table.
-  void add_to_run(const std::string& name, int32_t month_count, int32_t today_count) {
-    ConferenceTable& run_table = context->table;
-    const int slot = find_or_add_conference(run_table, name);
-    run_table.month_count[static_cast<size_t>(slot)] = month_count;
-    run_table.today_count[static_cast<size_t>(slot)] = today_count;
+  // One pass's networks bulletins, as the driver writes them after the
+  // pass's bulletin; gives back the exit code (-1: returned).
+  int write_pass(Direction direction) {
+    return end_code([&] {
+      write_networks_bulletins(records, guarded,
+                               {"VANTOLE.LUP", table, style, table_text(direction), 76});
+    });
   }
+
+  GuardedFiles guarded;
 };
 
 // The progress row shows the list file from column 35 and, at column 28,
@@ -45,10 +40,10 @@ class NetworksBulletinsTest : public BulletinTest {
 TEST_F(NetworksBulletinsTest, TheProgressRowNamesTheListAndCountsTheConferences) {
   write_file("VANTOLE.LUP", dos_lines({"IMPORT:C:\\NETIMP", "EXPORT:C:\\NETEXP", "Net", "GENERAL",
                                        "RIME", "NOSUCH"}));
-  go_to(context->console, 1, 2);
-  console_write(context->console, "  Working! Please Wait! " + std::string(40, 'x'));
-  ASSERT_EQ(end_code([&] { write_networks_bulletins(*context, Direction::kImport, 76); }), -1);
-  draw_pending_number(context->console);
+  go_to(records.console, 1, 2);
+  console_write(records.console, "  Working! Please Wait! " + std::string(40, 'x'));
+  ASSERT_EQ(write_pass(Direction::kImport), -1);
+  draw_pending_number(records.console);
   expect_row(2, {{"  Working! Please Wait! xxx", 0x07},
                  {"2     ", kYellowAttr},
                  {" ", 0x07},
@@ -60,11 +55,33 @@ TEST_F(NetworksBulletinsTest, TheProgressRowNamesTheListAndCountsTheConferences)
 
 TEST_F(NetworksBulletinsTest, TheListIsReadFromItsStartAtEveryCall) {
   write_file("VANTOLE.LUP", dos_lines({"IMPORT:C:\\NETIMP", "EXPORT:C:\\NETEXP", "Net", "RIME"}));
-  ASSERT_EQ(end_code([&] { write_networks_bulletins(*context, Direction::kImport, 76); }), -1);
-  ASSERT_EQ(end_code([&] { write_networks_bulletins(*context, Direction::kExport, 76); }), -1);
-  ASSERT_EQ(end_code([&] { write_networks_bulletins(*context, Direction::kImport, 76); }), -1);
+  ASSERT_EQ(write_pass(Direction::kImport), -1);
+  ASSERT_EQ(write_pass(Direction::kExport), -1);
+  ASSERT_EQ(write_pass(Direction::kImport), -1);
   EXPECT_NE(read_file("NETIMP").find("Import Status"), std::string::npos);
   EXPECT_NE(read_file("NETEXP").find("Export Status"), std::string::npos);
+}
+
+// Each bulletin names its own network in the heading, from the block's
+// name line, not the configuration's network.
+TEST_F(NetworksBulletinsTest, EachBulletinNamesItsNetwork) {
+  write_file("VANTOLE.LUP",
+             dos_lines({"IMPORT:C:\\NETIMP", "EXPORT:C:\\NETEXP", "Net Of Rime", "RIME"}));
+  ASSERT_EQ(write_pass(Direction::kImport), -1);
+  const std::string bulletin = read_file("NETIMP");
+  EXPECT_NE(bulletin.find("Net Of Rime"), std::string::npos) << bulletin;
+  EXPECT_EQ(bulletin.find(network_name), std::string::npos) << bulletin;
+}
+
+// A bulletin path of the list that names a file the run needs ends the run
+// before anything of that network is written.
+TEST_F(NetworksBulletinsTest, ABulletinOverAGuardedFileEndsTheRun) {
+  write_file("FIDONET.TOT", "history\r\n");
+  guarded.monthly_totals_file = "FIDONET.TOT";
+  write_file("VANTOLE.LUP", dos_lines({"IMPORT:FIDONET.TOT", "EXPORT:C:\\NETEXP", "Net", "RIME"}));
+  EXPECT_EQ(write_pass(Direction::kImport), kExitUsage);
+  EXPECT_EQ(read_file("FIDONET.TOT"), "history\r\n");
+  EXPECT_EQ(records.error_message, "FIDONET.TOT would overwrite FIDONET.TOT");
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
-#include "status/bulletins/style.h"
 #include "status/log/conference_table.h"
-#include "status/run_context.h"
+#include "status/log/rollover.h"
+#include "status/run_records.h"
 
 #include "support/paths.h"
 #include "support/text.h"
@@ -37,14 +37,15 @@ class ScannerTest : public testing::Test {
     dir = make_temp_dir("scanner");
     fs::current_path(dir);  // where a rollover puts the monthly totals file
     log_path = (dir / "HALDO.LOG").string();
-    open_model_console(context.console, 25, 1, TerminalInfo{});
-    context.clock.run_date = kToday;
-    context.config.log_path = log_path;
-    context.config.log_drive = 0;
-    context.config.program_dir = dir.string() + "/";
-    context.progress_row = 1;
+    open_model_console(records.console, 25, 1, TerminalInfo{});
+    records.clock.run_date = kToday;
+    records.program_dir = dir.string() + "/";
+    records.progress_row = 1;
+    turn.log_path = log_path;
+    turn.log_drive = 0;
+    turn.add_monthly_totals = [this] { ++totals_added; };
     empty_table(table);
-    context.scanner.current_date.clear();
+    scanner.current_date.clear();
   }
   void TearDown() override {
     clear_user_break();
@@ -61,7 +62,7 @@ class ScannerTest : public testing::Test {
   int scan(Direction direction) {
     LineReader log;
     EXPECT_EQ(open_reader(log, log_path), 0);
-    int code = run_to_end([&] { scan_log(context, log, direction); });
+    int code = run_to_end([&] { scan_log(records, turn, direction, log, table, scanner); });
     if (code == 0) {
       EXPECT_FALSE(reader_is_open(log));  // closed by the pass
     }
@@ -90,10 +91,12 @@ class ScannerTest : public testing::Test {
   fs::path dir;
   fs::path saved_cwd;
   std::string log_path;
-  std::unique_ptr<RunContext> owned = std::make_unique<RunContext>();
-  RunContext& context = *owned;
-  ConferenceTable& table = context.table;
-  LogScanner& scanner = context.scanner;
+  StatusRecords records;
+  MonthTurn turn;  // its paths are views of the test's strings
+  int totals_added = 0;
+  std::unique_ptr<ConferenceTable> owned_table = std::make_unique<ConferenceTable>();
+  ConferenceTable& table = *owned_table;
+  LogScanner scanner;
 };
 
 TEST_F(ScannerTest, MonthAndTodayTotals) {
@@ -235,9 +238,9 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   // An unmapped drive cannot be measured: -1 bytes free, too little.
   ::unsetenv("DOS_DRIVE_Q");
   ASSERT_EQ(free_space_for("Q:\\MAIL\\HALDO.LOG"), -1);
-  context.config.log_path = "Q:\\MAIL\\HALDO.LOG";
-  context.config.log_drive = 17;
-  context.clock.run_date = "02-01-94";
+  turn.log_path = "Q:\\MAIL\\HALDO.LOG";
+  turn.log_drive = 17;
+  records.clock.run_date = "02-01-94";
   write_log({
       "01-28-94 10:00:00 Start",
       "01-28-94 10:00:01 Area GENERAL ... 5 messages",
@@ -250,17 +253,18 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   EXPECT_EQ(month("GENERAL"), 8);  // the month totals run on across the boundary
   EXPECT_EQ(today("GENERAL"), 3);
   const std::string message = "Drive space of 17 = -1, log not archived";
-  EXPECT_EQ(context.error_message, message);
-  std::string records = error_file();
-  EXPECT_NE(records.find(message + "\r\n"), std::string::npos) << records;
+  EXPECT_EQ(records.error_message, message);
+  std::string written = error_file();
+  EXPECT_NE(written.find(message + "\r\n"), std::string::npos) << written;
 
   clear_counts(table);
   ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(month("GENERAL"), 4);
-  records = error_file();
-  size_t first = records.find(message);
+  written = error_file();
+  size_t first = written.find(message);
   ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(records.find(message, first + 1), std::string::npos);  // once per pass
+  EXPECT_NE(written.find(message, first + 1), std::string::npos);  // once per pass
+  EXPECT_EQ(totals_added, 0);
 }
 
 TEST_F(ScannerTest, LogPeriodEndsAtTheLastDateReadOrToday) {
@@ -287,18 +291,16 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   if (!month_turn_has_room(free_space_for(log_path)))
     GTEST_SKIP() << "temporary directory full";
   ::unsetenv("COMSPEC");
-  context.clock.run_date = "02-01-94";
-  context.config.log_dir = dir.string() + "/";
-  StatusConfig& config = context.config;
-  const std::pair<std::string*, const char*> bulletins[] = {
-      {&config.import_bulletin_path, "BLT1"},
-      {&config.export_bulletin_path, "BLT2"},
-      {&config.last_import_bulletin_path, "BLT3"}};
-  for (const auto& [path, name] : bulletins) {
-    std::ofstream(dir / name, std::ios::binary) << "totals\r\nlast\r\n";
-    *path = (dir / name).string();
+  records.clock.run_date = "02-01-94";
+  const std::string log_dir = dir.string() + "/";
+  turn.log_dir = log_dir;
+  std::string bulletin_paths[3];
+  const char* bulletin_names[] = {"BLT1", "BLT2", "BLT3"};
+  for (size_t i = 0; i < 3; ++i) {
+    std::ofstream(dir / bulletin_names[i], std::ios::binary) << "totals\r\nlast\r\n";
+    bulletin_paths[i] = (dir / bulletin_names[i]).string();
+    turn.bulletin_paths[i] = bulletin_paths[i];
   }
-  context.style = display_style(DisplayFormat::kAscii, true);
   const std::vector<std::string> lines = {
       "01-28-94 10:00:00 Start",
       "01-28-94 10:00:01 Area OLD ... 5 messages",
@@ -320,6 +322,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   EXPECT_EQ(today("NEW"), 3);
   EXPECT_EQ(scanner.lines_read, 7);  // the fresh log: the header block and four lines
   EXPECT_EQ(error_file(), "");
+  EXPECT_EQ(totals_added, 1);
   std::ifstream in(log_path, std::ios::binary);
   const std::string fresh{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(fresh, dos_lines({std::string(kLogHeaderLine), "", std::string(kLogRuleLine), lines[3],
@@ -331,6 +334,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   EXPECT_EQ(table.highest_slot, 4);
   EXPECT_EQ(month("OLD"), 9);
   EXPECT_EQ(scanner.log_start_date, "02-01-94");
+  EXPECT_EQ(totals_added, 1);
 }
 
 TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
@@ -346,12 +350,12 @@ TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
       {"12-30-93", "01-01-94", "01-01-94", true},
   };
   ::unsetenv("DOS_DRIVE_Q");
-  context.config.log_path = "Q:\\HALDO.LOG";  // so a turn leaves a record
+  turn.log_path = "Q:\\HALDO.LOG";  // so a turn leaves a record
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start + " " + c.later);
     fs::remove(dir / "VANTOLE.ERR");
     empty_table(table);
-    context.clock.run_date = c.run_date;
+    records.clock.run_date = c.run_date;
     write_log({c.start + " 10:00:00 Start", c.later + " 10:00:00 Area A ... 1 message",
                c.later + " 11:00:00 Area A ... 2 messages"});
     ASSERT_EQ(scan(Direction::kImport), 0);
@@ -457,7 +461,7 @@ TEST_F(ScannerTest, NoStartingDateTerminates) {
     write_bytes(c.bytes);
     EXPECT_EQ(scan(Direction::kImport), kExitUsage);
     const std::string message = "Error in " + log_path + ", starting date not found";
-    EXPECT_EQ(context.error_message, message.substr(0, 79));
+    EXPECT_EQ(records.error_message, message.substr(0, 79));
     EXPECT_NE(error_file().find(message.substr(0, 79)), std::string::npos);
     EXPECT_EQ(table.highest_slot, 0);
   }
@@ -498,14 +502,14 @@ TEST_F(ScannerTest, OverflowEndsWith215) {
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("BIG"), 2099999979);
   empty_table(table);
-  open_model_console(context.console, 25, 1, TerminalInfo{});
+  open_model_console(records.console, 25, 1, TerminalInfo{});
   lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
   write_log(lines);
   EXPECT_EQ(scan(Direction::kImport), kArithmeticOverflow);
   // The counter shows the line the run ended on as soon as the end of the
   // run reports on the screen.
-  go_to(context.console, 1, 2);
-  EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "22");
+  go_to(records.console, 1, 2);
+  EXPECT_EQ(screen_row_text(records.console.screen, 1), std::string(27, ' ') + "22");
 }
 
 TEST_F(ScannerTest, UserBreakEndsWith255) {
@@ -516,16 +520,16 @@ TEST_F(ScannerTest, UserBreakEndsWith255) {
 }
 
 TEST_F(ScannerTest, ProgressRow) {
-  context.console.colour_enabled = true;
+  records.console.colour_enabled = true;
   std::vector<std::string> lines = {"02-03-94 08:00:00 Start"};
   for (int k = 0; k < 300; ++k)
     lines.push_back("02-03-94 08:00:01 Area A ... 1 message");
   write_log(lines);
   ASSERT_EQ(scan(Direction::kImport), 0);
-  const Screen& screen = context.console.screen;
+  const Screen& screen = records.console.screen;
   EXPECT_EQ(screen_row_text(screen, 1), std::string(27, ' ') + "Whew!");
   EXPECT_EQ(screen_cell(screen, 28, 1).attr & 0x0F, 14);  // yellow
-  EXPECT_EQ(where_col(context.console), 34);
+  EXPECT_EQ(where_col(records.console), 34);
 }
 
 TEST_F(ScannerTest, ProgressCounterOfALongLog) {
@@ -536,7 +540,7 @@ TEST_F(ScannerTest, ProgressCounterOfALongLog) {
   write_bytes(bytes);
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.lines_read, 1234567);
-  EXPECT_EQ(screen_row_text(context.console.screen, 1), std::string(27, ' ') + "Whew! 7");
+  EXPECT_EQ(screen_row_text(records.console.screen, 1), std::string(27, ' ') + "Whew! 7");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A status run's context on a 25-row colour screen model, in a fresh
+// A status run's records on a 25-row colour screen model, in a fresh
 // temporary directory that is the current directory while the test runs
 // (error records land there). Drive C: maps to that directory, COMSPEC and
-// VANTOLE are unset, and the clock reads 05-14-95 at 10:42p.
+// VANTOLE are unset, and the clock reads 05-14-95 at 10:42p. The records are
+// the fixture's own, or those of a run context that a test of the driver
+// hands it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,13 +22,16 @@
 #include "common/console.h"
 #include "common/screen.h"
 #include "platform/failure.h"
-#include "status/run_context.h"
+#include "status/run_records.h"
 
 #include "support/paths.h"
 #include "support/text.h"
 
-class RunContextTest : public testing::Test {
+class RecordsTest : public testing::Test {
  protected:
+  RecordsTest() : owned_records(std::make_unique<StatusRecords>()), records(*owned_records) {}
+  explicit RecordsTest(StatusRecords& held) : records(held) {}
+
   void SetUp() override {
     saved_cwd = std::filesystem::current_path();
     dir = make_temp_dir("run");
@@ -35,14 +40,13 @@ class RunContextTest : public testing::Test {
     set_env("COMSPEC", nullptr);
     set_env("VANTOLE", nullptr);
 
-    context = std::make_unique<RunContext>();
     TerminalInfo colour_host;
     colour_host.colour = true;
-    open_model_console(context->console, 25, 1, colour_host);
-    detect_display(context->console);
-    context->clock.run_date = "05-14-95";
-    context->clock.run_weekday = "Sunday";
-    context->clock.run_time = "10:42p";
+    open_model_console(records.console, 25, 1, colour_host);
+    detect_display(records.console);
+    records.clock.run_date = "05-14-95";
+    records.clock.run_weekday = "Sunday";
+    records.clock.run_time = "10:42p";
   }
 
   void TearDown() override {
@@ -97,7 +101,7 @@ class RunContextTest : public testing::Test {
     return std::filesystem::exists(dir / relative);
   }
 
-  const Screen& screen() const { return context->console.screen; }
+  const Screen& screen() const { return records.console.screen; }
   std::string row_text(int row) const { return screen_row_text(screen(), row); }
 
   struct Piece {
@@ -127,7 +131,8 @@ class RunContextTest : public testing::Test {
   std::filesystem::path dir;
   std::filesystem::path saved_cwd;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
-  std::unique_ptr<RunContext> context;
+  std::unique_ptr<StatusRecords> owned_records;
+  StatusRecords& records;
 };
 
 // The ErrorLog's separator line.

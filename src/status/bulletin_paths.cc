@@ -1,0 +1,70 @@
+#include "status/bulletin_paths.h"
+
+#include "common/dates.h"
+#include "platform/dos_path.h"
+#include "platform/file_place.h"
+#include "platform/files.h"
+#include "status/error_records.h"
+#include "status/run_records.h"
+
+namespace {
+
+// The file name of a path with its extension.
+std::string file_name(std::string_view path) {
+  const DosPathParts parts = split_dos_path(path);
+  return std::string(parts.name) + std::string(parts.ext);
+}
+
+// The names the two programs give their own files in the log's directory,
+// without regard to case: the month's archive VT*.ZIP, an old log kept as
+// VT*.LOG or VT*.L01 to VT*.L99, the fresh log MAIL.$$$ and the clean-up
+// program's temporary log LOG.$$$.
+bool is_log_directory_file(std::string_view name) {
+  const std::string upper = upper_case(name);
+  if (upper == "MAIL.$$$" || upper == "LOG.$$$")
+    return true;
+  const size_t dot = upper.rfind('.');
+  if (upper.rfind("VT", 0) != 0 || dot == std::string::npos || dot < 2)
+    return false;
+  const std::string_view ext = std::string_view(upper).substr(dot);
+  if (ext == ".ZIP" || ext == ".LOG")
+    return true;
+  return ext.size() == 4 && ext[1] == 'L' && ext[2] >= '0' && ext[2] <= '9' && ext[3] >= '0' &&
+         ext[3] <= '9' && ext.substr(2) != "00";
+}
+
+}  // namespace
+
+void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
+                         std::string_view bulletin_path) {
+  const std::string kept[] = {files.log_path,
+                              files.config_path,
+                              status_error_log(records.program_dir).path,
+                              status_error_log("").path,
+                              files.networks_list_file,
+                              files.monthly_totals_file,
+                              "PELLIDOR.ERR"};
+  for (const std::string& path : kept) {
+    if (!path.empty() && same_file(bulletin_path, path)) {
+      set_error_message(records, file_name(bulletin_path) + " would overwrite " + file_name(path));
+      terminate(records);
+    }
+  }
+  // The files of the log's directory by their names: the directory of the
+  // log as configured, the one the archive goes to (log_dir) and the one of
+  // a link's target, where the fresh log is made. A bulletin is written at
+  // its own link's target, so that is the name looked at.
+  const FilePlace bulletin = file_place(bulletin_path);
+  if (bulletin.error != 0 || !is_log_directory_file(bulletin.name))
+    return;
+  const std::string log_dirs[] = {resolve_dos_path(files.log_dir).path,
+                                  resolve_dos_path(split_dos_path(files.log_path).dir).path,
+                                  file_place(files.log_path).dir};
+  for (const std::string& dir : log_dirs) {
+    if (same_directory(bulletin.dir, dir)) {
+      set_error_message(records,
+                        file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name));
+      terminate(records);
+    }
+  }
+}

@@ -1,0 +1,100 @@
+#include "status/bulletins/monthly_totals.h"
+
+#include <string>
+
+#include "platform/ascii.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+
+namespace {
+
+using enum ColourSlot;
+
+// The part of a bulletin's totals line that the monthly totals take: far
+// more than the lines the bulletin writers produce.
+constexpr size_t kTotalsLineLength = 1024;
+constexpr size_t kTotalsStemLength = 8;
+// The title line is centred on this column.
+constexpr int kTitleCentre = 39;
+// " Monthly Export and Import Totals" without the network name.
+constexpr int kTitleLength = 32;
+
+// The next-to-last line of a bulletin (its month totals line), as far as
+// its first kTotalsLineLength bytes, without its leading spaces; empty for a
+// bulletin of fewer than two lines. False when the bulletin cannot be
+// opened.
+bool read_totals_text(std::string_view bulletin_path, std::string& text) {
+  LineReader bulletin;
+  if (open_for_reading(bulletin, bulletin_path) != 0)
+    return false;
+  // Only parsed: a bulletin that is one long line costs no more memory.
+  limit_line_length(bulletin, kTotalsLineLength);
+  std::string before_last;
+  std::string last;
+  bool any = false;
+  std::string_view line;
+  while (read_line(bulletin, line)) {
+    if (any)
+      before_last = std::move(last);
+    last.assign(line);
+    any = true;
+  }
+  close_reader(bulletin);  // read to its end: nothing is lost by a failed close
+  const size_t first = before_last.find_first_not_of(' ');
+  text = first == std::string::npos ? std::string() : before_last.substr(first);
+  return true;
+}
+
+// The three heading lines of a new monthly totals file.
+void write_totals_heading(TextWriter& out, const BulletinStyle& style, std::string_view system_name,
+                          std::string_view network_name) {
+  write_system_name_rule(out, style, kFullRuleWidth, system_name);
+  const int indent = kTitleCentre - (static_cast<int>(network_name.size()) + kTitleLength) / 2;
+  write_text(out, spaces(indent));
+  write_pieces_line(out, {{style.colour[White], network_name},
+                          {style.colour[Magenta], " Monthly "},
+                          {style.colour[Cyan], "Export"},
+                          {style.colour[Magenta], " and "},
+                          {style.colour[Cyan], "Import"},
+                          {style.colour[Magenta], " Totals"}});
+  write_pieces_line(out, {{style.colour[Green], style.single_rule}});
+}
+
+}  // namespace
+
+std::string monthly_totals_file_name(std::string_view network_name) {
+  std::string stem;
+  for (char c : network_name) {
+    const char upper = ascii_upper(c);
+    if (upper >= 'A' && upper <= 'Z' && stem.size() < kTotalsStemLength)
+      stem += upper;
+  }
+  return (stem.empty() ? std::string("NO_NAME") : stem) + ".TOT";
+}
+
+MonthlyTotalsOutcome add_monthly_totals(const BulletinStyle& style, const MonthlyTotalsText& text) {
+  std::string import_text;
+  std::string export_text;
+  if (!read_totals_text(text.import_bulletin_path, import_text) ||
+      !read_totals_text(text.export_bulletin_path, export_text)) {
+    return {false, 0};
+  }
+  const std::string totals_file = monthly_totals_file_name(text.network_name);
+  TextWriter totals;
+  if (int error = append_to_file(totals, totals_file))
+    return {true, error};
+  int size_error = 0;
+  const int64_t size = entry_size(totals_file, &size_error);
+  if (size_error != 0)
+    return {true, size_error};
+  if (size == 0)
+    write_totals_heading(totals, style, text.system_name, text.network_name);
+  write_pieces_line(totals, {{style.colour[Magenta], "Export: "}, {{}, export_text}});
+  write_pieces_line(
+      totals, {{style.colour[Cyan], "Import: "}, {{}, import_text}, {colour_reset(style), {}}});
+  write_line(totals);
+  close_writer(totals);
+  // The record is on the disk before the fresh log takes the old one's
+  // place.
+  return {true, sync_file(totals_file)};
+}

@@ -1,0 +1,44 @@
+// What ending a status run needs, in one place: where its error file is,
+// what a record names (the network, the log, the command line, the date and
+// time of the start), the screen with its progress row, the error message
+// field, and what must still be done as the process ends. The modules that
+// may end a run take these records; the rest of the program takes plain
+// data.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/dates.h"
+#include "common/error_log.h"
+#include "platform/replace_file.h"
+
+struct StatusRecords {
+  std::vector<std::string> args;  // command-line arguments after the program name
+  Console console;
+  RunClock clock;           // run_date, run_weekday, run_time: read once at start-up
+  int progress_row = 1;     // the row of the "Working" line
+  std::string program_dir;  // where VANTOLE.ERR goes: at most 128, upper case, ends in "\"
+  // What the records name, set as the configuration is read: a record
+  // written before a value is read shows it empty.
+  std::string config_file_name;  // at most 79, the first argument upper-cased
+  std::string network_name;      // line 3 of the configuration
+  std::string log_path;          // line 4
+  std::string error_message;     // at most 79 characters
+  // The error files that could not be written, named on standard error as
+  // the run ends.
+  std::vector<UnwrittenFile> unwritten_error_files;
+  // The log a rollover replaced, kept open to carry over what the tosser
+  // still writes to it until the run ends.
+  ReplacedFile replaced_log;
+};
+
+// The error file in `dir`: VANTOLE.ERR, between separator lines of 62
+// asterisks. The records go to the one in program_dir, the exit handler's
+// to the one in the current directory.
+ErrorLog status_error_log(std::string_view dir);
+
+// Puts `message` into the error message field, cut to 79 characters.
+void set_error_message(StatusRecords& records, std::string_view message);
