@@ -39,8 +39,18 @@ class AppendingWriter {
   ~AppendingWriter() { stop(); }
 
   // The program whose end stops the writer (a pidfd turns readable then).
-  void watch(pid_t pid) { program_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+  // A program that has ended and been reaped before it could be watched
+  // (a loaded machine) ended at the latest now.
+  void watch(pid_t pid) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+      note_end();
+    program_ = fd;
+  }
+  // Stops the writer once the program has ended; the end is at the latest
+  // now, when the writer had not seen it yet.
   void stop() {
+    note_end();
     stopping_ = true;
     if (thread_.joinable())
       thread_.join();
@@ -51,14 +61,22 @@ class AppendingWriter {
   size_t written() const { return count_; }
   // When line `n` was written, and when the writer saw the program end.
   Clock::time_point written_at(size_t n) const { return times_[n]; }
-  Clock::time_point program_end() const { return ended_; }
+  Clock::time_point program_end() const { return Clock::time_point(Clock::duration(ended_.load())); }
 
  private:
+  void note_end() {
+    const auto now = Clock::now().time_since_epoch().count();
+    auto unset = Clock::time_point::max().time_since_epoch().count();
+    ended_.compare_exchange_strong(unset, now);
+  }
+
   bool program_ended() {
+    if (ended_ != Clock::time_point::max().time_since_epoch().count())
+      return true;
     pollfd p{program_.load(), POLLIN, 0};
     if (p.fd < 0 || ::poll(&p, 1, 0) != 1)
       return false;
-    ended_ = Clock::now();
+    note_end();
     return true;
   }
 
@@ -86,7 +104,8 @@ class AppendingWriter {
   std::atomic<int> program_{-1};
   std::atomic<size_t> count_{0};
   std::vector<Clock::time_point> times_;
-  Clock::time_point ended_ = Clock::time_point::max();
+  // When the program was seen to end, in ticks of Clock; max while not.
+  std::atomic<Clock::rep> ended_{Clock::time_point::max().time_since_epoch().count()};
   std::thread thread_;
 };
 
