@@ -61,9 +61,8 @@ bool count_line(OldDaysCounter& counter, std::string_view line, int64_t offset,
     result.last_date = counter.current_date;
   }
   for (size_t direction : {0, 1}) {
-    const AreaLine area =
-        direction == 0 ? parse_import_area_line(line, settings.text_column)
-                       : parse_export_area_line(line, settings.text_column);
+    const AreaLine area = direction == 0 ? parse_import_area_line(line, settings.text_column)
+                                         : parse_export_area_line(line, settings.text_column);
     if (!area.name.empty() && !tally(counter.table[direction], area)) {
       result.exact = false;
       return false;

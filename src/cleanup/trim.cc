@@ -200,9 +200,8 @@ bool take_old_days(const Pass& pass, Direction direction) {
     const int64_t end = last_line_end(fd, begin, size);
     if (end <= begin)
       return false;
-    trim.old_days =
-        scan_old_days(fd, begin, end, {state.text_column, pass.view.today, state.first_date},
-                      threads);
+    trim.old_days = scan_old_days(fd, begin, end,
+                                  {state.text_column, pass.view.today, state.first_date}, threads);
     trim.old_days_end = end;
     if (!trim.old_days.exact || !old_days_fit_the_table(trim.old_days)) {
       trim.old_days.exact = false;
@@ -268,8 +267,8 @@ TrimOutcome import_pass(const Pass& pass) {
 
   // The line after the first dated line is read even with a full table.
   bool must_read = !take_old_days(pass, Direction::kImport);
-  while (must_read || (!state.found_today && !at_end(trim.log) &&
-                       trim.table.highest_slot < kConferenceSlots)) {
+  while (must_read ||
+         (!state.found_today && !at_end(trim.log) && trim.table.highest_slot < kConferenceSlots)) {
     must_read = false;
     read_counted_line(pass, line);
     if (crosses_a_month(pass, line)) {

@@ -61,7 +61,9 @@ class AppendingWriter {
   size_t written() const { return count_; }
   // When line `n` was written, and when the writer saw the program end.
   Clock::time_point written_at(size_t n) const { return times_[n]; }
-  Clock::time_point program_end() const { return Clock::time_point(Clock::duration(ended_.load())); }
+  Clock::time_point program_end() const {
+    return Clock::time_point(Clock::duration(ended_.load()));
+  }
 
  private:
   void note_end() {

@@ -14,10 +14,12 @@
 
 #include "common/console.h"
 #include "common/dates.h"
+#include "common/log_ranges.h"
 #include "common/mail_log.h"
 #include "common/progress.h"
 #include "platform/disk.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
 #include "status/error_records.h"
@@ -52,9 +54,9 @@ void count_line(Pass& pass) {
 
 // Columns 10-14 of an import area line of today, turned into the 12-hour
 // form of the run time: 13:07 gives 01:07p, 12:30 12:30p, 00:15 00:15a.
-void set_last_import_time(LogScanner& scanner, std::string_view line) {
+void set_last_import_time_field(LogScanner& scanner, std::string_view field) {
   std::string& time = scanner.last_import_time;
-  time.assign(line.size() > 9 ? line.substr(9, 5) : std::string_view());
+  time.assign(field);
   if (time.size() != 5)
     return;
   const int32_t hour = decimal_value(std::string_view(time).substr(0, 2));
@@ -64,6 +66,10 @@ void set_last_import_time(LogScanner& scanner, std::string_view line) {
     time[0] = static_cast<char>('0' + twelve_hour / 10);
     time[1] = static_cast<char>('0' + twelve_hour % 10);
   }
+}
+
+void set_last_import_time(LogScanner& scanner, std::string_view line) {
+  set_last_import_time_field(scanner, line.size() > 9 ? line.substr(9, 5) : std::string_view());
 }
 
 // An area line of the pass's direction: the last import time, then the tally.
@@ -102,6 +108,8 @@ void turn_month(Pass& pass, LineReader& log) {
     write_error_record(pass.records);
     return;
   }
+  // The fresh log is read line by line, by both passes.
+  pass.scanner.at_once.exact = false;
   rollover(pass.records, pass.turn, pass.direction, log, pass.scanner.lines_read);
   if (pass.direction == Direction::kImport)
     empty_table(pass.table);
@@ -111,12 +119,15 @@ void turn_month(Pass& pass, LineReader& log) {
 
 // Every line after the first dated line, until the end of the log or until
 // the table is full after a line. At least one line follows the first dated
-// line (the caller made sure), and it is read even when the table is full.
-void read_following_lines(Pass& pass, LineReader& log) {
+// line (the caller made sure), and it is read even when the table is full,
+// unless `lines_read_at_once` read it (and perhaps all the others).
+void read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once) {
   LogScanner& scanner = pass.scanner;
   const std::string_view today_month = std::string_view(pass.records.clock.run_date).substr(0, 2);
   std::string_view whole_line;
-  do {
+  bool must_read = !lines_read_at_once;
+  while (must_read || (pass.table.highest_slot < kConferenceSlots && !at_end(log))) {
+    must_read = false;
     count_line(pass);
     check_user_break();
     read_line(log, whole_line);
@@ -132,7 +143,62 @@ void read_following_lines(Pass& pass, LineReader& log) {
     } else {
       examine_line(pass, line);
     }
-  } while (pass.table.highest_slot < kConferenceSlots && !at_end(log));
+  }
+}
+
+// Reads a large log at once (range_scan.h; the Import pass reads it for
+// both passes) from its first dated line on, and takes the pass to where
+// reading line by line would have brought it: the counts of the pass's
+// direction in the table, the lines counted, the current date, the last
+// import of today, and the log read to the end of what was read at once.
+// False, with nothing changed, when the pass reads the log line by line.
+bool take_log_at_once(Pass& pass, LineReader& log) {
+  LogScanner& scanner = pass.scanner;
+  if (pass.direction == Direction::kImport) {
+    scanner.at_once = BothDirections{};
+    scanner.at_once.exact = false;
+    const int fd = reader_descriptor(log);
+    const int64_t begin = line_offset(log);
+    const int64_t size = descriptor_size(fd);
+    const int threads = scan_threads(size - begin, scanner.most_threads);
+    if (size < 0 || threads < 2)
+      return false;  // a small log: line by line, as ever
+    const int64_t end = last_line_end(fd, begin, size);
+    if (end <= begin)
+      return false;
+    scanner.at_once = scan_ranges(
+        fd, begin, end, {scanner.text_column, pass.records.clock.run_date, scanner.log_start_date},
+        threads);
+    scanner.at_once_end = end;
+    // The line after the first dated line must be among those read.
+    if (!scanner.at_once.exact || !fits_the_table(scanner.at_once) || scanner.at_once.lines < 2) {
+      scanner.at_once.exact = false;
+      return false;
+    }
+  } else if (!scanner.at_once.exact) {
+    return false;
+  }
+  const BothDirections& at_once = scanner.at_once;
+  const size_t side = pass.direction == Direction::kImport ? 0 : 1;
+  for (const ConferenceTally& tally : at_once.tallies[side]) {
+    const size_t at = slot_index(pass.table, find_or_add_conference(pass.table, tally.name));
+    pass.table.month_count[at] =
+        checked_add(pass.table.month_count[at], static_cast<int32_t>(tally.month_count));
+    pass.table.today_count[at] =
+        checked_add(pass.table.today_count[at], static_cast<int32_t>(tally.today_count));
+  }
+  scanner.lines_read = static_cast<int32_t>(at_once.lines - 1);
+  show_line_count(pass.records.console, kProgressColumn, pass.records.progress_row,
+                  scanner.lines_read);
+  scanner.current_date = at_once.current_date;
+  if (pass.direction == Direction::kImport) {
+    if (at_once.import_of_today)
+      scanner.last_import_date.assign(pass.records.clock.run_date);
+    if (at_once.has_import_time)
+      set_last_import_time_field(scanner, at_once.import_time_field);
+  }
+  restart_reader_at(log, scanner.at_once_end);
+  return true;
 }
 
 }  // namespace
@@ -170,8 +236,10 @@ void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction
 
   // The first dated line is examined like every later line; lines_read
   // counts the lines after it.
-  examine_line(pass, line);
-  read_following_lines(pass, log);
+  const bool read_at_once = take_log_at_once(pass, log);
+  if (!read_at_once)
+    examine_line(pass, line);
+  read_following_lines(pass, log, read_at_once);
 
   go_to(console, kProgressColumn, records.progress_row);
   console_write(console, "Whew! ");

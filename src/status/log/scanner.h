@@ -10,6 +10,7 @@
 #include "common/mail_log.h"
 #include "platform/text_file.h"
 #include "status/log/conference_table.h"
+#include "status/log/range_scan.h"
 #include "status/log/rollover.h"
 
 struct StatusRecords;
@@ -21,6 +22,14 @@ struct LogScanner {
   std::string last_import_date;  // set when an import of today is counted
   std::string last_import_time;  // HH:MM + "a"/"p" of the last import area line of today
   int32_t lines_read = 0;
+  // The threads that may read a large log at once: 0, as many as the
+  // process has cores; 1, the passes read it line by line.
+  int most_threads = 0;
+  // A large log read at once by the Import pass, for both passes
+  // (range_scan.h), up to at_once_end; not exact when the passes read it
+  // line by line.
+  BothDirections at_once;
+  int64_t at_once_end = 0;
 };
 
 // Reads the already opened log to its end, counting the area lines of

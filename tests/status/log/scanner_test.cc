@@ -20,6 +20,7 @@
 #include "status/log/rollover.h"
 #include "status/run_records.h"
 
+#include "support/e2e.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -541,6 +542,105 @@ TEST_F(ScannerTest, ProgressCounterOfALongLog) {
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.lines_read, 1234567);
   EXPECT_EQ(screen_row_text(records.console.screen, 1), std::string(27, ' ') + "Whew! 7");
+}
+
+// The table and the scanner after a pass, in words: the slots in order with
+// their counts, the dates, the last import and the lines counted.
+std::string pass_state(int code, const ConferenceTable& table, const LogScanner& scanner) {
+  std::string text = "code " + std::to_string(code) + " lines " +
+                     std::to_string(scanner.lines_read) + " start " + scanner.log_start_date +
+                     " current " + scanner.current_date + " import " + scanner.last_import_date +
+                     " " + scanner.last_import_time + "\n";
+  for (int slot = 1; slot <= table.highest_slot; ++slot) {
+    const size_t at = static_cast<size_t>(slot);
+    text += table.name[at] + " " + std::to_string(table.month_count[at]) + " " +
+            std::to_string(table.today_count[at]) + "\n";
+  }
+  return text;
+}
+
+// The log with `insert` put in after the line that ends nearest `fraction`
+// of its length.
+std::string with_line_at(const std::string& log, double fraction, const std::string& insert) {
+  const size_t at = log.find('\n', static_cast<size_t>(static_cast<double>(log.size()) * fraction));
+  return log.substr(0, at + 1) + insert + log.substr(at + 1);
+}
+
+// A large log read at once by threads leaves, after each pass, the table
+// and the scanner that reading it line by line leaves, and ends the same way
+// where a new month, a Ctrl-Z, a count below zero, a full table, an
+// overflow or a line without an end stands in it; a break ends both alike.
+TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
+  ::unsetenv("DOS_DRIVE_Q");
+  const fs::path made = dir / "made.log";
+  ASSERT_EQ(
+      run_program(build_path("mklog"),
+                  {"--from", "02-01-94", "--to", "02-03-94", "--until", "20:00", "--runs-per-day",
+                   "900", "--conferences", "400", "--seed", "4", "--output", made.string()},
+                  dir)
+          .exit_code,
+      0);
+  std::ifstream in(made, std::ios::binary);
+  const std::string base{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(base.size(), 6u << 20);
+  std::string many_names;
+  for (int k = 0; k < 1600; ++k)
+    many_names += "02-02-94 10:00:00 Area FULL" + std::to_string(k) + " ... 1 messages\r\n";
+  std::string big_counts;
+  for (int k = 0; k < 25; ++k)
+    big_counts += "02-02-94 10:00:00 Area GENERAL ... 99999999 messages\r\n";
+  struct Case {
+    const char* what;
+    std::string log;
+    const char* today;
+    bool user_break = false;
+  };
+  const Case cases[] = {
+      {"today at the end", base, kToday},
+      {"a day after the log", base, "02-04-94"},
+      {"the month turns, no room to archive", with_line_at(base, 0.5, "03-01-94 00:00:01 X\r\n"),
+       "03-02-94"},
+      {"a Ctrl-Z", with_line_at(base, 0.3, "\x1a"), kToday},
+      {"a count below zero",
+       with_line_at(base, 0.6, "02-02-94 10:00:00 Area NEG ... -4 messages\r\n"), kToday},
+      {"a full table", with_line_at(base, 0.5, many_names), kToday},
+      {"an overflow", with_line_at(base, 0.7, big_counts), kToday},
+      {"a line without an end", base + "02-03-94 20:00:01 Area LAST ... 1 mess", kToday},
+      {"a user break", base, kToday, true},
+  };
+  // The month turn is measured on an unmapped drive: no room, so both
+  // ways write the drive-space record and read on.
+  turn.log_path = "Q:\\MAIL\\HALDO.LOG";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    records.clock.run_date = c.today;
+    std::string expected;
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE(threads);
+      write_bytes(c.log);
+      fs::remove(dir / "VANTOLE.ERR");
+      empty_table(table);
+      scanner = LogScanner{};
+      scanner.most_threads = threads;
+      std::string state;
+      for (Direction direction : {Direction::kImport, Direction::kExport}) {
+        if (c.user_break)
+          request_user_break();
+        const int code = scan(direction);
+        clear_user_break();
+        state += pass_state(code, table, scanner);
+        if (code != 0)
+          break;
+        clear_counts(table);
+      }
+      state += error_file();
+      if (threads == 1)
+        expected = state;
+      else
+        EXPECT_TRUE(state == expected) << state.substr(0, 300) << "\n---\n"
+                                       << expected.substr(0, 300);
+    }
+  }
 }
 
 }  // namespace
