@@ -1,8 +1,10 @@
 #include "cleanup/old_days_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "common/conference_index.h"
 #include "common/mail_log.h"
@@ -91,6 +93,42 @@ void count_range(OldDaysCounter& counter, int fd, int64_t begin, int64_t end,
   }
 }
 
+void reset_counter(OldDaysCounter& counter) {
+  for (OldDaysCounter::Table& table : counter.table) {
+    for (int slot = 1; slot <= table.highest_slot; ++slot)
+      table.name[static_cast<size_t>(slot)].clear();
+    table.index = {};
+    table.highest_slot = 0;
+    table.count.fill(0);
+  }
+  counter.result = OldDays{};
+  counter.current_date.clear();
+}
+
+// Adds `part`, the range after those in `merged`, to them. False when the
+// merge is settled: today was met, or the result is not exact.
+bool merge_part(OldDays& merged, const OldDays& part) {
+  if (!part.exact) {
+    merged = part;
+    return false;
+  }
+  for (size_t direction : {0, 1}) {
+    if (!add_tallies(merged.tallies[direction], part.tallies[direction])) {
+      merged.exact = false;
+      return false;
+    }
+  }
+  merged.lines += part.lines;
+  if (!part.last_date.empty())
+    merged.last_date = part.last_date;
+  if (part.found_today) {
+    merged.found_today = true;
+    merged.today_offset = part.today_offset;
+    return false;
+  }
+  return true;
+}
+
 OldDays result_of(const OldDaysCounter& counter) {
   OldDays result = counter.result;
   for (size_t direction : {0, 1}) {
@@ -107,41 +145,46 @@ OldDays result_of(const OldDaysCounter& counter) {
 
 OldDays scan_old_days(int fd, int64_t begin, int64_t end, const OldDaysSettings& settings,
                       int threads) {
-  const std::vector<int64_t> starts = range_starts(fd, begin, end, std::max(1, threads));
+  threads = std::max(1, threads);
+  const int ranges = threads == 1 ? 1 : threads * kRangesPerThread;
+  const std::vector<int64_t> starts = range_starts(fd, begin, end, ranges);
+  // A counter per thread, a result per range.
   std::vector<std::unique_ptr<OldDaysCounter>> counters;
-  for (size_t i = 0; i < starts.size(); ++i) {
+  const int workers = std::min({threads, kMostScanThreads, static_cast<int>(starts.size())});
+  for (int i = 0; i < workers; ++i)
     counters.push_back(std::make_unique<OldDaysCounter>());
+  // Each result joins the merge, in log order, as soon as those before it
+  // have; once a range has met today the ranges after it are not read:
+  // nothing there counts.
+  std::vector<OldDays> parts(starts.size());
+  std::vector<bool> done(starts.size(), false);
+  std::mutex merging;
+  size_t merged = 0;
+  bool settled = false;  // today met, or a result not exact
+  OldDays result;
+  read_ranges(starts, end, workers, [&](int worker, size_t i, int64_t from, int64_t to) {
+    {
+      const std::lock_guard lock(merging);
+      if (settled)
+        return;
+    }
+    OldDaysCounter& counter = *counters[static_cast<size_t>(worker)];
+    reset_counter(counter);
     // The first range goes on from the first dated line; every later one
     // begins with a dated line of its own.
     if (i == 0)
-      counters.back()->current_date.assign(settings.first_date);
-  }
-  read_ranges(starts, end, [&](size_t i, int64_t from, int64_t to) {
-    count_range(*counters[i], fd, from, to, settings);
+      counter.current_date.assign(settings.first_date);
+    count_range(counter, fd, from, to, settings);
+    OldDays part = result_of(counter);
+    const std::lock_guard lock(merging);
+    parts[i] = std::move(part);
+    done[i] = true;
+    for (; !settled && merged < parts.size() && done[merged]; ++merged) {
+      settled = !merge_part(result, parts[merged]);
+      parts[merged] = OldDays{};
+    }
   });
-
-  // In log order, up to the range that met today.
-  OldDays merged;
-  for (const auto& counter : counters) {
-    const OldDays part = result_of(*counter);
-    if (!part.exact)
-      return part;
-    for (size_t direction : {0, 1}) {
-      if (!add_tallies(merged.tallies[direction], part.tallies[direction])) {
-        merged.exact = false;
-        return merged;
-      }
-    }
-    merged.lines += part.lines;
-    if (!part.last_date.empty())
-      merged.last_date = part.last_date;
-    if (part.found_today) {
-      merged.found_today = true;
-      merged.today_offset = part.today_offset;
-      break;
-    }
-  }
-  return merged;
+  return result;
 }
 
 bool old_days_fit_the_table(const OldDays& old_days) {

@@ -1,6 +1,7 @@
 #include "common/log_ranges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -72,24 +73,30 @@ std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges
   return starts;
 }
 
-void read_ranges(const std::vector<int64_t>& starts, int64_t end,
-                 const std::function<void(size_t, int64_t, int64_t)>& read_range) {
+void read_ranges(const std::vector<int64_t>& starts, int64_t end, int workers,
+                 const std::function<void(int, size_t, int64_t, int64_t)>& read_range) {
   auto range_end = [&](size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
-  if (starts.size() == 1) {
-    read_range(0, starts[0], end);
+  std::atomic<size_t> next{0};
+  auto work = [&](int worker) {
+    for (size_t i = next++; i < starts.size(); i = next++)
+      read_range(worker, i, starts[i], range_end(i));
+  };
+  const int threads = std::min<int>(std::max(workers, 1), static_cast<int>(starts.size()));
+  if (threads == 1) {
+    work(0);
     return;
   }
-  std::vector<std::jthread> workers;
+  std::vector<std::jthread> pool;
   with_signals_blocked([&] {
-    for (size_t i = 0; i < starts.size(); ++i)
-      workers.emplace_back([&, i] { read_range(i, starts[i], range_end(i)); });
+    for (int worker = 0; worker < threads; ++worker)
+      pool.emplace_back(work, worker);
   });
 }
 
 int scan_threads(int64_t bytes, int most) {
   if (bytes < kSmallestRangedLog)
     return 1;
-  const int cores = available_cores();
+  const int cores = std::min(available_cores(), kMostScanThreads);
   return most > 0 ? std::min(most, cores) : cores;
 }
 

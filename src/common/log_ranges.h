@@ -11,7 +11,12 @@
 
 // A worker reads its range in blocks of this size: a few blocks per thread
 // keep the memory flat however large the log.
-constexpr size_t kRangeReadSize = 256 << 10;
+constexpr size_t kRangeReadSize = 64 << 10;
+
+// Each thread costs about 400 KiB (its blocks, its tables, its results):
+// this many keep a run of a gigabyte log under 16 MiB, and read it from the
+// page cache in about the time of one `wc -l` on a 15-core host.
+constexpr int kMostScanThreads = 10;
 
 // A log shorter than this is read as one range: threads would cost more
 // than they save.
@@ -27,15 +32,22 @@ int64_t last_line_end(int fd, int64_t begin, int64_t size);
 // fewer where no dated line begins between two split points.
 std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges);
 
-// Calls `read_range(i, begin, end)` for each range of `starts` (the last one
-// ending at `end`), each on a thread of its own when there are several;
-// returns when all are done. The threads see no signal: a break is the
-// main thread's, and the readers look at its flag.
-void read_ranges(const std::vector<int64_t>& starts, int64_t end,
-                 const std::function<void(size_t, int64_t, int64_t)>& read_range);
+// Ranges per thread: threads that take the next range when they are done
+// with one finish together, however the host shares its cores.
+constexpr int kRangesPerThread = 4;
+
+// Calls `read_range(worker, i, begin, end)` for each range i of `starts`
+// (the last one ending at `end`) on `workers` threads (worker 0 ..
+// workers - 1), each taking the next range not yet taken; returns when all
+// are done. With one worker, or one range, it all runs on the calling
+// thread. The threads see no signal: a break is the main thread's, and the
+// readers look at its flag.
+void read_ranges(const std::vector<int64_t>& starts, int64_t end, int workers,
+                 const std::function<void(int, size_t, int64_t, int64_t)>& read_range);
 
 // The threads a scan of a log of `bytes` uses: one for a small log, else
-// the cores the process may use, and at most `most` when it is not 0.
+// the cores the process may use, up to kMostScanThreads, and at most `most`
+// when it is not 0.
 int scan_threads(int64_t bytes, int most = 0);
 
 // One conference of one direction: its name as the table stores it and its

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "common/log_ranges.h"
 #include "platform/user_break.h"
@@ -176,17 +177,37 @@ void append_stretch(BothDirections& result, const BothDirections& later) {
 
 BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSettings& settings,
                            int threads) {
-  const std::vector<int64_t> starts = range_starts(fd, begin, end, std::max(1, threads));
+  threads = std::max(1, threads);
+  const int ranges = threads == 1 ? 1 : threads * kRangesPerThread;
+  const std::vector<int64_t> starts = range_starts(fd, begin, end, ranges);
+  // A counter per thread, a result per range.
   std::vector<std::unique_ptr<RangeCounter>> counters;
-  for (size_t i = 0; i < starts.size(); ++i) {
+  const int workers = std::min({threads, kMostScanThreads, static_cast<int>(starts.size())});
+  for (int i = 0; i < workers; ++i)
     counters.push_back(std::make_unique<RangeCounter>());
-    start_counter(*counters.back(), settings);
-  }
-  read_ranges(starts, end,
-              [&](size_t i, int64_t from, int64_t to) { count_range(*counters[i], fd, from, to); });
-  BothDirections result = counter_result(*counters[0]);
-  for (size_t i = 1; i < counters.size(); ++i)
-    append_stretch(result, counter_result(*counters[i]));
+  // Each result joins the merge as soon as those before it have: the
+  // results waiting are the few that finished out of order.
+  std::vector<BothDirections> parts(starts.size());
+  std::vector<bool> done(starts.size(), false);
+  std::mutex merging;
+  size_t merged = 0;
+  BothDirections result;
+  read_ranges(starts, end, workers, [&](int worker, size_t i, int64_t from, int64_t to) {
+    RangeCounter& counter = *counters[static_cast<size_t>(worker)];
+    start_counter(counter, settings);
+    count_range(counter, fd, from, to);
+    BothDirections part = counter_result(counter);
+    const std::lock_guard lock(merging);
+    parts[i] = std::move(part);
+    done[i] = true;
+    for (; merged < parts.size() && done[merged]; ++merged) {
+      if (merged == 0)
+        result = std::move(parts[0]);
+      else
+        append_stretch(result, parts[merged]);
+      parts[merged] = BothDirections{};
+    }
+  });
   return result;
 }
 
