@@ -26,11 +26,17 @@ test: all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-sanitize/.
+# in build-sanitize/, then the tests of the threads (the range scans, the
+# parallel archive, the console's painter) built with ThreadSanitizer in
+# build-tsan/.
+TSAN_TESTS ?= RangeScan|LogRanges|LargeTrim|ALargeLog|Console|Painter|ZipArchive|ParallelDeflate|Terminal
 test-sanitize: deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) -- --no-print-directory
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)"

@@ -106,13 +106,17 @@ TEST(MailLogTest, AreaLineCornerCases) {
 TEST(MailLogTest, NamesAreCutTo24Characters) {
   const std::string name24 = "ABCDEFGHIJKLMNOPQRSTUVWX";
   const std::string name30 = name24 + "YZ1234";
-  AreaLine a = parse_import_area_line("01-05-94 13:07:55 Area " + name24 + " ... 2 messages", 19);
+  // The names are views into the lines: the lines outlive them.
+  const std::string line_a = "01-05-94 13:07:55 Area " + name24 + " ... 2 messages";
+  const std::string line_b = "01-05-94 13:07:55 Area " + name30 + " ... 5 messages";
+  const std::string line_c = "01-05-94 13:07:55 Area " + name30 + ": 6 messages";
+  AreaLine a = parse_import_area_line(line_a, 19);
   EXPECT_EQ(a.name, name24);
   EXPECT_EQ(a.count, 2);
-  AreaLine b = parse_import_area_line("01-05-94 13:07:55 Area " + name30 + " ... 5 messages", 19);
+  AreaLine b = parse_import_area_line(line_b, 19);
   EXPECT_EQ(b.name, name24);
   EXPECT_EQ(b.count, 5);  // the count is still found after the whole name
-  AreaLine c = parse_export_area_line("01-05-94 13:07:55 Area " + name30 + ": 6 messages", 19);
+  AreaLine c = parse_export_area_line(line_c, 19);
   EXPECT_EQ(c.name, name24);
   EXPECT_EQ(c.count, 6);
 }
@@ -244,8 +248,8 @@ TEST(MailLogTest, SummaryLinesReadBackAsAreaLines) {
   AreaLine a = parse_import_area_line(import, column);
   EXPECT_EQ(a.name, "alpha");
   EXPECT_EQ(a.count, 2);
-  AreaLine b =
-      parse_export_area_line(export_summary_line("08-14-95", "23:59:10", "B B", 12345678), column);
+  const std::string line_b = export_summary_line("08-14-95", "23:59:10", "B B", 12345678);
+  AreaLine b = parse_export_area_line(line_b, column);
   EXPECT_EQ(b.name, "B B");
   EXPECT_EQ(b.count, 12345678);
 }

@@ -293,6 +293,8 @@ TEST_F(DataSafety, AGigabyteLineCostsNoMemory) {
   put("ZEROS.LOG", "");
   fs::resize_file(board.dir / "ZEROS.LOG", 1L << 30);
   RunOptions options;
+  if (!address_space_can_be_limited())
+    GTEST_SKIP() << "the address space of a sanitizer build cannot be limited";
   options.address_space_limit = 512L << 20;
   const ProgramRun result = run({"VANTOLE.CFG"}, kToday, options);
   EXPECT_EQ(result.exit_code, 1);

@@ -160,6 +160,8 @@ TEST_F(Rollover, StartsTheInterpreterOncePerFile) {
 TEST_F(Rollover, ABulletinsTotalsLineIsReadUpTo1024Bytes) {
   RunOptions options;
   options.env = {{"COMSPEC", recording_interpreter()}, {"RECORD", (board.dir / "record").string()}};
+  if (!address_space_can_be_limited())
+    GTEST_SKIP() << "the address space of a sanitizer build cannot be limited";
   options.address_space_limit = 512L << 20;
   put("BLT1", dos_lines({"heading", "  " + std::string(3000, 'x'), "last line"}));
   fs::resize_file(board.dir / "BLT2", 0);

@@ -56,7 +56,7 @@ struct RunOptions {
   // The program is killed after this many seconds (exit code 137).
   int timeout_seconds = 60;
   // The program's address space is limited to this many bytes, when not 0.
-  long address_space_limit = 0;
+  long address_space_limit = 0;  // see address_space_can_be_limited
   // This signal is blocked and pending when the program starts, when not 0.
   int pending_signal = 0;
 };
@@ -115,3 +115,19 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
 // Runs ./vantole in the board's directory.
 ProgramRun run_vantole(const Board& board, const std::vector<std::string>& args,
                        const RunOptions& options = {});
+
+// False in a build with AddressSanitizer, whose shadow memory needs far
+// more address space than a limit that proves a run small leaves it.
+constexpr bool address_space_can_be_limited() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
