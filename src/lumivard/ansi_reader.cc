@@ -115,16 +115,31 @@ unsigned char attribute_of(const Rendition& r) {
 }
 
 void apply_rendition(Rendition& rendition, std::string_view parameters) {
-  int value = 0;
-  for (char c : parameters) {
-    if (c == ';') {
+  // After 38 or 48 (a colour of the 256 or the true-colour set, which a PC
+  // does not have) come "5;n" or "2;r;g;b": those values are no
+  // renditions of their own and are passed over with it.
+  int skip = 0;
+  bool extended = false;  // the value after 38 or 48: the form's number
+  size_t i = 0;
+  while (i <= parameters.size()) {
+    int value = 0;
+    for (; i < parameters.size() && parameters[i] != ';'; ++i) {
+      const char c = parameters[i];
+      if (c >= '0' && c <= '9')
+        value = value < kMaxParameter ? value * 10 + (c - '0') : kMaxParameter;
+    }
+    ++i;  // the ";" or the end
+    if (extended) {
+      extended = false;
+      skip = value == 5 ? 1 : value == 2 ? 3 : 0;
+    } else if (skip > 0) {
+      --skip;
+    } else if (value == 38 || value == 48) {
+      extended = true;
+    } else {
       apply_parameter(rendition, value);
-      value = 0;
-    } else if (c >= '0' && c <= '9') {
-      value = value < kMaxParameter ? value * 10 + (c - '0') : kMaxParameter;
     }
   }
-  apply_parameter(rendition, value);
 }
 
 void read_ansi_escapes(CellGrid& grid, std::string_view bytes) {

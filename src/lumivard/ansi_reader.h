@@ -18,7 +18,9 @@
 // (the foreground's intensity bit); 2 and 22 normal intensity, which is
 // how the bulletin writers ask for the dark colours; 5 and 6 blink, 25
 // none; 7 reverse, 27 none; 30-37 the foreground colour, 39 the default;
-// 40-47 the background, 49 the default; 90-97 a bright foreground.
+// 40-47 the background, 49 the default; 90-97 a bright foreground; 38
+// and 48 with the values of their colour ("5;n", "2;r;g;b") are passed
+// over, as the PC has no such colours.
 // Others are ignored.
 #pragma once
 
