@@ -50,8 +50,9 @@ Bulletin read_bulletin(std::string name, std::string_view bytes,
 }
 
 std::string bulletin_heading(const CellGrid& grid) {
+  std::string text;
   for (int row = 0; row < row_count(grid); ++row) {
-    const std::string text = row_text(grid, row);
+    assign_row_text(grid, row, text);
     const std::string_view heading = trimmed(text);
     if (!heading.empty() && is_letter_or_digit(static_cast<unsigned char>(heading[0])))
       return std::string(heading);

@@ -60,10 +60,14 @@ const ScreenCell& cell_at(const CellGrid& grid, int row, int col) {
   return grid.cells[static_cast<size_t>(row * kGridWidth + col)];
 }
 
-std::string row_text(const CellGrid& grid, int row) {
-  std::string text;
-  text.reserve(static_cast<size_t>(row_length(grid, row)));
+void assign_row_text(const CellGrid& grid, int row, std::string& text) {
+  text.clear();
   for (int col = 0; col < row_length(grid, row); ++col)
     text += static_cast<char>(cell_at(grid, row, col).ch);
+}
+
+std::string row_text(const CellGrid& grid, int row) {
+  std::string text;
+  assign_row_text(grid, row, text);
   return text;
 }

@@ -38,12 +38,16 @@ void move_to_column(CellGrid& grid, int col);
 // Reads the byte at `bytes[i]` as text and returns the index after it: LF
 // ends the line, a CR right before an LF belongs to that line end, and
 // every other byte, a lone CR and every control byte included, shows as
-// its code page 437 glyph.
+// its code page 437 glyph. So does a Ctrl-Z (0x1A), which ends a text file
+// for DOS programs: whatever follows it shows as well, as every byte
+// does.
 size_t put_text_byte(CellGrid& grid, std::string_view bytes, size_t i);
 
 int row_count(const CellGrid& grid);
 int row_length(const CellGrid& grid, int row);
 const ScreenCell& cell_at(const CellGrid& grid, int row, int col);
 
-// The code page 437 bytes of a row's cells, colours left out.
+// The code page 437 bytes of a row's cells, colours left out: into `text`,
+// whose buffer a loop over the rows reuses, or as a new string.
+void assign_row_text(const CellGrid& grid, int row, std::string& text);
 std::string row_text(const CellGrid& grid, int row);

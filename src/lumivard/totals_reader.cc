@@ -75,8 +75,9 @@ PeriodTotals parse_period_totals(std::string_view text) {
 std::vector<MonthTotals> read_month_totals(const CellGrid& grid) {
   std::vector<MonthTotals> months;
   bool export_open = false;  // the last record has its export row, no import row yet
+  std::string text;
   for (int row = 0; row < row_count(grid); ++row) {
-    const std::string text = row_text(grid, row);
+    assign_row_text(grid, row, text);
     std::string_view rest = text;
     if (take(rest, kExport)) {
       months.push_back({parse_period_totals(rest), {}});
