@@ -5,6 +5,7 @@
 // show the same text, cell for cell, in the same colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
