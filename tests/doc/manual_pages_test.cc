@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kPages[] = {"vantole.1", "pellidor.1"};
+const char* const kPages[] = {"vantole.1", "pellidor.1", "lumivard.1"};
 
 std::string page_path(const std::string& page) {
   return std::string(SOURCE_DIR) + "/doc/" + page;

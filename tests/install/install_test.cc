@@ -27,6 +27,7 @@ struct InstalledFile {
 };
 
 const std::vector<InstalledFile> kInstalledFiles = {
+    {"bin/lumivard", true},
     {"bin/pellidor", true},
     {"bin/vantole", true},
     {"share/doc/vantole/changelog.gz", false},
@@ -36,6 +37,7 @@ const std::vector<InstalledFile> kInstalledFiles = {
     {"share/doc/vantole/examples/nightly.sh", true},
     {"share/doc/vantole/examples/vantole-nightly.service", false},
     {"share/doc/vantole/examples/vantole-nightly.timer", false},
+    {"share/man/man1/lumivard.1.gz", false},
     {"share/man/man1/pellidor.1.gz", false},
     {"share/man/man1/vantole.1.gz", false},
 };
@@ -114,7 +116,7 @@ TEST_F(Install, ManShowsTheInstalledPages) {
   ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
   RunOptions options;
   options.env = {{"MANPAGER", "cat"}, {"MANWIDTH", "80"}};
-  for (const char* program : {"vantole", "pellidor"}) {
+  for (const char* program : {"vantole", "pellidor", "lumivard"}) {
     const fs::path page = prefix / "share" / "man" / "man1" / (std::string(program) + ".1.gz");
     const ProgramRun shown = run_shell("man -l " + page.string(), root, options);
     EXPECT_EQ(shown.exit_code, 0) << shown.output;

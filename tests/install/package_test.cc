@@ -63,6 +63,7 @@ TEST_F(Package, HoldsTheProgramsPagesAndExamples) {
       "dpkg-deb --contents " + deb.string() + " | awk '$1 !~ /^d/ {print $1, $2, $6}'", dir);
   ASSERT_EQ(contents.exit_code, 0) << contents.output;
   const std::vector<std::string> expected = {
+      "-rwxr-xr-x root/root ./usr/bin/lumivard",
       "-rwxr-xr-x root/root ./usr/bin/pellidor",
       "-rwxr-xr-x root/root ./usr/bin/vantole",
       "-rw-r--r-- root/root ./usr/share/doc/vantole/changelog.gz",
@@ -72,6 +73,7 @@ TEST_F(Package, HoldsTheProgramsPagesAndExamples) {
       "-rwxr-xr-x root/root ./usr/share/doc/vantole/examples/nightly.sh",
       "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/vantole-nightly.service",
       "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/vantole-nightly.timer",
+      "-rw-r--r-- root/root ./usr/share/man/man1/lumivard.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/pellidor.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/vantole.1.gz",
   };
@@ -108,6 +110,9 @@ TEST_F(Package, ProgramsRunFromTheUnpackedTree) {
   const ProgramRun cleanup = run_program((root / "usr/bin/pellidor").string(), {"--version"}, dir);
   EXPECT_EQ(cleanup.exit_code, 0);
   EXPECT_EQ(cleanup.output, "pellidor 3-A\n");
+  const ProgramRun viewer = run_program((root / "usr/bin/lumivard").string(), {"--version"}, dir);
+  EXPECT_EQ(viewer.exit_code, 0);
+  EXPECT_EQ(viewer.output, "lumivard 1.0\n");
 }
 
 }  // namespace
