@@ -26,6 +26,10 @@ constexpr int kRawWindowBits = -15;
 constexpr size_t kWindowBytes = size_t{1} << 15;
 constexpr int kMemoryLevel = 8;
 
+// Deflate's output is taken this much at a time: a piece of log text
+// deflates to a fifth or less of its size, so mostly in one go.
+constexpr size_t kOutputBytes = 32 * 1024;
+
 // How often the writing thread looks at the break flag while it waits.
 constexpr std::chrono::milliseconds kBreakPoll{20};
 
@@ -76,7 +80,7 @@ struct Deflater {
   z_stream stream{};
   bool ready = false;
   std::vector<unsigned char> input;   // the priming window, then the piece
-  std::vector<unsigned char> output;  // room for a whole piece at once
+  std::vector<unsigned char> output;  // what deflate makes, before it goes to the piece
 };
 
 bool start_deflater(Deflater& deflater, size_t piece_bytes) {
@@ -85,8 +89,7 @@ bool start_deflater(Deflater& deflater, size_t piece_bytes) {
     return false;
   deflater.ready = true;
   deflater.input.resize(kWindowBytes + piece_bytes);
-  // A sync flush adds its empty stored block (5 bytes) to the bound.
-  deflater.output.resize(deflateBound(&deflater.stream, piece_bytes) + 16);
+  deflater.output.resize(kOutputBytes);
   return true;
 }
 

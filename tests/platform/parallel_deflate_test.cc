@@ -6,36 +6,18 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/break_flag.h"
+#include "support/log_text.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Log-like text: lines that repeat in form with varying names and numbers,
-// so that matches reach back across a piece's start as in a real log.
-std::string log_text(size_t size) {
-  std::string text;
-  text.reserve(size + 80);
-  uint32_t seed = 12345;
-  char line[96];
-  while (text.size() < size) {
-    seed = seed * 1103515245u + 12345u;
-    std::snprintf(line, sizeof line, "01-%02u-94 %02u:%02u:%02u Area CONF_%04u ... %u messages\r\n",
-                  seed % 28 + 1, seed >> 8 & 15, seed >> 12 & 63, seed >> 18 & 63,
-                  seed >> 20 & 1023, seed >> 26);
-    text += line;
-  }
-  text.resize(size);
-  return text;
-}
 
 // The raw deflate stream inflated; empty with `ok` false when it is not one
 // whole valid stream.
