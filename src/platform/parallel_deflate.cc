@@ -179,6 +179,35 @@ bool wait_for_piece(Pipeline& pipeline, const Piece& piece) {
   }
 }
 
+// Writes a piece's output and adds it to the stream's CRC and sizes.
+bool write_piece(int out_fd, const Piece& piece, DeflatedStream& stream) {
+  const std::string_view bytes(reinterpret_cast<const char*>(piece.bytes.data()),
+                               piece.bytes.size());
+  if (write_all(out_fd, bytes) != 0)
+    return false;
+  stream.crc = static_cast<uint32_t>(
+      crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(piece.length)));
+  stream.size += piece.length;
+  stream.compressed_size += bytes.size();
+  return true;
+}
+
+// Where no thread can be started (a limit on processes or on address
+// space), the pieces are deflated one after the other by the calling
+// thread: the same stream, only slower.
+bool deflate_here(Pipeline& pipeline, int out_fd, DeflatedStream& stream) {
+  Deflater deflater;
+  bool ok = start_deflater(deflater, pipeline.piece_bytes);
+  Piece& piece = pipeline.slots.front();
+  for (uint64_t index = 0; ok && index < pipeline.piece_count; ++index) {
+    ok = !user_break_pending() && deflate_piece(pipeline, index, deflater, piece) &&
+         write_piece(out_fd, piece, stream);
+  }
+  if (deflater.ready)
+    deflateEnd(&deflater.stream);
+  return ok;
+}
+
 void stop(Pipeline& pipeline) {
   std::lock_guard lock(pipeline.mutex);
   pipeline.stopping = true;
@@ -213,19 +242,14 @@ DeflatedStream deflate_in_pieces(int in_fd, uint64_t length, int out_fd,
   });
 
   DeflatedStream result;
-  bool ok = !workers.empty();
+  if (workers.empty()) {
+    result.complete = deflate_here(pipeline, out_fd, result);
+    return result;
+  }
+  bool ok = true;
   for (uint64_t index = 0; ok && index < pipeline.piece_count; ++index) {
     Piece& piece = pipeline.slots[index % pipeline.slots.size()];
-    ok = wait_for_piece(pipeline, piece);
-    if (!ok)
-      break;
-    const std::string_view bytes(reinterpret_cast<const char*>(piece.bytes.data()),
-                                 piece.bytes.size());
-    ok = write_all(out_fd, bytes) == 0;
-    result.crc = static_cast<uint32_t>(
-        crc32_combine(result.crc, piece.crc, static_cast<z_off_t>(piece.length)));
-    result.size += piece.length;
-    result.compressed_size += bytes.size();
+    ok = wait_for_piece(pipeline, piece) && write_piece(out_fd, piece, result);
     std::lock_guard lock(pipeline.mutex);
     piece.ready = false;
     ++pipeline.next_written;

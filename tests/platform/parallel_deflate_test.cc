@@ -2,13 +2,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/break_flag.h"
@@ -149,6 +158,49 @@ TEST_F(ParallelDeflateTest, PrimedPiecesCostLittle) {
   ASSERT_TRUE(many.complete);
   EXPECT_LT(static_cast<double>(many.compressed_size),
             static_cast<double>(one.compressed_size) * 1.005);
+}
+
+// Where no thread can be started (a limit on processes, as a cgroup's
+// pids.max or RLIMIT_NPROC sets), the calling thread deflates the pieces
+// itself: the same stream. In a child process a seccomp filter makes every
+// clone fail as such a limit does.
+TEST_F(ParallelDeflateTest, WithoutThreadsTheCallerDeflates) {
+  const std::string text = log_text(1 << 20);
+  std::ofstream(dir / "in", std::ios::binary) << text;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sock_filter no_clone[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),  // glibc then tries clone
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(no_clone)), no_clone};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      ::_exit(3);
+    try {
+      std::thread([] {}).join();
+      ::_exit(2);  // the filter left a thread to start
+    } catch (const std::system_error&) {
+    }
+    const int in = ::open((dir / "in").c_str(), O_RDONLY);
+    const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const DeflatedStream stream = deflate_in_pieces(in, text.size(), out, {128 * 1024, 4});
+    ::_exit(stream.complete && stream.crc == crc_of(text) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "no seccomp filter";
+  ASSERT_NE(WEXITSTATUS(status), 2) << "a thread could still be started";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  bool ok = false;
+  EXPECT_EQ(inflate_raw(file_bytes(dir / "out"), ok), text);
+  EXPECT_TRUE(ok);
 }
 
 // A break pending at the start stops at once; one that comes while the
