@@ -25,7 +25,8 @@ struct DeflatedStream {
 // pread, so its offset stays) and writes the stream to `out_fd`. Memory
 // stays a few hundred KiB per thread whatever the length: each piece is
 // read when a thread takes it, and written out as soon as the pieces
-// before it are. A file shorter than `length` by now fails. A user break
-// (user_break_pending) stops every thread within a piece's deflating and
-// this returns incomplete, the break still pending.
+// before it are. Where no thread can be started, the calling thread
+// deflates the pieces itself. A file shorter than `length` by now fails.
+// A user break (user_break_pending) stops every thread within a piece's
+// deflating and this returns incomplete, the break still pending.
 DeflatedStream deflate_in_pieces(int in_fd, uint64_t length, int out_fd, const DeflateSplit& split);
