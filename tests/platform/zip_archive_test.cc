@@ -1,0 +1,262 @@
+#include "platform/zip_archive.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/break_flag.h"
+#include "support/commands.h"
+#include "support/e2e.h"
+#include "support/log_text.h"
+#include "support/paths.h"
+#include "support/zip_entries.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kPiece = 128 * 1024;
+constexpr size_t kMiB = 1 << 20;
+
+uint32_t crc_of(const std::string& bytes) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// The CRC the archive's directory holds for the entry `name`.
+uint32_t stored_crc(const fs::path& archive, const std::string& name) {
+  int error = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip != nullptr) {
+    zip_stat(zip, name.c_str(), 0, &st);
+    zip_close(zip);
+  }
+  return st.crc;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ZipArchiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = make_temp_dir("zip_archive");
+    archive = dir / "VT020194.ZIP";
+    clear_user_break();
+  }
+  void TearDown() override {
+    clear_user_break();
+    fs::remove_all(dir);
+  }
+
+  bool add(const std::string& file, const std::string& entry, const ZipDeflating& how = {}) {
+    return add_to_zip(archive.string(), (dir / file).string(), entry, how);
+  }
+
+  // unzip's own test of every entry: the deflate streams, their CRCs and
+  // sizes.
+  void expect_unzip_test_clean() {
+    const ProgramRun run = run_shell("unzip -t " + archive.string(), dir);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("No errors detected"), std::string::npos) << run.output;
+  }
+
+  fs::path dir;
+  fs::path archive;
+};
+
+// A file of any length comes back byte for byte, with its CRC, beside the
+// archive's other entry, and nothing is left beside the archive: deflated in
+// pieces (forced for the small lengths: none, one byte, around one piece and
+// several), by libzip below the parallel size, and around that size.
+TEST_F(ZipArchiveTest, EveryLengthRoundTrips) {
+  const ZipDeflating in_pieces{0, kPiece, 4};
+  const struct {
+    size_t length;
+    ZipDeflating how;
+  } cases[] = {
+      {0, in_pieces},
+      {1, in_pieces},
+      {kPiece - 1, in_pieces},
+      {kPiece, in_pieces},  // exactly one piece
+      {kPiece + 1, in_pieces},
+      {5 * kPiece, in_pieces},
+      {5 * kPiece + 1, in_pieces},
+      {5 * kPiece + 1, {0, kPiece, 1}},  // one thread
+      {kMiB - 1, {}},                    // libzip deflates it
+      {kMiB, {}},
+      {kMiB + 1, {}},
+      {3 * kMiB + 5, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " bytes from " << c.how.parallel_from);
+    fs::remove(archive);
+    const std::string log = log_text(c.length);
+    write_bytes(dir / "blt1", "bulletin\r\n");
+    write_bytes(dir / "mail.log", log);
+    ASSERT_TRUE(add("blt1", "BLT1"));
+    ASSERT_TRUE(add("mail.log", "MAIL.LOG", c.how));
+    EXPECT_EQ(zip_entries(archive), (std::vector<ZipEntry>{{"BLT1", ZIP_CM_DEFLATE, "bulletin\r\n"},
+                                                           {"MAIL.LOG", ZIP_CM_DEFLATE, log}}));
+    EXPECT_EQ(stored_crc(archive, "MAIL.LOG"), crc_of(log));
+    expect_unzip_test_clean();
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"VT020194.ZIP", "blt1", "mail.log"}));
+  }
+}
+
+// An entry of the same name is replaced where it stands, by a large file
+// as by a small one; the other entries stay.
+TEST_F(ZipArchiveTest, ReplacesAnEntryOfTheSameName) {
+  const std::string first = log_text(2 * kMiB, 1);
+  const std::string second = log_text(3 * kMiB + 17, 2);
+  write_bytes(dir / "blt1", "first\r\n");
+  write_bytes(dir / "mail.log", first);
+  write_bytes(dir / "blt2", "other\r\n");
+  ASSERT_TRUE(add("blt1", "BLT1"));
+  ASSERT_TRUE(add("mail.log", "MAIL.LOG"));
+  ASSERT_TRUE(add("blt2", "BLT2"));
+
+  write_bytes(dir / "mail.log", second);
+  ASSERT_TRUE(add("mail.log", "MAIL.LOG"));
+  write_bytes(dir / "blt1", first);  // a small entry replaced by a large one
+  ASSERT_TRUE(add("blt1", "BLT1"));
+  EXPECT_EQ(zip_entries(archive), (std::vector<ZipEntry>{{"BLT1", ZIP_CM_DEFLATE, first},
+                                                         {"MAIL.LOG", ZIP_CM_DEFLATE, second},
+                                                         {"BLT2", ZIP_CM_DEFLATE, "other\r\n"}}));
+  expect_unzip_test_clean();
+}
+
+// The entry holds the file as long as it was when the adding started: lines
+// appended meanwhile stay out, and no line is cut.
+TEST_F(ZipArchiveTest, AGrowingFileAddsItsLengthAtTheStart) {
+  const std::string start = log_text(4 * kMiB);
+  const std::string line = "01-31-94 23:59:59 Area LATE ... 1 message\r\n";
+  write_bytes(dir / "mail.log", start);
+  std::atomic<bool> adding = true;
+  std::thread appender([&] {
+    const int fd = ::open((dir / "mail.log").c_str(), O_WRONLY | O_APPEND);
+    while (adding) {
+      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(fd);
+  });
+  const bool added = add("mail.log", "MAIL.LOG");
+  adding = false;
+  appender.join();
+  ASSERT_TRUE(added);
+  const std::string grown = read_bytes(dir / "mail.log");
+  const std::vector<ZipEntry> entries = zip_entries(archive);
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string& entry = entries[0].bytes;
+  EXPECT_GE(entry.size(), start.size());
+  EXPECT_LT(entry.size(), grown.size());  // the lines of the adding's time are out
+  EXPECT_EQ(entry, grown.substr(0, entry.size()));
+  EXPECT_EQ((entry.size() - start.size()) % line.size(), 0u);
+  expect_unzip_test_clean();
+}
+
+// A break while a large file is deflated ends the adding within a second:
+// the old archive stays byte for byte, nothing is left beside it, and the
+// break is still pending. A break pending before the adding makes no
+// archive where there was none.
+TEST_F(ZipArchiveTest, BreakDuringDeflateKeepsTheOldArchive) {
+  write_bytes(dir / "blt1", "bulletin\r\n");
+  write_bytes(dir / "mail.log", log_text(64 * kMiB));
+  ASSERT_TRUE(add("blt1", "BLT1"));
+  const std::string old_archive = read_bytes(archive);
+  const std::vector<std::string> old_names = names_in(dir);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point requested;
+  std::thread breaker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    requested = Clock::now();
+    request_user_break();
+  });
+  // Two threads: the deflating takes some seconds, so the break comes
+  // in its middle.
+  const bool added = add("mail.log", "MAIL.LOG", {kMiB, kPiece, 2});
+  const Clock::time_point ended = Clock::now();
+  breaker.join();
+  EXPECT_FALSE(added);
+  EXPECT_LT(ended - requested, std::chrono::seconds(1));
+  EXPECT_TRUE(user_break_pending());
+  EXPECT_EQ(read_bytes(archive), old_archive);
+  EXPECT_EQ(names_in(dir), old_names);
+
+  fs::remove(archive);
+  EXPECT_FALSE(add("mail.log", "MAIL.LOG"));
+  EXPECT_TRUE(user_break_pending());
+  EXPECT_FALSE(fs::exists(archive));
+}
+
+// Deflated in pieces, the entry is marked as libzip marks its own: the
+// file's time and mode (the DOS read-only bit too) and the best level.
+TEST_F(ZipArchiveTest, PiecesMakeTheEntryLibzipWould) {
+  const std::string log = log_text(2 * kMiB);
+  write_bytes(dir / "mail.log", log);
+  ASSERT_EQ(::chmod((dir / "mail.log").c_str(), 0444), 0);
+  const timespec times[2] = {{760000000, 0}, {760000000, 0}};  // 1994
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "mail.log").c_str(), times, 0), 0);
+
+  struct Marks {
+    time_t mtime;
+    zip_uint8_t system;
+    zip_uint32_t attributes;
+    std::string local_flags;  // the local header's general purpose flags
+    bool operator==(const Marks&) const = default;
+  };
+  auto marks_of = [&](const ZipDeflating& how) {
+    fs::remove(archive);
+    EXPECT_TRUE(add("mail.log", "MAIL.LOG", how));
+    Marks marks{};
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    zip_stat_t st;
+    zip_stat_index(zip, 0, 0, &st);
+    marks.mtime = st.mtime;
+    zip_file_get_external_attributes(zip, 0, 0, &marks.system, &marks.attributes);
+    zip_close(zip);
+    marks.local_flags = read_bytes(archive).substr(6, 2);
+    return marks;
+  };
+  const Marks by_libzip = marks_of({4 * kMiB, kPiece, 0});
+  const Marks by_pieces = marks_of({});
+  EXPECT_EQ(by_pieces, by_libzip);
+  EXPECT_EQ(by_pieces.mtime, 760000000);
+  EXPECT_EQ(by_pieces.system, ZIP_OPSYS_UNIX);
+  EXPECT_EQ(by_pieces.attributes, (S_IFREG | 0444u) << 16 | 0x01);
+  EXPECT_EQ(by_pieces.local_flags, std::string("\x02\x00", 2));
+}
+
+// An archive that cannot be opened (here: no ZIP file) fails before the
+// file is deflated, and stays as it was.
+TEST_F(ZipArchiveTest, AFileThatIsNoArchiveStays) {
+  write_bytes(archive, "not an archive\r\n");
+  write_bytes(dir / "mail.log", log_text(2 * kMiB));
+  EXPECT_FALSE(add("mail.log", "MAIL.LOG"));
+  EXPECT_EQ(read_bytes(archive), "not an archive\r\n");
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"VT020194.ZIP", "mail.log"}));
+}
+
+}  // namespace
