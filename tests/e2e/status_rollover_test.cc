@@ -324,11 +324,11 @@ TEST_F(Rollover, ABreakWhileArchivingEndsTheRunAtOnce) {
   std::chrono::steady_clock::time_point broken{};
   RunOptions options;
   options.while_running = [&](pid_t pid) {
-    // The archive's temporary file shows that deflating has begun.
+    // The archive's temporary file shows that deflating has begun: on
+    // many cores it takes a tenth of a second, so the break comes at once.
     for (int waited = 0; waited < 20000; ++waited) {
       for (const auto& entry : fs::directory_iterator(board.dir)) {
         if (entry.path().filename().string().rfind("VT020194.ZIP.", 0) == 0) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
           broken = std::chrono::steady_clock::now();
           kill(pid, SIGTERM);
           return;
