@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/console.h"
@@ -640,6 +642,69 @@ TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
         EXPECT_TRUE(state == expected) << state.substr(0, 300) << "\n---\n"
                                        << expected.substr(0, 300);
     }
+  }
+}
+
+// A large log that grows while it is read at once: its size is taken once,
+// what follows is read line by line, and the pass counts every line it
+// read exactly as a line-by-line pass over those lines does. A break that
+// comes while the ranges are read ends the pass as every break does.
+TEST_F(ScannerTest, ALargeLogThatGrowsOrIsBrokenWhileReadAtOnce) {
+  const fs::path made = dir / "made.log";
+  ASSERT_EQ(
+      run_program(build_path("mklog"),
+                  {"--from", "02-01-94", "--to", "02-03-94", "--until", "12:00", "--runs-per-day",
+                   "900", "--conferences", "300", "--seed", "6", "--output", made.string()},
+                  dir)
+          .exit_code,
+      0);
+  std::ifstream in(made, std::ios::binary);
+  const std::string base{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(base.size(), 5u << 20);
+
+  write_bytes(base);
+  std::atomic<bool> stop{false};
+  std::thread tosser([&] {
+    for (int n = 0; !stop; ++n) {
+      std::ofstream(log_path, std::ios::binary | std::ios::app)
+          << "02-03-94 12:30:00 Area GROWING" << n % 7 << " ... 1 messages\r\n";
+    }
+  });
+  const int code = scan(Direction::kImport);
+  stop = true;
+  tosser.join();
+  ASSERT_EQ(code, 0);
+  const std::string read_at_once = pass_state(code, table, scanner);
+
+  // The same lines, read line by line: the first dated line and the
+  // lines_read after it.
+  std::ifstream grown(log_path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(grown), std::istreambuf_iterator<char>()};
+  size_t end = 0;
+  for (int32_t k = 0; k <= scanner.lines_read; ++k)
+    end = bytes.find('\n', end) + 1;
+  write_bytes(bytes.substr(0, end));
+  empty_table(table);
+  const int32_t lines_read = scanner.lines_read;
+  scanner = LogScanner{};
+  scanner.most_threads = 1;
+  ASSERT_EQ(scan(Direction::kImport), 0);
+  EXPECT_EQ(scanner.lines_read, lines_read);
+  EXPECT_TRUE(pass_state(0, table, scanner) == read_at_once);
+
+  for (int delay_us : {0, 100, 500}) {
+    SCOPED_TRACE(delay_us);
+    write_bytes(base);
+    empty_table(table);
+    scanner = LogScanner{};
+    std::thread breaker([delay_us] {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      request_user_break();
+    });
+    const int broken = scan(Direction::kImport);
+    breaker.join();
+    clear_user_break();
+    EXPECT_EQ(broken, kUserBreak);
   }
 }
 
