@@ -1,10 +1,8 @@
 #include "cleanup/old_days_scan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "common/conference_index.h"
 #include "common/mail_log.h"
@@ -145,45 +143,27 @@ OldDays result_of(const OldDaysCounter& counter) {
 
 OldDays scan_old_days(int fd, int64_t begin, int64_t end, const OldDaysSettings& settings,
                       int threads) {
-  threads = std::max(1, threads);
-  const int ranges = threads == 1 ? 1 : threads * kRangesPerThread;
-  const std::vector<int64_t> starts = range_starts(fd, begin, end, ranges);
-  // A counter per thread, a result per range.
-  std::vector<std::unique_ptr<OldDaysCounter>> counters;
-  const int workers = std::min({threads, kMostScanThreads, static_cast<int>(starts.size())});
+  const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
+  const int workers = scan_workers(threads, starts.size());
+  std::vector<std::unique_ptr<OldDaysCounter>> counters;  // one a worker
   for (int i = 0; i < workers; ++i)
     counters.push_back(std::make_unique<OldDaysCounter>());
-  // Each result joins the merge, in log order, as soon as those before it
-  // have; once a range has met today the ranges after it are not read:
-  // nothing there counts.
-  std::vector<OldDays> parts(starts.size());
-  std::vector<bool> done(starts.size(), false);
-  std::mutex merging;
-  size_t merged = 0;
-  bool settled = false;  // today met, or a result not exact
+  // Once a range has met today the ranges after it are not read: nothing
+  // there counts.
   OldDays result;
-  read_ranges(starts, end, workers, [&](int worker, size_t i, int64_t from, int64_t to) {
-    {
-      const std::lock_guard lock(merging);
-      if (settled)
-        return;
-    }
-    OldDaysCounter& counter = *counters[static_cast<size_t>(worker)];
-    reset_counter(counter);
-    // The first range goes on from the first dated line; every later one
-    // begins with a dated line of its own.
-    if (i == 0)
-      counter.current_date.assign(settings.first_date);
-    count_range(counter, fd, from, to, settings);
-    OldDays part = result_of(counter);
-    const std::lock_guard lock(merging);
-    parts[i] = std::move(part);
-    done[i] = true;
-    for (; !settled && merged < parts.size() && done[merged]; ++merged) {
-      settled = !merge_part(result, parts[merged]);
-      parts[merged] = OldDays{};
-    }
-  });
+  count_ranges_in_order<OldDays>(
+      starts, end, workers,
+      [&](int worker, int64_t from, int64_t to) {
+        OldDaysCounter& counter = *counters[static_cast<size_t>(worker)];
+        reset_counter(counter);
+        // The first range goes on from the first dated line; every later
+        // one begins with a dated line of its own.
+        if (from == begin)
+          counter.current_date.assign(settings.first_date);
+        count_range(counter, fd, from, to, settings);
+        return result_of(counter);
+      },
+      [&](OldDays& part) { return merge_part(result, part); });
   return result;
 }
 

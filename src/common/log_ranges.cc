@@ -93,6 +93,14 @@ void read_ranges(const std::vector<int64_t>& starts, int64_t end, int workers,
   });
 }
 
+int scan_ranges_for(int threads) {
+  return threads <= 1 ? 1 : threads * kRangesPerThread;
+}
+
+int scan_workers(int threads, size_t ranges) {
+  return std::min({std::max(threads, 1), kMostScanThreads, static_cast<int>(ranges)});
+}
+
 int scan_threads(int64_t bytes, int most) {
   if (bytes < kSmallestRangedLog)
     return 1;

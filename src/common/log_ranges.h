@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,44 @@ constexpr int kRangesPerThread = 4;
 // readers look at its flag.
 void read_ranges(const std::vector<int64_t>& starts, int64_t end, int workers,
                  const std::function<void(int, size_t, int64_t, int64_t)>& read_range);
+
+// Counts the ranges that begin at `starts` (of [starts[0], end)) on up to
+// `threads` threads: at most kRangesPerThread ranges a thread are made by
+// the caller's `starts`; `count(worker, from, to)` counts one range with the
+// worker's own tables and gives back its Part, and `merge(part)` takes the
+// parts in log order, each as soon as those before it have been merged,
+// so only the few that finished out of order wait. Once `merge` returns
+// false, no further range is read or merged.
+template <typename Part>
+void count_ranges_in_order(const std::vector<int64_t>& starts, int64_t end, int workers,
+                           const std::function<Part(int, int64_t, int64_t)>& count,
+                           const std::function<bool(Part&)>& merge) {
+  std::vector<Part> parts(starts.size());
+  std::vector<bool> done(starts.size(), false);
+  std::mutex merging;
+  size_t merged = 0;
+  bool settled = false;
+  read_ranges(starts, end, workers, [&](int worker, size_t i, int64_t from, int64_t to) {
+    {
+      const std::lock_guard lock(merging);
+      if (settled)
+        return;
+    }
+    Part part = count(worker, from, to);
+    const std::lock_guard lock(merging);
+    parts[i] = std::move(part);
+    done[i] = true;
+    for (; !settled && merged < parts.size() && done[merged]; ++merged) {
+      settled = !merge(parts[merged]);
+      parts[merged] = Part{};
+    }
+  });
+}
+
+// The ranges a scan on `threads` threads cuts a stretch into, and the
+// workers that read them once they are cut (no more than the ranges).
+int scan_ranges_for(int threads);
+int scan_workers(int threads, size_t ranges);
 
 // The threads a scan of a log of `bytes` uses: one for a small log, else
 // the cores the process may use, up to kMostScanThreads, and at most `most`

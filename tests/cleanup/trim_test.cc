@@ -189,15 +189,9 @@ std::string with_line_at(const std::string& log, double fraction, const std::str
 // the same counts and the same screen, wherever today, a new month, a
 // Ctrl-Z, a count below zero or a full table stands.
 TEST_F(LargeTrimTest, OldDaysReadAtOnceTrimAsReadLineByLine) {
-  const fs::path made = dir / "made.log";
-  ASSERT_EQ(
-      run_program(build_path("mklog"),
-                  {"--from", "08-01-95", "--to", "08-15-95", "--until", "12:00", "--runs-per-day",
-                   "300", "--conferences", "300", "--seed", "3", "--output", made.string()},
-                  dir)
-          .exit_code,
-      0);
-  const std::string base = read(made);
+  const std::string base =
+      generated_log(dir, {"--from", "08-01-95", "--to", "08-15-95", "--until", "12:00",
+                          "--runs-per-day", "300", "--conferences", "300", "--seed", "3"});
   ASSERT_GT(base.size(), 6u << 20);
   std::string many_names;
   for (int k = 0; k <= kConferenceSlots; ++k)

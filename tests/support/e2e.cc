@@ -376,3 +376,15 @@ ProgramRun run_vantole(const Board& board, const std::vector<std::string>& args,
                        const RunOptions& options) {
   return run_program("./vantole", args, board.dir, options);
 }
+
+std::string generated_log(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  const std::filesystem::path made = dir / "generated.log";
+  std::vector<std::string> all = args;
+  all.insert(all.end(), {"--output", made.string()});
+  const ProgramRun run = run_program(build_path("mklog"), all, dir);
+  if (run.exit_code != 0)
+    return {};
+  std::string bytes = read_bytes(made);
+  std::filesystem::remove(made);
+  return bytes;
+}

@@ -116,6 +116,10 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
 ProgramRun run_vantole(const Board& board, const std::vector<std::string>& args,
                        const RunOptions& options = {});
 
+// The bytes of a log that build/mklog writes with `args` (its --output is
+// a file in `dir`, removed again).
+std::string generated_log(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
 // False in a build with AddressSanitizer, whose shadow memory needs far
 // more address space than a limit that proves a run small leaves it.
 constexpr bool address_space_can_be_limited() {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "common/log_ranges.h"
 #include "platform/user_break.h"
@@ -177,37 +176,29 @@ void append_stretch(BothDirections& result, const BothDirections& later) {
 
 BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSettings& settings,
                            int threads) {
-  threads = std::max(1, threads);
-  const int ranges = threads == 1 ? 1 : threads * kRangesPerThread;
-  const std::vector<int64_t> starts = range_starts(fd, begin, end, ranges);
-  // A counter per thread, a result per range.
-  std::vector<std::unique_ptr<RangeCounter>> counters;
-  const int workers = std::min({threads, kMostScanThreads, static_cast<int>(starts.size())});
+  const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
+  const int workers = scan_workers(threads, starts.size());
+  std::vector<std::unique_ptr<RangeCounter>> counters;  // one a worker
   for (int i = 0; i < workers; ++i)
     counters.push_back(std::make_unique<RangeCounter>());
-  // Each result joins the merge as soon as those before it have: the
-  // results waiting are the few that finished out of order.
-  std::vector<BothDirections> parts(starts.size());
-  std::vector<bool> done(starts.size(), false);
-  std::mutex merging;
-  size_t merged = 0;
   BothDirections result;
-  read_ranges(starts, end, workers, [&](int worker, size_t i, int64_t from, int64_t to) {
-    RangeCounter& counter = *counters[static_cast<size_t>(worker)];
-    start_counter(counter, settings);
-    count_range(counter, fd, from, to);
-    BothDirections part = counter_result(counter);
-    const std::lock_guard lock(merging);
-    parts[i] = std::move(part);
-    done[i] = true;
-    for (; merged < parts.size() && done[merged]; ++merged) {
-      if (merged == 0)
-        result = std::move(parts[0]);
-      else
-        append_stretch(result, parts[merged]);
-      parts[merged] = BothDirections{};
-    }
-  });
+  bool first = true;
+  count_ranges_in_order<BothDirections>(
+      starts, end, workers,
+      [&](int worker, int64_t from, int64_t to) {
+        RangeCounter& counter = *counters[static_cast<size_t>(worker)];
+        start_counter(counter, settings);
+        count_range(counter, fd, from, to);
+        return counter_result(counter);
+      },
+      [&](BothDirections& part) {
+        if (first)
+          result = std::move(part);
+        else
+          append_stretch(result, part);
+        first = false;
+        return true;
+      });
   return result;
 }
 

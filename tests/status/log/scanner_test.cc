@@ -574,16 +574,9 @@ std::string with_line_at(const std::string& log, double fraction, const std::str
 // overflow or a line without an end stands in it; a break ends both alike.
 TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
   ::unsetenv("DOS_DRIVE_Q");
-  const fs::path made = dir / "made.log";
-  ASSERT_EQ(
-      run_program(build_path("mklog"),
-                  {"--from", "02-01-94", "--to", "02-03-94", "--until", "20:00", "--runs-per-day",
-                   "900", "--conferences", "400", "--seed", "4", "--output", made.string()},
-                  dir)
-          .exit_code,
-      0);
-  std::ifstream in(made, std::ios::binary);
-  const std::string base{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string base =
+      generated_log(dir, {"--from", "02-01-94", "--to", "02-03-94", "--until", "20:00",
+                          "--runs-per-day", "900", "--conferences", "400", "--seed", "4"});
   ASSERT_GT(base.size(), 6u << 20);
   std::string many_names;
   for (int k = 0; k < 1600; ++k)
@@ -650,16 +643,9 @@ TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
 // read exactly as a line-by-line pass over those lines does. A break that
 // comes while the ranges are read ends the pass as every break does.
 TEST_F(ScannerTest, ALargeLogThatGrowsOrIsBrokenWhileReadAtOnce) {
-  const fs::path made = dir / "made.log";
-  ASSERT_EQ(
-      run_program(build_path("mklog"),
-                  {"--from", "02-01-94", "--to", "02-03-94", "--until", "12:00", "--runs-per-day",
-                   "900", "--conferences", "300", "--seed", "6", "--output", made.string()},
-                  dir)
-          .exit_code,
-      0);
-  std::ifstream in(made, std::ios::binary);
-  const std::string base{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string base =
+      generated_log(dir, {"--from", "02-01-94", "--to", "02-03-94", "--until", "12:00",
+                          "--runs-per-day", "900", "--conferences", "300", "--seed", "6"});
   ASSERT_GT(base.size(), 5u << 20);
 
   write_bytes(base);
