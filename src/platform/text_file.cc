@@ -223,22 +223,24 @@ int open_reader(LineReader& reader, const std::string& host_path) {
   return 0;
 }
 
+void LineReader::start(int fd, bool positional, size_t read_size, int64_t offset) {
+  close_reader(*this);
+  fd_ = fd;
+  owns_fd_ = !positional;
+  positional_ = positional;
+  error_ = 0;
+  read_size_ = read_size;
+  buffer_.resize(buffer_allocation(read_size));
+  spare_.resize(buffer_allocation(read_size));
+  long_line_.clear();
+  max_length_ = 0;
+  file_offset_ = base_offset_ = line_offset_ = offset;
+}
+
 void start_reader(LineReader& reader, int fd) {
-  close_reader(reader);
-  reader.fd_ = fd;
-  reader.owns_fd_ = true;
-  reader.positional_ = false;
-  reader.error_ = 0;
-  reader.read_size_ = kReadBufferSize;
-  reader.buffer_.resize(buffer_allocation(kReadBufferSize));
-  reader.spare_.resize(buffer_allocation(kReadBufferSize));
-  reader.long_line_.clear();
-  reader.max_length_ = 0;
   // Where a descriptor handed over already stands, its reads begin.
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  reader.file_offset_ = at < 0 ? 0 : at;
-  reader.base_offset_ = reader.file_offset_;
-  reader.line_offset_ = reader.file_offset_;
+  reader.start(fd, false, kReadBufferSize, at < 0 ? 0 : at);
 }
 
 void limit_line_length(LineReader& reader, size_t length) {
@@ -288,17 +290,7 @@ int close_reader(LineReader& reader) {
 }
 
 void start_range_reader(LineReader& reader, int fd, int64_t offset, size_t read_size) {
-  close_reader(reader);
-  reader.fd_ = fd;
-  reader.owns_fd_ = false;
-  reader.positional_ = true;
-  reader.error_ = 0;
-  reader.read_size_ = read_size;
-  reader.buffer_.resize(buffer_allocation(read_size));
-  reader.spare_.resize(buffer_allocation(read_size));
-  reader.long_line_.clear();
-  reader.max_length_ = 0;
-  reader.file_offset_ = reader.base_offset_ = reader.line_offset_ = offset;
+  reader.start(fd, true, read_size, offset);
 }
 
 int range_reader_error(const LineReader& reader) {

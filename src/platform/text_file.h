@@ -77,6 +77,9 @@ class LineReader {
   friend int range_reader_error(const LineReader& reader);
 
  private:
+  // Starts reading `fd` at `offset`: owned and read with read(2), or, for
+  // a range reader, shared and read with pread(2).
+  void start(int fd, bool positional, size_t read_size, int64_t offset);
   bool refill();
   size_t next_lf();
   void restart_search();
