@@ -2,9 +2,9 @@
 # test, `make demo` runs the status program on the bundled example board,
 # `make bench` builds in release mode into build-release/ and prints the
 # benchmark table (`make bench BENCH_SIZES=10M` for a quick run; see
-# scripts/bench for the sizes and the other settings). `make demo DATE="2027-01-02 08:30"` runs
-# the demo board again at that moment (a later month shows the monthly
-# rollover). `make install PREFIX=/usr/local DESTDIR=...` installs the
+# scripts/bench for the sizes and the other settings). `make demo
+# DATE="2027-01-02 08:30"` runs the demo board again at that moment (a later
+# month shows the monthly rollover). `make install PREFIX=/usr/local DESTDIR=...` installs the
 # programs, their manual pages and the examples below DESTDIR/PREFIX;
 # `make package` builds the Debian package in build/.
 BUILD_TYPE ?= RelWithDebInfo
