@@ -4,9 +4,9 @@
 # benchmark table (`make bench BENCH_SIZES=10M` for a quick run; see
 # scripts/bench for the sizes and the other settings). `make demo
 # DATE="2027-01-02 08:30"` runs the demo board again at that moment (a later
-# month shows the monthly rollover). `make install PREFIX=/usr/local DESTDIR=...` installs the
-# programs, their manual pages and the examples below DESTDIR/PREFIX;
-# `make package` builds the Debian package in build/.
+# month shows the monthly rollover). `make install PREFIX=/usr/local
+# DESTDIR=...` installs the programs, their manual pages and the examples
+# below DESTDIR/PREFIX; `make package` builds the Debian package in build/.
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
