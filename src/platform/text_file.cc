@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kReadBufferSize = 1 << 20;
+constexpr size_t kReadBufferSize = 256 << 10;
 constexpr size_t kWriteBufferSize = 64 << 10;
 constexpr char kCtrlZ = 0x1a;
 
@@ -440,7 +440,7 @@ void close_writer(TextWriter& writer) {
 
 namespace {
 
-constexpr size_t kCopyBlockSize = 1 << 20;
+constexpr size_t kCopyBlockSize = 256 << 10;
 
 // Copies `length` bytes of one line's inside (no LF among them).
 void copy_inside_line(TailCopy& copy, TextWriter& out, const char* bytes, size_t length) {

@@ -187,7 +187,7 @@ struct TailCopy {
 // A copy of `fd` from `offset`.
 TailCopy tail_copy(int fd, int64_t offset);
 
-// Copies the next block (up to 1 MiB) to `out`. Returns false when there was
+// Copies the next block (up to 256 KiB) to `out`. Returns false when there was
 // nothing more to copy: the end of the file as it is now, or a Ctrl-Z. A
 // failed read or write ends the process with its DOS code.
 bool copy_block(TailCopy& copy, TextWriter& out);

@@ -191,7 +191,11 @@ bool add_deflated_by_libzip(zip_t* archive, const std::string& file_host_path,
 // scratch file, which libzip then copies into the archive as it is.
 bool add_deflated_in_pieces(zip_t* archive, int file_fd, const std::string& name,
                             const ZipDeflating& deflating, DeflatedEntry& entry) {
-  const int threads = deflating.threads > 0 ? deflating.threads : available_cores();
+  // Each thread holds a level-9 deflate state and its pieces, about 700
+  // KiB: this many keep the rollover under 16 MiB.
+  constexpr int kMostDeflateThreads = 8;
+  const int threads = deflating.threads > 0 ? deflating.threads
+                                            : std::min(available_cores(), kMostDeflateThreads);
   entry.stream = deflate_in_pieces(file_fd, static_cast<uint64_t>(entry.file.st_size),
                                    entry.scratch_fd, {deflating.piece_bytes, threads});
   if (!entry.stream.complete)
