@@ -60,6 +60,8 @@ bool count_line(OldDaysCounter& counter, std::string_view line, int64_t offset,
     }
     result.last_date = counter.current_date;
   }
+  if (!has_area_word(line, settings.text_column))
+    return true;
   for (size_t direction : {0, 1}) {
     const AreaLine area = direction == 0 ? parse_import_area_line(line, settings.text_column)
                                          : parse_export_area_line(line, settings.text_column);

@@ -191,6 +191,15 @@ FirstLineLayout first_line_layout(std::string_view first_dated_line) {
 }
 
 int32_t decimal_value(std::string_view text) {
+  // The common count: one to nine digits and nothing else.
+  if (!text.empty() && text.size() <= 9) {
+    int32_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = value * 10 + (text[i] - '0');
+    if (i == text.size())
+      return value;
+  }
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos)
     return 0;
@@ -215,6 +224,10 @@ std::string_view direction_text(Direction direction) {
 AreaLine parse_area_line(Direction direction, std::string_view line, int text_column) {
   return direction == Direction::kImport ? parse_import_area_line(line, text_column)
                                          : parse_export_area_line(line, text_column);
+}
+
+bool has_area_word(std::string_view line, int text_column) {
+  return text_column >= 1 && stands_at(line, static_cast<size_t>(text_column) - 1, kAreaWord);
 }
 
 AreaLine parse_import_area_line(std::string_view line, int text_column) {

@@ -102,6 +102,9 @@ struct AreaLine {
 // (export), a count up to " message". The name is cut to 24 characters, the
 // count text to 8; a count that is no whole number is 0.
 AreaLine parse_import_area_line(std::string_view line, int text_column);
+// True when "Area " stands at text_column: the line may be an area line of
+// either kind. Scans that parse both kinds look at it once.
+bool has_area_word(std::string_view line, int text_column);
 AreaLine parse_export_area_line(std::string_view line, int text_column);
 // The parser of `direction`.
 AreaLine parse_area_line(Direction direction, std::string_view line, int text_column);

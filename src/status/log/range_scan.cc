@@ -113,6 +113,8 @@ bool count_both_directions(RangeCounter& counter, std::string_view line) {
       return false;
     }
   }
+  if (!has_area_word(line, settings.text_column))
+    return true;
   const AreaLine import = parse_import_area_line(line, settings.text_column);
   if (!import.name.empty()) {
     if (same_text(line_date(line), settings.today)) {
