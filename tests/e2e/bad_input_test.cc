@@ -11,7 +11,9 @@
 // its record in the error file, within seconds, not by a signal, and
 // without a sanitizer report on standard error (the table runs in the
 // sanitizer build too). A log that vantole does not roll over stays as it
-// was; a log that pellidor trims keeps today's lines byte for byte.
+// was, and a run to its end leaves both bulletins whole; a log that
+// pellidor trims keeps today's lines byte for byte, and a log it ends with
+// another code on stays as it was.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -151,6 +154,21 @@ std::function<void(const fs::path&)> with_log(std::string log) {
   };
 }
 
+// A row with the board's VANTOLE.CFG and a log of `head`, a hole of `hole`
+// NUL bytes (sparse: written as a hole, read as zeros) and `tail`, made
+// when the row runs.
+std::function<void(const fs::path&)> with_hole(std::function<std::string()> head, int64_t hole,
+                                               std::function<std::string()> tail) {
+  return [=](const fs::path& board) {
+    write_bytes(board / "VANTOLE.CFG", config_naming("HALDO.LOG"));
+    const fs::path log = board / "HALDO.LOG";
+    const std::string head_bytes = head();
+    write_bytes(log, head_bytes);
+    fs::resize_file(log, head_bytes.size() + static_cast<uintmax_t>(hole));
+    std::ofstream(log, std::ios::binary | std::ios::app) << tail();
+  };
+}
+
 // A row with the ordinary log and this configuration.
 std::function<void(const fs::path&)> with_config(std::string config) {
   return [config = std::move(config)](const fs::path& board) {
@@ -195,6 +213,34 @@ std::vector<BadInput> bad_inputs() {
                 import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
                 import_line(kToday1222, "GENERAL", "5")),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+      // Logs of more than 4 MB are scanned in ranges, in parallel: the ranges
+      // cut through NUL bytes and junk, and a full table falls back to
+      // reading line by line.
+      {"a line of 64 MB of NUL bytes",
+       with_hole([] { return log_header() + tossing_line("12-21-26") + "12-21-26 09:30:02 "; },
+                 64 << 20,
+                 [] {
+                   return "\r\n" + import_line("12-21-26", "GENERAL", "3") +
+                          tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5");
+                 }),
+       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+      {"8 MB of binary junk between dated lines",
+       with_hole([] { return log_header() + tossing_line("12-21-26"); }, 0,
+                 [] {
+                   return junk_without_end(8 << 20, 6) + "\r\n" +
+                          import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
+                          import_line(kToday1222, "GENERAL", "5");
+                 }),
+       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+      {"1,600 conferences in a log of 8 MB",
+       with_hole([] { return log_header() + tossing_line("12-20-26") + "12-20-26 09:30:02 "; },
+                 8 << 20,
+                 [] { return "\r\n" + log_of_conferences(1600).substr(log_header().size()); }),
+       kVantoleRan,
+       {{0}, ""},
+       "HALDO.LOG",
+       "VANTOLE.CFG",
+       LogAfter::kUnchanged},
       // Counts.
       {"counts whose month's sum overflows",
        with_log([] {
@@ -502,6 +548,13 @@ TEST_P(BadInputTable, EndsAsDocumented) {
     expect_ending("vantole", timed, input.vantole, read_bytes(board / "VANTOLE.ERR"));
     // Nothing here turns a month: the log stays as it was.
     EXPECT_TRUE(log_on(board) == log_before) << "vantole changed the log";
+    // A run to its end wrote both bulletins whole.
+    if (timed.run.exit_code == 0) {
+      for (const char* bulletin : {"BLT1", "BLT2"}) {
+        const std::string bytes = read_bytes(board / bulletin);
+        EXPECT_TRUE(bytes.ends_with("\r\n")) << bulletin << " is not whole";
+      }
+    }
     EXPECT_FALSE(file_exists(board / "MAIL.$$$"));
   }
   if (!input.pellidor.codes.empty()) {
