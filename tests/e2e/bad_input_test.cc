@@ -1,5 +1,5 @@
 // What a board can hand the programs, as one table: logs with lines of
-// megabytes, NUL bytes, binary junk, counts that overflow or are negative,
+// megabytes(), NUL bytes, binary junk, counts that overflow or are negative,
 // names of every length, more conferences than the table holds, dates out
 // of order or in the future, a time field of another width, a Ctrl-Z in the
 // middle, CR-only line ends; configurations with missing, empty, huge or
@@ -100,6 +100,11 @@ std::string log_of_conferences(int count) {
   return log;
 }
 
+// A line's text of 4 MB.
+std::string megabytes() {
+  return std::string(4 << 20, 'x');
+}
+
 std::string config_naming(const std::string& log) {
   return config_text("ASCII", "NORMAL", log);
 }
@@ -146,11 +151,12 @@ struct BadInput {
   LogAfter log_after = LogAfter::kAnything;
 };
 
-// A row with the board's VANTOLE.CFG and this log.
-std::function<void(const fs::path&)> with_log(std::string log) {
-  return [log = std::move(log)](const fs::path& board) {
+// A row with the board's VANTOLE.CFG and the log `make` gives, made when
+// the row runs (the table itself stays small).
+std::function<void(const fs::path&)> with_log(std::function<std::string()> make) {
+  return [=](const fs::path& board) {
     write_bytes(board / "VANTOLE.CFG", config_naming("HALDO.LOG"));
-    write_bytes(board / "HALDO.LOG", log);
+    write_bytes(board / "HALDO.LOG", make());
   };
 }
 
@@ -169,10 +175,10 @@ std::function<void(const fs::path&)> with_hole(std::function<std::string()> head
   };
 }
 
-// A row with the ordinary log and this configuration.
-std::function<void(const fs::path&)> with_config(std::string config) {
-  return [config = std::move(config)](const fs::path& board) {
-    write_bytes(board / "VANTOLE.CFG", config);
+// A row with the ordinary log and the configuration `make` gives.
+std::function<void(const fs::path&)> with_config(std::function<std::string()> make) {
+  return [=](const fs::path& board) {
+    write_bytes(board / "VANTOLE.CFG", make());
     write_bytes(board / "HALDO.LOG", plain_log());
   };
 }
@@ -181,37 +187,38 @@ const Ending kVantoleRan{{0}, ""};
 const Ending kPellidorTrimmed{{0}, ""};
 
 std::vector<BadInput> bad_inputs() {
-  const std::string megabytes(4 << 20, 'x');
-  const std::string name24(24, 'N');
   return {
       // The log's lines.
-      {"a line of 4 MB on an old day and on today",
-       with_log(log_header() + tossing_line("12-21-26") + "12-21-26 09:30:02 " + megabytes +
+      {"a line of 4 MB on an old day and on today", with_log([] {
+         return log_header() + tossing_line("12-21-26") + "12-21-26 09:30:02 " + megabytes() +
                 "\r\n" + import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
-                "12-22-26 09:30:02 Area GENERAL ... 5 messages" + megabytes + "\r\n" +
-                import_line(kToday1222, "GENERAL", "5")),
+                "12-22-26 09:30:02 Area GENERAL ... 5 messages" + megabytes() + "\r\n" +
+                import_line(kToday1222, "GENERAL", "5");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"a log of one line of 4 MB without a line end",
-       with_log("12-21-26 09:30:02 Area GENERAL ... 5 messages" + megabytes),
+       with_log([] {
+         return std::string("12-21-26 09:30:02 Area GENERAL ... 5 messages" + megabytes());
+       }),
        {{1}, kNoStartingDate},
        {{1}, kNoStartingDate}},
-      {"NUL bytes in names, counts and between lines",
-       with_log(log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GEN\0RAL", "3") +
-                std::string(10, '\0') + "\r\n" +
-                import_line("12-21-26", "GENERAL",
-                            "1\0"
-                            "2") +
+      {"NUL bytes in names, counts and between lines", with_log([] {
+         return log_header() + tossing_line("12-21-26") +
+                import_line("12-21-26", std::string("GEN\0RAL", 7), "3") + std::string(10, '\0') +
+                "\r\n" + import_line("12-21-26", "GENERAL", std::string{'1', '\0', '2'}) +
                 tossing_line(kToday1222) + import_line(kToday1222, std::string("A\0B", 3), "5") +
-                export_line(kToday1222, "GENERAL", "2")),
+                export_line(kToday1222, "GENERAL", "2");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"binary junk only",
-       with_log(junk(64 << 10, 1)),
+       with_log([] { return junk(64 << 10, 1); }),
        {{1}, kNoStartingDate},
        {{1}, kNoStartingDate}},
-      {"binary junk between dated lines",
-       with_log(log_header() + tossing_line("12-21-26") + junk_without_end(64 << 10, 2) + "\r\n" +
+      {"binary junk between dated lines", with_log([] {
+         return log_header() + tossing_line("12-21-26") + junk_without_end(64 << 10, 2) + "\r\n" +
                 import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
-                import_line(kToday1222, "GENERAL", "5")),
+                import_line(kToday1222, "GENERAL", "5");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // Logs of more than 4 MB are scanned in ranges, in parallel: the ranges
       // cut through NUL bytes and junk, and a full table falls back to
@@ -248,44 +255,48 @@ std::vector<BadInput> bad_inputs() {
          for (int k = 0; k < 22; ++k)
            log += import_line("12-21-26", "GENERAL", "99999999");
          return log + tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "1");
-       }()),
+       }),
        {{215}, termination(215)},
        {{215}, termination(215)}},
-      {"counts of more digits than a count has",
-       with_log(log_header() + tossing_line("12-21-26") +
+      {"counts of more digits than a count has", with_log([] {
+         return log_header() + tossing_line("12-21-26") +
                 import_line("12-21-26", "GENERAL", "99999999999999999999") +
                 export_line("12-21-26", "GENERAL", "4294967297") + tossing_line(kToday1222) +
-                import_line(kToday1222, "GENERAL", "1")),
+                import_line(kToday1222, "GENERAL", "1");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
-      {"negative counts",
-       with_log(log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "-5") +
+      {"negative counts", with_log([] {
+         return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "-5") +
                 import_line("12-21-26", "GENERAL", "-2147483648") +
                 export_line("12-21-26", "GENERAL", "-9999999") + tossing_line(kToday1222) +
-                import_line(kToday1222, "GENERAL", "-1") +
-                export_line(kToday1222, "GENERAL", "-3")),
+                import_line(kToday1222, "GENERAL", "-1") + export_line(kToday1222, "GENERAL", "-3");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // Names.
-      {"names of 0, 24, 25 and 200 characters",
-       with_log(log_header() + tossing_line("12-21-26") + import_line("12-21-26", "", "1") +
-                import_line("12-21-26", name24, "2") + import_line("12-21-26", name24 + "X", "3") +
+      {"names of 0, 24, 25 and 200 characters", with_log([] {
+         return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "", "1") +
+                import_line("12-21-26", std::string(24, 'N'), "2") +
+                import_line("12-21-26", std::string(24, 'N') + "X", "3") +
                 import_line("12-21-26", std::string(200, 'L'), "4") +
-                export_line("12-21-26", "", "1") + export_line("12-21-26", name24 + "Y", "2") +
+                export_line("12-21-26", "", "1") +
+                export_line("12-21-26", std::string(24, 'N') + "Y", "2") +
                 export_line("12-21-26", std::string(200, 'L'), "4") + tossing_line(kToday1222) +
-                import_line(kToday1222, name24, "5") +
-                import_line(kToday1222, std::string(200, 'L'), "6")),
+                import_line(kToday1222, std::string(24, 'N'), "5") +
+                import_line(kToday1222, std::string(200, 'L'), "6");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // A full table of conferences (1,501) ends each pass's reading after the
       // line that filled it: vantole shows what it counted, pellidor leaves
       // the log as it is.
       {"1,501 conferences",
-       with_log(log_of_conferences(1501)),
+       with_log([] { return log_of_conferences(1501); }),
        kVantoleRan,
        {{0}, ""},
        "HALDO.LOG",
        "VANTOLE.CFG",
        LogAfter::kUnchanged},
       {"1,600 conferences",
-       with_log(log_of_conferences(1600)),
+       with_log([] { return log_of_conferences(1600); }),
        kVantoleRan,
        {{0}, ""},
        "HALDO.LOG",
@@ -293,40 +304,50 @@ std::vector<BadInput> bad_inputs() {
        LogAfter::kUnchanged},
       // Dates and times.
       {"dates out of order",
-       with_log(log_header() + tossing_line("12-15-26") + import_line("12-15-26", "GENERAL", "1") +
+       with_log([] {
+         return log_header() + tossing_line("12-15-26") + import_line("12-15-26", "GENERAL", "1") +
                 tossing_line("12-03-26") + import_line("12-03-26", "GENERAL", "2") +
                 tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "3") +
-                tossing_line("12-09-26") + import_line("12-09-26", "GENERAL", "4")),
+                tossing_line("12-09-26") + import_line("12-09-26", "GENERAL", "4");
+       }),
        kVantoleRan,
        {{0}, ""}},
       {"dates in the future",
-       with_log(log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "1") +
+       with_log([] {
+         return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "1") +
                 tossing_line("12-30-26") + import_line("12-30-26", "GENERAL", "2") +
                 tossing_line("01-05-27") + import_line("01-05-27", "GENERAL", "3") +
-                tossing_line("12-29-99") + import_line("12-29-99", "GENERAL", "4")),
+                tossing_line("12-29-99") + import_line("12-29-99", "GENERAL", "4");
+       }),
        kVantoleRan,
        {{0}, ""}},
-      {"a time field of five characters",
-       with_log(log_header() + "12-21-26 09:30 Tossing mail\r\n" +
+      {"a time field of five characters", with_log([] {
+         return log_header() + "12-21-26 09:30 Tossing mail\r\n" +
                 "12-21-26 09:30 Area GENERAL ... 3 messages\r\n" +
                 "12-22-26 09:31 Tossing mail\r\n" +
-                "12-22-26 09:31 Area GENERAL ... 5 messages\r\n"),
+                "12-22-26 09:31 Area GENERAL ... 5 messages\r\n";
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
-      {"a time field of 40 characters",
-       with_log(log_header() + "12-21-26 " + std::string(40, '9') + " Tossing mail\r\n" +
+      {"a time field of 40 characters", with_log([] {
+         return log_header() + "12-21-26 " + std::string(40, '9') + " Tossing mail\r\n" +
                 "12-21-26 " + std::string(40, '9') + " Area GENERAL ... 3 messages\r\n" +
-                tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5")),
+                tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5");
+       }),
        kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // Without a text column in the first dated line no area line is read.
       {"a first dated line without a time",
-       with_log(log_header() + "12-21-26\r\n12-21-26\r\n" + tossing_line(kToday1222) +
-                import_line(kToday1222, "GENERAL", "5")),
+       with_log([] {
+         return log_header() + "12-21-26\r\n12-21-26\r\n" + tossing_line(kToday1222) +
+                import_line(kToday1222, "GENERAL", "5");
+       }),
        {{1}, kNoConference},
        {{0}, ""}},
       // Line ends.
       {"a Ctrl-Z in the middle",
-       with_log(log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "3") +
-                "\x1A" + tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5")),
+       with_log([] {
+         return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "3") +
+                "\x1A" + tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5");
+       }),
        kVantoleRan,
        {{0}, ""}},
       {"CR-only line ends",
@@ -334,32 +355,43 @@ std::vector<BadInput> bad_inputs() {
          std::string log = plain_log();
          std::erase(log, '\n');
          return log;
-       }()),
+       }),
        {{1}, kNoStartingDate},
        {{1}, kNoStartingDate}},
-      {"an empty log", with_log(""), {{1}, kNoStartingDate}, {{1}, "Could Not get log file size"}},
+      {"an empty log",
+       with_log([] { return std::string(); }),
+       {{1}, kNoStartingDate},
+       {{1}, "Could Not get log file size"}},
       // The configuration.
       {"a configuration of four lines",
-       with_config(dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG"})),
+       with_config([] {
+         return dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG"});
+       }),
        {{1}, kUsage},
        kPellidorTrimmed},
-      {"an empty configuration", with_config(""), {{1}, kUsage}, kPellidorTrimmed},
+      {"an empty configuration",
+       with_config([] { return std::string(); }),
+       {{1}, kUsage},
+       kPellidorTrimmed},
       {"a configuration of empty lines",
-       with_config(dos_lines(std::vector<std::string>(10))),
+       with_config([] { return dos_lines(std::vector<std::string>(10)); }),
        {{1}, kUsage},
        kPellidorTrimmed},
       {"a configuration of lines of 4 MB",
-       with_config(dos_lines({megabytes, megabytes, megabytes, "HALDO.LOG", "BLT1", "BLT2", "BLT3",
-                              "ASCII", "NORMAL" + megabytes, megabytes})),
+       with_config([] {
+         return dos_lines({megabytes(), megabytes(), megabytes(), "HALDO.LOG", "BLT1", "BLT2",
+                           "BLT3", "ASCII", "NORMAL" + megabytes(), megabytes()});
+       }),
        {{0}, "Unable to open"},
        kPellidorTrimmed},
       {"a configuration of binary junk",
-       with_config(junk(4096, 3)),
+       with_config([] { return junk(4096, 3); }),
        {{1}, kUsage},
        kPellidorTrimmed},
-      {"a configuration with binary names",
-       with_config(dos_lines({junk(100, 4), junk(100, 5), std::string("R\0me\xFF\x1B[2J", 9),
-                              "HALDO.LOG", "BLT1", "BLT2", "BLT3", "ASCII", "NORMAL"})),
+      {"a configuration with binary names", with_config([] {
+         return dos_lines({junk(100, 4), junk(100, 5), std::string("R\0me\xFF\x1B[2J", 9),
+                           "HALDO.LOG", "BLT1", "BLT2", "BLT3", "ASCII", "NORMAL"});
+       }),
        kVantoleRan, kPellidorTrimmed},
       {"a configuration that is a directory",
        [](const fs::path& board) {
