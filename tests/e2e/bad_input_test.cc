@@ -320,7 +320,10 @@ std::vector<BadInput> bad_inputs() {
                 tossing_line("12-29-99") + import_line("12-29-99", "GENERAL", "4");
        }),
        kVantoleRan,
-       {{0}, ""}},
+       {{0}, ""},
+       "HALDO.LOG",
+       "VANTOLE.CFG",
+       LogAfter::kUnchanged},
       {"a time field of five characters", with_log([] {
          return log_header() + "12-21-26 09:30 Tossing mail\r\n" +
                 "12-21-26 09:30 Area GENERAL ... 3 messages\r\n" +
@@ -610,6 +613,40 @@ TEST_P(BadInputTable, EndsAsDocumented) {
   }
 }
 
+// vantole counts a trimmed log as it counted the log before: its three
+// bulletins come out the same, byte for byte, before and after pellidor's
+// trim. For the rows on which both programs run to their end and pellidor
+// trims.
+class BadInputTrim : public BadInputTable {};
+
+TEST_P(BadInputTrim, KeepsTheBulletins) {
+  const BadInput& input = GetParam();
+  const fs::path board = board_for(input);
+  const auto bulletins = [&board] {
+    return read_bytes(board / "BLT1") + '|' + read_bytes(board / "BLT2") + '|' +
+           read_bytes(board / "BLT3");
+  };
+  ASSERT_EQ(timed_run("./vantole", {input.config_argument}, board).run.exit_code, 0);
+  const std::string before = bulletins();
+  const std::string log_before = log_on(board);
+  ASSERT_EQ(timed_run(PELLIDOR_BINARY, {input.log_argument}, board).run.exit_code, 0);
+  ASSERT_TRUE(log_on(board) != log_before) << "not trimmed";
+  ASSERT_EQ(timed_run("./vantole", {input.config_argument}, board).run.exit_code, 0);
+  EXPECT_TRUE(bulletins() == before) << "before the trim:\n"
+                                     << before << "\nafter:\n"
+                                     << bulletins();
+}
+
+std::vector<BadInput> trimmed_inputs() {
+  std::vector<BadInput> rows;
+  for (const BadInput& input : bad_inputs()) {
+    if (input.vantole.codes == std::vector<int>{0} && input.pellidor.codes == std::vector<int>{0} &&
+        input.log_after != LogAfter::kUnchanged)
+      rows.push_back(input);
+  }
+  return rows;
+}
+
 std::string row_name(const ::testing::TestParamInfo<BadInput>& info) {
   std::string name;
   for (const char c : std::string(info.param.what))
@@ -618,5 +655,6 @@ std::string row_name(const ::testing::TestParamInfo<BadInput>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInputTable, ::testing::ValuesIn(bad_inputs()), row_name);
+INSTANTIATE_TEST_SUITE_P(Rows, BadInputTrim, ::testing::ValuesIn(trimmed_inputs()), row_name);
 
 }  // namespace
