@@ -492,6 +492,68 @@ std::vector<BadInput> bad_inputs() {
        },
        {{1}, "HALDO.LOG would overwrite HALDO.LOG"},
        kPellidorTrimmed},
+      {"a bulletin path that is a directory",
+       [](const fs::path& board) {
+         write_bytes(board / "VANTOLE.CFG", config_naming("HALDO.LOG"));
+         fs::create_directory(board / "BLT1");
+         write_bytes(board / "HALDO.LOG", plain_log());
+       },
+       {{1}, "Unable to open BLT1"},
+       kPellidorTrimmed},
+      // The networks list.
+      {"a networks list of binary junk",
+       [](const fs::path& board) {
+         write_bytes(board / "VANTOLE.CFG",
+                     dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "ASCII", "NORMAL", "NETS.LST"}));
+         write_bytes(board / "NETS.LST", junk(64 << 10, 7));
+         write_bytes(board / "HALDO.LOG", plain_log());
+       },
+       kVantoleRan, kPellidorTrimmed},
+      {"a networks list of lines of 4 MB and blocks without names",
+       [](const fs::path& board) {
+         write_bytes(board / "VANTOLE.CFG",
+                     dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "ASCII", "NORMAL", "NETS.LST"}));
+         write_bytes(board / "NETS.LST",
+                     dos_lines({megabytes(), "IMPORT:" + megabytes(), "EXPORT:NETEXP", megabytes(),
+                                megabytes(), "IMPORT:", "EXPORT:", "", "", "IMPORT:NETIMP2",
+                                "EXPORT:NETEXP2", "Net", "", "G", "IMPORT:NETIMP3"}));
+         write_bytes(board / "HALDO.LOG", plain_log());
+       },
+       {{0}, "USE NO SPACES in IMPORT:/EXPORT: lines!"},
+       kPellidorTrimmed},
+      {"a networks list that is a directory",
+       [](const fs::path& board) {
+         write_bytes(board / "VANTOLE.CFG",
+                     dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "ASCII", "NORMAL", "NETS.LST"}));
+         fs::create_directory(board / "NETS.LST");
+         write_bytes(board / "HALDO.LOG", plain_log());
+       },
+       {{0}, "Unable to open NETS.LST"},
+       kPellidorTrimmed},
+      {"a network bulletin that climbs back to the log",
+       [](const fs::path& board) {
+         write_bytes(board / "VANTOLE.CFG",
+                     dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "ASCII", "NORMAL", "NETS.LST"}));
+         fs::create_directory(board / "SUB");
+         write_bytes(board / "NETS.LST",
+                     dos_lines({"IMPORT:SUB\\..\\HALDO.LOG", "EXPORT:NETEXP", "Net", "GENERAL"}));
+         write_bytes(board / "HALDO.LOG", plain_log());
+       },
+       {{1}, "HALDO.LOG would overwrite HALDO.LOG"},
+       kPellidorTrimmed},
+      {"negative counts whose month's sum overflows",
+       with_log([] {
+         std::string log = log_header() + tossing_line("12-21-26");
+         for (int k = 0; k < 215; ++k)
+           log += import_line("12-21-26", "GENERAL", "-9999999");
+         return log + tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "1");
+       }),
+       {{215}, termination(215)},
+       {{215}, termination(215)}},
   };
 }
 
