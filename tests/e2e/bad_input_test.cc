@@ -415,6 +415,12 @@ std::vector<BadInput> bad_inputs() {
        kPellidorTrimmed,
        "HALDO.LOG",
        "/dev/zero"},
+      {"a command-line argument of 100,000 characters",
+       with_config([] { return config_naming("HALDO.LOG"); }),
+       {{1}, kUsage},
+       {{1}, kCleanupUsage},
+       std::string(100000, 'a'),
+       std::string(100000, 'a')},
       // Paths of the log.
       {"a log that is a directory",
        [](const fs::path& board) {
