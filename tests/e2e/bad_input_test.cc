@@ -1,19 +1,20 @@
 // What a board can hand the programs, as one table: logs with lines of
-// megabytes(), NUL bytes, binary junk, counts that overflow or are negative,
+// megabytes, NUL bytes, binary junk, counts that overflow or are negative,
 // names of every length, more conferences than the table holds, dates out
-// of order or in the future, a time field of another width, a Ctrl-Z in the
+// of order or in the future, time fields of other widths, a Ctrl-Z in the
 // middle, CR-only line ends; configurations with missing, empty, huge or
-// binary lines; paths that name a directory, a FIFO, a device, hold a
-// control byte or climb with "..". Each row is run by build/vantole (its
-// VANTOLE.CFG naming the bad log, or being the bad configuration) and by
-// build/pellidor (on the bad log), on a board of its own, under faketime.
-// Each run must end as the manual pages say: the documented exit code and
-// its record in the error file, within seconds, not by a signal, and
-// without a sanitizer report on standard error (the table runs in the
-// sanitizer build too). A log that vantole does not roll over stays as it
-// was, and a run to its end leaves both bulletins whole; a log that
-// pellidor trims keeps today's lines byte for byte, and a log it ends with
-// another code on stays as it was.
+// binary lines; networks lists of junk; paths that name a directory, a
+// FIFO, a device, hold a control byte or a NUL, or climb with "..". Each
+// row is run by build/vantole (its VANTOLE.CFG naming the bad log, or being
+// the bad configuration) and by build/pellidor (on the bad log), each on a
+// board of its own, under faketime. Each run must end as the manual pages
+// say: the documented exit code and its record in the error file, within
+// seconds, not by a signal, and without a sanitizer report on standard
+// error (the table runs in the sanitizer build too). A log that vantole
+// does not roll over stays as it was, and a run to its end leaves both
+// bulletins whole; a log that pellidor trims keeps today's lines byte for
+// byte, and a log it ends with another code on stays as it was. Where
+// pellidor trims, vantole's bulletins before and after are the same bytes.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -140,8 +141,7 @@ enum class LogAfter {
 
 struct BadInput {
   const char* what;
-  // Puts the row's files on the board (beside VANTOLE.CFG and HALDO.LOG
-  // when the row leaves them out: see BadInputTable::SetUp).
+  // Puts the row's files on a board that holds only the link to vantole.
   std::function<void(const fs::path& board)> make;
   Ending vantole;
   Ending pellidor;
@@ -183,8 +183,9 @@ std::function<void(const fs::path&)> with_config(std::function<std::string()> ma
   };
 }
 
+// A run to its end, without a termination record.
 const Ending kVantoleRan{{0}, ""};
-const Ending kPellidorTrimmed{{0}, ""};
+const Ending kPellidorRan{{0}, ""};
 
 std::vector<BadInput> bad_inputs() {
   return {
@@ -195,7 +196,7 @@ std::vector<BadInput> bad_inputs() {
                 "12-22-26 09:30:02 Area GENERAL ... 5 messages" + megabytes() + "\r\n" +
                 import_line(kToday1222, "GENERAL", "5");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"a log of one line of 4 MB without a line end",
        with_log([] {
          return std::string("12-21-26 09:30:02 Area GENERAL ... 5 messages" + megabytes());
@@ -209,7 +210,7 @@ std::vector<BadInput> bad_inputs() {
                 tossing_line(kToday1222) + import_line(kToday1222, std::string("A\0B", 3), "5") +
                 export_line(kToday1222, "GENERAL", "2");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"binary junk only",
        with_log([] { return junk(64 << 10, 1); }),
        {{1}, kNoStartingDate},
@@ -219,7 +220,7 @@ std::vector<BadInput> bad_inputs() {
                 import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
                 import_line(kToday1222, "GENERAL", "5");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // Logs of more than 4 MB are scanned in ranges, in parallel: the ranges
       // cut through NUL bytes and junk, and a full table falls back to
       // reading line by line.
@@ -230,7 +231,7 @@ std::vector<BadInput> bad_inputs() {
                    return "\r\n" + import_line("12-21-26", "GENERAL", "3") +
                           tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5");
                  }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"8 MB of binary junk between dated lines",
        with_hole([] { return log_header() + tossing_line("12-21-26"); }, 0,
                  [] {
@@ -238,7 +239,7 @@ std::vector<BadInput> bad_inputs() {
                           import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
                           import_line(kToday1222, "GENERAL", "5");
                  }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"1,600 conferences in a log of 8 MB",
        with_hole([] { return log_header() + tossing_line("12-20-26") + "12-20-26 09:30:02 "; },
                  8 << 20,
@@ -264,14 +265,14 @@ std::vector<BadInput> bad_inputs() {
                 export_line("12-21-26", "GENERAL", "4294967297") + tossing_line(kToday1222) +
                 import_line(kToday1222, "GENERAL", "1");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"negative counts", with_log([] {
          return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "-5") +
                 import_line("12-21-26", "GENERAL", "-2147483648") +
                 export_line("12-21-26", "GENERAL", "-9999999") + tossing_line(kToday1222) +
                 import_line(kToday1222, "GENERAL", "-1") + export_line(kToday1222, "GENERAL", "-3");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // Names.
       {"names of 0, 24, 25 and 200 characters", with_log([] {
          return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "", "1") +
@@ -284,7 +285,7 @@ std::vector<BadInput> bad_inputs() {
                 import_line(kToday1222, std::string(24, 'N'), "5") +
                 import_line(kToday1222, std::string(200, 'L'), "6");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // A full table of conferences (1,501) ends each pass's reading after the
       // line that filled it: vantole shows what it counted, pellidor leaves
       // the log as it is.
@@ -330,13 +331,13 @@ std::vector<BadInput> bad_inputs() {
                 "12-22-26 09:31 Tossing mail\r\n" +
                 "12-22-26 09:31 Area GENERAL ... 5 messages\r\n";
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       {"a time field of 40 characters", with_log([] {
          return log_header() + "12-21-26 " + std::string(40, '9') + " Tossing mail\r\n" +
                 "12-21-26 " + std::string(40, '9') + " Area GENERAL ... 3 messages\r\n" +
                 tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5");
        }),
-       kVantoleRan, kPellidorTrimmed, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+       kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
       // Without a text column in the first dated line no area line is read.
       {"a first dated line without a time",
        with_log([] {
@@ -371,48 +372,48 @@ std::vector<BadInput> bad_inputs() {
          return dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG"});
        }),
        {{1}, kUsage},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"an empty configuration",
        with_config([] { return std::string(); }),
        {{1}, kUsage},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a configuration of empty lines",
        with_config([] { return dos_lines(std::vector<std::string>(10)); }),
        {{1}, kUsage},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a configuration of lines of 4 MB",
        with_config([] {
          return dos_lines({megabytes(), megabytes(), megabytes(), "HALDO.LOG", "BLT1", "BLT2",
                            "BLT3", "ASCII", "NORMAL" + megabytes(), megabytes()});
        }),
        {{0}, "Unable to open"},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a configuration of binary junk",
        with_config([] { return junk(4096, 3); }),
        {{1}, kUsage},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a configuration with binary names", with_config([] {
          return dos_lines({junk(100, 4), junk(100, 5), std::string("R\0me\xFF\x1B[2J", 9),
                            "HALDO.LOG", "BLT1", "BLT2", "BLT3", "ASCII", "NORMAL"});
        }),
-       kVantoleRan, kPellidorTrimmed},
+       kVantoleRan, kPellidorRan},
       {"a configuration that is a directory",
        [](const fs::path& board) {
          fs::create_directory(board / "VANTOLE.CFG");
          write_bytes(board / "HALDO.LOG", plain_log());
        },
        {{1}, kUsage},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"the configuration NUL",
        [](const fs::path& board) { write_bytes(board / "HALDO.LOG", plain_log()); },
        {{1}, kUsage},
-       kPellidorTrimmed,
+       kPellidorRan,
        "HALDO.LOG",
        "NUL"},
       {"the configuration /dev/zero",
        [](const fs::path& board) { write_bytes(board / "HALDO.LOG", plain_log()); },
        {{1}, kUsage},
-       kPellidorTrimmed,
+       kPellidorRan,
        "HALDO.LOG",
        "/dev/zero"},
       {"a command-line argument of 100,000 characters",
@@ -487,7 +488,7 @@ std::vector<BadInput> bad_inputs() {
                      config_naming("\\..\\..\\..\\..\\..\\.." + board.string() + "\\HALDO.LOG"));
          write_bytes(board / "HALDO.LOG", plain_log());
        },
-       kVantoleRan, kPellidorTrimmed},
+       kVantoleRan, kPellidorRan},
       {"a bulletin path that climbs back to the log",
        [](const fs::path& board) {
          write_bytes(board / "VANTOLE.CFG",
@@ -497,7 +498,7 @@ std::vector<BadInput> bad_inputs() {
          write_bytes(board / "HALDO.LOG", plain_log());
        },
        {{1}, "HALDO.LOG would overwrite HALDO.LOG"},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a bulletin path that is a directory",
        [](const fs::path& board) {
          write_bytes(board / "VANTOLE.CFG", config_naming("HALDO.LOG"));
@@ -505,7 +506,7 @@ std::vector<BadInput> bad_inputs() {
          write_bytes(board / "HALDO.LOG", plain_log());
        },
        {{1}, "Unable to open BLT1"},
-       kPellidorTrimmed},
+       kPellidorRan},
       // The networks list.
       {"a networks list of binary junk",
        [](const fs::path& board) {
@@ -515,7 +516,7 @@ std::vector<BadInput> bad_inputs() {
          write_bytes(board / "NETS.LST", junk(64 << 10, 7));
          write_bytes(board / "HALDO.LOG", plain_log());
        },
-       kVantoleRan, kPellidorTrimmed},
+       kVantoleRan, kPellidorRan},
       {"a networks list of lines of 4 MB and blocks without names",
        [](const fs::path& board) {
          write_bytes(board / "VANTOLE.CFG",
@@ -528,7 +529,7 @@ std::vector<BadInput> bad_inputs() {
          write_bytes(board / "HALDO.LOG", plain_log());
        },
        {{0}, "USE NO SPACES in IMPORT:/EXPORT: lines!"},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a networks list that is a directory",
        [](const fs::path& board) {
          write_bytes(board / "VANTOLE.CFG",
@@ -538,7 +539,7 @@ std::vector<BadInput> bad_inputs() {
          write_bytes(board / "HALDO.LOG", plain_log());
        },
        {{0}, "Unable to open NETS.LST"},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"a network bulletin that climbs back to the log",
        [](const fs::path& board) {
          write_bytes(board / "VANTOLE.CFG",
@@ -550,7 +551,7 @@ std::vector<BadInput> bad_inputs() {
          write_bytes(board / "HALDO.LOG", plain_log());
        },
        {{1}, "HALDO.LOG would overwrite HALDO.LOG"},
-       kPellidorTrimmed},
+       kPellidorRan},
       {"negative counts whose month's sum overflows",
        with_log([] {
          std::string log = log_header() + tossing_line("12-21-26");
