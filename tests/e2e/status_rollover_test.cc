@@ -289,6 +289,30 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
   }
 }
 
+// A rollover that added the month's record but could not put the fresh log
+// in its place (here: its rename fails) leaves the old log, so the next run
+// closes the month again: the record stands in the totals file once.
+TEST_F(Rollover, AMonthClosedAgainIsRecordedOnce) {
+  for (const char* call : {"rename", "fsync"}) {
+    SCOPED_TRACE(call);
+    fs::remove(board.dir / "FIDONET.TOT");
+    fs::remove(board.dir / "VT020194.ZIP");
+    put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+    for (const char* name : {"BLT1", "BLT2", "BLT3"})
+      put(name, read_bytes(fixture_path(std::string("e2e/PCB/") + name)));
+    RunOptions options;
+    options.fail_calls = {{"FAIL_CALL", call}, {"FAIL_PATH", "HALDO.LOG"}};
+    if (std::string(call) == "fsync")
+      options.fail_calls = {{"FAIL_CALL", call}, {"FAIL_PATH", "MAIL.$$$"}};
+    EXPECT_EQ(run_on(kFirstOfFebruary, options).exit_code, 101);
+    ASSERT_TRUE(has("FIDONET.TOT"));
+    ASSERT_EQ(get("HALDO.LOG"), dos_lines(joined(kJanuary, kFebruary)));
+    ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+    expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
+    EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+  }
+}
+
 // A line the tosser appends while the archiver works is in the fresh log.
 TEST_F(Rollover, ALineAppendedWhileArchivingIsInTheFreshLog) {
   const fs::path script = board.dir / "interpreter";
