@@ -1,0 +1,144 @@
+// The kill sweep of `make check-hard`: a rollover and a trim of a small log
+// are stopped at every file call they make, by SIGKILL and by SIGTERM, and
+// a rollover and a trim of a log of 50 MB are killed (SIGKILL) at evenly
+// spread moments of a clean run's time. After each the next run must end
+// normally, with no line of the log lost or doubled, the month recorded
+// once, the archive holding the old log, and no temporary file left.
+//
+//   kill_sweep [--smoke] [--timed N]
+//
+// --timed N: N timed kills of each large run (1000 unless set; 10 with
+// --smoke, on logs of 5 MB).
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "support/text.h"
+#include "sweeps/sweep.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A rollover of a log of about `bytes`: all of January, then February's
+// first morning.
+Scenario large_rollover(long bytes) {
+  Scenario scenario = rollover();
+  scenario.name = "large rollover";
+  scenario.files["HALDO.LOG"] =
+      mklog({"--from", "01-01-94", "--size", std::to_string(bytes), "--seed", "3"}) +
+      mklog({"--from", "02-01-94", "--until", "09:00", "--runs-per-day", "40", "--seed", "4"});
+  return scenario;
+}
+
+// A trim of a log of about `bytes`: the 1st to the 18th of December, 1000
+// mail runs a day.
+Scenario large_trim(long bytes) {
+  Scenario scenario = trim();
+  scenario.name = "large trim";
+  const long conferences = std::clamp(bytes / 220'000, 1L, 5000L);
+  scenario.files["HALDO.LOG"] =
+      mklog({"--from", "12-01-26", "--to", "12-18-26", "--until", "12:00", "--runs-per-day", "1000",
+             "--conferences", std::to_string(conferences), "--seed", "5"});
+  return scenario;
+}
+
+// The wall time of a clean run of the scenario, in microseconds: the
+// shortest of three.
+long clean_run_microseconds(const Board& board, const Scenario& scenario) {
+  long shortest = 0;
+  for (int run = 0; run < 3; ++run) {
+    set_up(board, scenario);
+    const auto start = Clock::now();
+    run_scenario(board, scenario);
+    const long took = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    shortest = run == 0 ? took : std::min(shortest, took);
+  }
+  return shortest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto start = Clock::now();
+  const bool smoke = smoke_run(argc, argv);
+  long timed = smoke ? 10 : 1000;
+  for (int k = 1; k + 1 < argc; ++k) {
+    if (std::strcmp(argv[k], "--timed") == 0)
+      timed = std::atol(argv[k + 1]);
+  }
+  Tally tally;
+  tally.name = "kill sweep";
+
+  // At every call of a small rollover and trim.
+  const std::vector<Scenario> scenarios = {rollover(), trim()};
+  std::vector<Expected> expected;
+  std::vector<std::vector<std::pair<std::string, long>>> calls;
+  {
+    const Board board = make_board();
+    for (const Scenario& scenario : scenarios) {
+      expected.push_back(expect(board, scenario));
+      calls.push_back(traced_calls(board, scenario));
+    }
+    remove_board(board);
+  }
+  const std::vector<CallFault> faults = every_call(scenarios, calls, {}, {SIGKILL, SIGTERM}, smoke);
+  for_each_trial(faults.size(), sweep_workers(), [&](size_t k, const Board& board) {
+    const CallFault& fault = faults[k];
+    note(tally, describe(fault, scenarios),
+         faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault));
+  });
+  std::printf("kill sweep: %zu kills at calls of a small rollover and trim (%.1f s)\n",
+              faults.size(), seconds_since(start));
+  std::fflush(stdout);
+
+  // At evenly spread moments of a large rollover and trim.
+  const long bytes = smoke ? 5L << 20 : 50L << 20;
+  for (const Scenario& scenario : {large_rollover(bytes), large_trim(bytes)}) {
+    const auto began = Clock::now();
+    const Board board = make_board();
+    const Expected clean = expect(board, scenario);
+    const long took = clean_run_microseconds(board, scenario);
+    remove_board(board);
+    std::atomic<long> killed{0};
+    for_each_trial(static_cast<size_t>(timed), sweep_workers(), [&](size_t k, const Board& board) {
+      const long moment = static_cast<long>(
+          static_cast<double>(took) * (static_cast<double>(k) + 0.5) / static_cast<double>(timed));
+      set_up(board, scenario);
+      RunOptions options;
+      options.while_running = [moment](pid_t pid) { kill_after(pid, moment); };
+      const ProgramRun run = run_scenario(board, scenario, options);
+      Finding finding;
+      if (run.exit_code == 128 + SIGKILL)
+        ++killed;
+      else if (run.exit_code != 0)
+        finding.problems.push_back("the run ended with " + std::to_string(run.exit_code));
+      const ProgramRun rerun = run_scenario(board, scenario);
+      if (rerun.exit_code != 0)
+        finding.problems.push_back("the run after the kill ended with " +
+                                   std::to_string(rerun.exit_code));
+      Finding after = check_board(board, clean);
+      after.problems.insert(after.problems.begin(), finding.problems.begin(),
+                            finding.problems.end());
+      note(tally, scenario.name + ", killed after " + std::to_string(moment) + " us", after);
+    });
+    std::printf(
+        "kill sweep: %ld timed kills of a %s of %zu bytes over its %.3f s, %ld before "
+        "its end (%.1f s)\n",
+        timed, scenario.name.c_str(), scenario.files.at("HALDO.LOG").size(),
+        static_cast<double>(took) / 1e6, killed.load(), seconds_since(began));
+    std::fflush(stdout);
+  }
+
+  print_tally(tally, seconds_since(start));
+  return tally.failures == 0 ? 0 : 1;
+}
