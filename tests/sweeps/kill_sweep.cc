@@ -5,10 +5,13 @@
 // normally, with no line of the log lost or doubled, the month recorded
 // once, the archive holding the old log, and no temporary file left.
 //
-//   kill_sweep [--smoke] [--timed N]
+//   kill_sweep [--smoke] [--timed N] [--timed-rollover N]
 //
 // --timed N: N timed kills of each large run (1000 unless set; 10 with
-// --smoke, on logs of 5 MB).
+// --smoke, on logs of 5 MB). --timed-rollover N: N of the rollover's
+// instead: each kill of it costs a clean rollover of 50 MB after it, some
+// five seconds of processor time, so `make check-hard` takes fewer of
+// them to stay within its ten minutes.
 #include <signal.h>
 
 #include <algorithm>
@@ -51,19 +54,20 @@ Scenario large_trim(long bytes) {
   return scenario;
 }
 
-// The wall time of a clean run of the scenario, in microseconds: the
-// shortest of three.
-long clean_run_microseconds(const Board& board, const Scenario& scenario) {
-  long shortest = 0;
-  for (int run = 0; run < 3; ++run) {
+// The wall time of a clean run of the scenario, in microseconds, while
+// `workers` of them run at once, as the kills will: the median of twice
+// that many runs.
+long clean_run_microseconds(const Scenario& scenario, int workers) {
+  std::vector<long> took(static_cast<size_t>(2 * workers));
+  for_each_trial(took.size(), workers, [&](size_t k, const Board& board) {
     set_up(board, scenario);
     const auto start = Clock::now();
     run_scenario(board, scenario);
-    const long took = static_cast<long>(
+    took[k] = static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
-    shortest = run == 0 ? took : std::min(shortest, took);
-  }
-  return shortest;
+  });
+  std::sort(took.begin(), took.end());
+  return took[took.size() / 2];
 }
 
 }  // namespace
@@ -72,10 +76,15 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const bool smoke = smoke_run(argc, argv);
   long timed = smoke ? 10 : 1000;
+  long timed_rollover = -1;
   for (int k = 1; k + 1 < argc; ++k) {
     if (std::strcmp(argv[k], "--timed") == 0)
       timed = std::atol(argv[k + 1]);
+    if (std::strcmp(argv[k], "--timed-rollover") == 0)
+      timed_rollover = std::atol(argv[k + 1]);
   }
+  if (timed_rollover < 0)
+    timed_rollover = timed;
   Tally tally;
   tally.name = "kill sweep";
 
@@ -104,15 +113,18 @@ int main(int argc, char** argv) {
   // At evenly spread moments of a large rollover and trim.
   const long bytes = smoke ? 5L << 20 : 50L << 20;
   for (const Scenario& scenario : {large_rollover(bytes), large_trim(bytes)}) {
+    const long kills = scenario.trim ? timed : timed_rollover;
+    // The rollover's archiver deflates on every core: fewer at once.
+    const int workers = scenario.trim ? sweep_workers() : std::max(1, sweep_workers() / 3);
     const auto began = Clock::now();
     const Board board = make_board();
     const Expected clean = expect(board, scenario);
-    const long took = clean_run_microseconds(board, scenario);
     remove_board(board);
+    const long took = clean_run_microseconds(scenario, workers);
     std::atomic<long> killed{0};
-    for_each_trial(static_cast<size_t>(timed), sweep_workers(), [&](size_t k, const Board& board) {
+    for_each_trial(static_cast<size_t>(kills), workers, [&](size_t k, const Board& board) {
       const long moment = static_cast<long>(
-          static_cast<double>(took) * (static_cast<double>(k) + 0.5) / static_cast<double>(timed));
+          static_cast<double>(took) * (static_cast<double>(k) + 0.5) / static_cast<double>(kills));
       set_up(board, scenario);
       RunOptions options;
       options.while_running = [moment](pid_t pid) { kill_after(pid, moment); };
@@ -134,7 +146,7 @@ int main(int argc, char** argv) {
     std::printf(
         "kill sweep: %ld timed kills of a %s of %zu bytes over its %.3f s, %ld before "
         "its end (%.1f s)\n",
-        timed, scenario.name.c_str(), scenario.files.at("HALDO.LOG").size(),
+        kills, scenario.name.c_str(), scenario.files.at("HALDO.LOG").size(),
         static_cast<double>(took) / 1e6, killed.load(), seconds_since(began));
     std::fflush(stdout);
   }
