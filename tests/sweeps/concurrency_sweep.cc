@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<WriterCase> writers;
-  const int writer_trials = smoke ? 1 : 10;
+  const int writer_trials = smoke ? 1 : 20;
   for (int trial = 0; trial < writer_trials; ++trial) {
     for (const bool keep_open : {false, true}) {
       writers.push_back({&daily, &expected[0], "12-22-26 21:10:00", keep_open});
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   std::vector<PairCase> pairs;
   const std::vector<int> offsets = smoke ? std::vector<int>{0, 5} : [] {
     std::vector<int> all;
-    for (int ms = 0; ms <= 40; ++ms)
+    for (int ms = 0; ms <= 50; ++ms)
       all.push_back(ms);
     return all;
   }();

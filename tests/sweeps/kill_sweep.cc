@@ -101,13 +101,26 @@ int main(int argc, char** argv) {
     remove_board(board);
   }
   const std::vector<CallFault> faults = every_call(scenarios, calls, {}, {SIGKILL, SIGTERM}, smoke);
+  // How the runs a SIGTERM came to ended, by exit code.
+  std::mutex counting;
+  std::map<int, long> term_codes;
   for_each_trial(faults.size(), sweep_workers(), [&](size_t k, const Board& board) {
     const CallFault& fault = faults[k];
-    note(tally, describe(fault, scenarios),
-         faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault));
+    const Finding finding =
+        faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault);
+    if (fault.signal == SIGTERM) {
+      const std::lock_guard<std::mutex> lock(counting);
+      ++term_codes[finding.exit_code];
+    }
+    note(tally, describe(fault, scenarios), finding);
   });
-  std::printf("kill sweep: %zu kills at calls of a small rollover and trim (%.1f s)\n",
-              faults.size(), seconds_since(start));
+  std::string codes;
+  for (const auto& [code, count] : term_codes)
+    codes += " " + std::to_string(count) + " with " + std::to_string(code);
+  std::printf(
+      "kill sweep: %zu kills at calls of a small rollover and trim (%.1f s); after "
+      "SIGTERM:%s\n",
+      faults.size(), seconds_since(start), codes.c_str());
   std::fflush(stdout);
 
   // At evenly spread moments of a large rollover and trim.
@@ -115,7 +128,7 @@ int main(int argc, char** argv) {
   for (const Scenario& scenario : {large_rollover(bytes), large_trim(bytes)}) {
     const long kills = scenario.trim ? timed : timed_rollover;
     // The rollover's archiver deflates on every core: fewer at once.
-    const int workers = scenario.trim ? sweep_workers() : std::max(1, sweep_workers() / 3);
+    const int workers = scenario.trim ? sweep_workers() : std::max(1, sweep_workers() / 2);
     const auto began = Clock::now();
     const Board board = make_board();
     const Expected clean = expect(board, scenario);

@@ -449,12 +449,14 @@ Finding faulted_trial(const Board& board, const Scenario& scenario, const Expect
   set_up(board, scenario);
   RunOptions options;
   options.standard_error = StandardError::kCaptured;
+  options.timeout_seconds = 30;
   options.fail_calls = {{"FAIL_CALL", fault.call},
                         {"FAIL_NTH", std::to_string(fault.nth)},
                         {"FAIL_ERRNO", std::to_string(fault.error)}};
   if (fault.signal != 0)
     options.fail_calls.emplace_back("FAIL_SIGNAL", std::to_string(fault.signal));
   const ProgramRun faulted = run_scenario(board, scenario, options);
+  finding.exit_code = faulted.exit_code;
   const bool killed = fault.signal == SIGKILL && faulted.exit_code == 128 + SIGKILL;
   const bool recorded =
       record_bytes(board) > 0 || faulted.errors.find("cannot write") != std::string::npos;

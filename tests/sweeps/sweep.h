@@ -94,6 +94,7 @@ struct Finding {
   // The month is not in the totals file because the run recorded that it
   // could not read the bulletins ("No Monthly Total bulletin update").
   bool month_skipped_as_recorded = false;
+  int exit_code = 0;  // of the run that went wrong
 };
 
 // The board after the rerun against what clean runs left: the same files
