@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "sweeps/sweep.h"
 
@@ -33,10 +35,19 @@ int main(int argc, char** argv) {
 
   const std::vector<CallFault> faults =
       every_call(scenarios, calls, {EIO, ENOSPC, EACCES, EMFILE}, {}, smoke);
+  // How the faulted runs ended: by exit code, and "0, no record" for those
+  // that ended as a clean run does.
+  std::mutex counting;
+  std::map<std::string, long> endings;
   for_each_trial(faults.size(), sweep_workers(), [&](size_t k, const Board& board) {
     const CallFault& fault = faults[k];
-    note(tally, describe(fault, scenarios),
-         faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault));
+    const Finding finding =
+        faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault);
+    {
+      const std::lock_guard<std::mutex> lock(counting);
+      ++endings[std::to_string(finding.exit_code) + (finding.recorded ? "" : " without a record")];
+    }
+    note(tally, describe(fault, scenarios), finding);
   });
 
   std::string counted;
@@ -47,6 +58,10 @@ int main(int argc, char** argv) {
     counted += (s == 0 ? "" : ", ") + scenarios[s].name + " " + std::to_string(all);
   }
   std::printf("fault sweep: calls of a clean run: %s\n", counted.c_str());
+  std::string ended;
+  for (const auto& [ending, count] : endings)
+    ended += (ended.empty() ? "" : ", ") + std::to_string(count) + " with " + ending;
+  std::printf("fault sweep: the faulted runs ended %s\n", ended.c_str());
   print_tally(tally,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return tally.failures == 0 ? 0 : 1;

@@ -460,6 +460,7 @@ Finding faulted_trial(const Board& board, const Scenario& scenario, const Expect
   const bool killed = fault.signal == SIGKILL && faulted.exit_code == 128 + SIGKILL;
   const bool recorded =
       record_bytes(board) > 0 || faulted.errors.find("cannot write") != std::string::npos;
+  finding.recorded = recorded;
   if (!killed) {
     if (!documented_exit_code(faulted.exit_code))
       finding.problems.push_back("exit code " + std::to_string(faulted.exit_code) +

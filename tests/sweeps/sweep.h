@@ -94,7 +94,8 @@ struct Finding {
   // The month is not in the totals file because the run recorded that it
   // could not read the bulletins ("No Monthly Total bulletin update").
   bool month_skipped_as_recorded = false;
-  int exit_code = 0;  // of the run that went wrong
+  int exit_code = 0;      // of the run that went wrong
+  bool recorded = false;  // it wrote a record (or named the error file it could not write)
 };
 
 // The board after the rerun against what clean runs left: the same files
