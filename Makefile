@@ -7,6 +7,8 @@
 # month shows the monthly rollover). `make install PREFIX=/usr/local
 # DESTDIR=...` installs the programs, their manual pages and the examples
 # below DESTDIR/PREFIX; `make package` builds the Debian package in build/.
+# `make check-hard` runs the long fault, kill and concurrency sweeps and a
+# fuzz smoke.
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,7 +17,7 @@ BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test test-sanitize demo bench install package format clean
+.PHONY: all deps configure test test-sanitize check-hard demo bench install package format clean
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -41,6 +43,12 @@ test-sanitize: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS) -- --no-print-directory
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# The fault, kill and concurrency sweeps (tests/sweeps/) on a tmpfs where
+# one can be mounted, then a short fuzz smoke: one line of figures per
+# sweep, and the time in all (scripts/check-hard).
+check-hard: all
+	@scripts/check-hard $(BUILD_DIR)
 
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)"

@@ -249,7 +249,7 @@ void run_pass(RunContext& context, Direction direction) {
   if (config.networks_list_enabled) {
     write_networks_bulletins(records, guarded_files(config),
                              {config.networks_list_file, context.table, context.style,
-                              table_text(context, direction), rule_width});
+                              table_text(context, direction), rule_width, context.lock.fd >= 0});
   }
 }
 

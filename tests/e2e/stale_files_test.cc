@@ -85,6 +85,26 @@ TEST_F(StaleFiles, TheStatusProgramRemovesItsOwnLeftOvers) {
   EXPECT_NE(get("SUB/REAL2").find("Export Status"), std::string::npos);
 }
 
+// The networks' bulletins are cleaned as well, each just before it is
+// written: a run killed while it wrote one leaves its hidden replacement.
+TEST_F(StaleFiles, TheNetworksBulletinsLeftOversAreRemoved) {
+  put("VANTOLE.CFG", dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "PCB", "BRIGHT", "NETWORKS.LST"}));
+  put("NETWORKS.LST",
+      dos_lines({"IMPORT:NETIMP", "EXPORT:SUB\\NETEXP", "Some Net", "G", "S", "C"}));
+  fs::create_directories(board.dir / "SUB");
+  const std::vector<std::string> removed = {".NETIMP.abc123", "SUB/.NETEXP.x1Y2z3"};
+  const std::vector<std::string> kept = {".NETIMP.abc", ".NETWORKS.LST.abcdef", ".NETEXP.abcdef"};
+  plant(removed);
+  plant(kept);
+  const ProgramRun result = run({"VANTOLE.CFG"});
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(present(removed), std::vector<std::string>{});
+  EXPECT_EQ(present(kept), kept);
+  EXPECT_TRUE(has("NETIMP"));
+  EXPECT_TRUE(has("SUB/NETEXP"));
+}
+
 // A log that is a link into another directory: that directory is the
 // log's, where the fresh log is made; the archive goes beside the link.
 // The archive's directory is cleaned of temporary archives only while its

@@ -2,6 +2,8 @@
 // in a fresh log that begins with February's first line.
 #include <signal.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <thread>
 
@@ -287,6 +289,54 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
     EXPECT_EQ(get("HALDO.LOG"), fresh_log);
     EXPECT_FALSE(has("MAIL.$$$"));
   }
+}
+
+// A rollover that added the month's record but could not put the fresh log
+// in its place (here: its rename fails) leaves the old log, so the next run
+// closes the month again: the record stands in the totals file once.
+TEST_F(Rollover, AMonthClosedAgainIsRecordedOnce) {
+  for (const char* call : {"rename", "fsync"}) {
+    SCOPED_TRACE(call);
+    fs::remove(board.dir / "FIDONET.TOT");
+    fs::remove(board.dir / "VT020194.ZIP");
+    put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+    for (const char* name : {"BLT1", "BLT2", "BLT3"})
+      put(name, read_bytes(fixture_path(std::string("e2e/PCB/") + name)));
+    RunOptions options;
+    options.fail_calls = {{"FAIL_CALL", call}, {"FAIL_PATH", "HALDO.LOG"}};
+    if (std::string(call) == "fsync")
+      options.fail_calls = {{"FAIL_CALL", call}, {"FAIL_PATH", "MAIL.$$$"}};
+    EXPECT_EQ(run_on(kFirstOfFebruary, options).exit_code, 101);
+    ASSERT_TRUE(has("FIDONET.TOT"));
+    ASSERT_EQ(get("HALDO.LOG"), dos_lines(joined(kJanuary, kFebruary)));
+    ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+    expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
+    EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+  }
+}
+
+// Left for a decision: an Import bulletin that is there but cannot be read
+// at the rollover (EIO here) is recorded as "not found" and the run goes
+// on; the fresh log takes the old one's place, so no later run adds the
+// month: it is missing from the totals file for good. The fault sweep
+// finds it at the two opens of the bulletins' totals lines. Enable when the
+// run is made to end before the fresh log replaces the old one, so the
+// next run closes the month.
+TEST_F(Rollover, DISABLED_ABulletinThatCannotBeReadLeavesTheMonthToTheNextRun) {
+  RunOptions options;
+  // The first open of BLT1 for reading is the archiver's, the second the
+  // totals line's.
+  options.fail_calls = {{"FAIL_CALL", "open"},
+                        {"FAIL_PATH", "BLT1"},
+                        {"FAIL_OPEN", "read"},
+                        {"FAIL_NTH", "2"},
+                        {"FAIL_ERRNO", std::to_string(EIO)}};
+  const ProgramRun faulted = run_on(kFirstOfFebruary, options);
+  EXPECT_NE(records().find("BLT1 or BLT2 not found"), std::string::npos) << records();
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  EXPECT_NE(faulted.exit_code, 0);
+  ASSERT_TRUE(has("FIDONET.TOT"));
+  expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
 }
 
 // A line the tosser appends while the archiver works is in the fresh log.

@@ -17,6 +17,11 @@
 //                the signal interrupted)
 //   FAIL_DELAY_MS  instead of failing, the call waits this many
 //                milliseconds and then runs as usual (a slow disk or share)
+//   FAIL_TRACE   a file: nothing fails, every call is counted instead (of
+//                files whose path holds FAIL_PATH, when set), and at the
+//                program's normal end the file gets one line per kind,
+//                "open 12", in the order above. A sweep learns from it how
+//                many calls of each kind it can make fail in turn.
 //
 // Every other call goes to the C library unchanged.
 #include <dlfcn.h>
@@ -36,6 +41,10 @@ namespace {
 
 long matched = 0;
 
+// The kinds of call, and how many of each ran, for FAIL_TRACE.
+const char* const kCalls[] = {"open", "read", "write", "fsync", "close", "rename", "flock"};
+long traced[sizeof kCalls / sizeof kCalls[0]] = {};
+
 const char* setting(const char* name) {
   const char* value = getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
@@ -54,9 +63,28 @@ void path_of(int fd, char* path, size_t size) {
   path[length > 0 ? length : 0] = '\0';
 }
 
+bool tracing() {
+  static const bool on = setting("FAIL_TRACE") != nullptr;
+  return on;
+}
+
+void trace(const char* call, const char* path) {
+  const char* part = setting("FAIL_PATH");
+  if (part != nullptr && (path == nullptr || strstr(path, part) == nullptr))
+    return;
+  for (size_t k = 0; k < sizeof kCalls / sizeof kCalls[0]; ++k) {
+    if (strcmp(kCalls[k], call) == 0)
+      ++traced[k];
+  }
+}
+
 // True when this call of `call` on `path` is one that fails; then errno is
 // set.
 bool fails(const char* call, const char* path) {
+  if (tracing()) {
+    trace(call, path);
+    return false;
+  }
   const char* wanted = setting("FAIL_CALL");
   if (wanted == nullptr || strcmp(wanted, call) != 0)
     return false;
@@ -80,8 +108,11 @@ bool fails(const char* call, const char* path) {
   return true;
 }
 
+// The path of a descriptor is looked up only for a call that may fail or
+// is traced.
 bool fd_fails(const char* call, int fd) {
-  if (setting("FAIL_CALL") == nullptr || strcmp(setting("FAIL_CALL"), call) != 0)
+  const char* wanted = setting("FAIL_CALL");
+  if (!tracing() && (wanted == nullptr || strcmp(wanted, call) != 0))
     return false;
   char path[4096];
   path_of(fd, path, sizeof path);
@@ -103,6 +134,24 @@ Function next(const char* name) {
 
 mode_t mode_argument(int flags, va_list arguments) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+// Writes the counts of FAIL_TRACE when the program ends through exit or a
+// return from main, with the C library's own calls, so the writing is not
+// counted.
+__attribute__((destructor)) void write_trace() {
+  if (!tracing())
+    return;
+  const int fd = next<int (*)(int, const char*, int, ...)>("openat")(
+      AT_FDCWD, setting("FAIL_TRACE"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return;
+  char text[512];
+  int length = 0;
+  for (size_t k = 0; k < sizeof kCalls / sizeof kCalls[0]; ++k)
+    length += snprintf(text + length, sizeof text - length, "%s %ld\n", kCalls[k], traced[k]);
+  next<ssize_t (*)(int, const void*, size_t)>("write")(fd, text, static_cast<size_t>(length));
+  next<int (*)(int)>("close")(fd);
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ void write_totals_heading(TextWriter& out, const BulletinStyle& style, std::stri
   write_pieces_line(out, {{style.colour[Green], style.single_rule}});
 }
 
+// True when the totals file (of `size` bytes) already ends with `record`:
+// a run that added the month ended before the fresh log took the old one's
+// place, and this run closes the same month again. Each record names its
+// month's first and last day, so no other month's record is the same.
+bool ends_with_record(std::string_view totals_file, int64_t size, std::string_view record) {
+  const auto length = static_cast<int64_t>(record.size());
+  if (size < length)
+    return false;
+  LineReader totals;
+  if (open_for_reading(totals, totals_file) != 0)
+    return false;
+  std::string tail(record.size(), '\0');
+  const int64_t got = read_at(reader_descriptor(totals), tail.data(), tail.size(), size - length);
+  close_reader(totals);
+  return got == length && tail == record;
+}
+
 }  // namespace
 
 std::string monthly_totals_file_name(std::string_view network_name) {
@@ -87,12 +104,16 @@ MonthlyTotalsOutcome add_monthly_totals(const BulletinStyle& style, const Monthl
   const int64_t size = entry_size(totals_file, &size_error);
   if (size_error != 0)
     return {true, size_error};
+  const std::string record = std::string(style.colour[Magenta]) + "Export: " + export_text +
+                             "\r\n" + std::string(style.colour[Cyan]) + "Import: " + import_text +
+                             std::string(colour_reset(style)) + "\r\n\r\n";
+  if (ends_with_record(totals_file, size, record)) {
+    close_writer(totals);
+    return {true, sync_file(totals_file)};
+  }
   if (size == 0)
     write_totals_heading(totals, style, text.system_name, text.network_name);
-  write_pieces_line(totals, {{style.colour[Magenta], "Export: "}, {{}, export_text}});
-  write_pieces_line(
-      totals, {{style.colour[Cyan], "Import: "}, {{}, import_text}, {colour_reset(style), {}}});
-  write_line(totals);
+  write_text(totals, record);
   close_writer(totals);
   // The record is on the disk before the fresh log takes the old one's
   // place.

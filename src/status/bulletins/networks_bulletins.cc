@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
+#include "platform/stale_files.h"
 #include "platform/text_file.h"
 #include "status/banner.h"
 #include "status/bulletin_paths.h"
@@ -154,8 +155,11 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
     // A blank after the colon is the mistake the record warns of: the path
     // would name a file whose name begins with a blank, which no DOS name
     // does, so it counts as a bulletin that cannot be created.
+    const bool blank_first = !path.empty() && path.front() == ' ';
+    if (pass.remove_left_overs && !blank_first)
+      remove_stale_replacements(path, guarded.log_path);
     FileReplacement bulletin;
-    if ((!path.empty() && path.front() == ' ') || begin_replacement(bulletin, path) != 0) {
+    if (blank_first || begin_replacement(bulletin, path) != 0) {
       set_error_message(records, "Unable to open " + start_line);
       write_spaces_record(records, pass.list_file);
       continue;

@@ -36,6 +36,10 @@ struct NetworksPass {
   // The width the pass's bulletin cut the rules to; they are only ever cut
   // further, from one network to the next.
   int rule_width = kFullRuleWidth;
+  // The run holds the lock of the log's directory: the hidden replacement
+  // files a killed run left beside a network's bulletin are removed before
+  // the bulletin is written.
+  bool remove_left_overs = false;
 };
 
 // Writes every network's bulletin of the pass's direction, showing the

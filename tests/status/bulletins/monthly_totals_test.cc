@@ -71,6 +71,26 @@ TEST_F(MonthlyTotalsTest, TheHeadingOnceThenARecordEachTime) {
   EXPECT_NE(added[1].find("Import totals\x1b[0;m"), std::string::npos) << added[1];
 }
 
+// The same month closed again (a run that added it ended before the fresh
+// log took the old one's place, and the next run rolls over once more):
+// the record the file ends with is not added a second time. Another month's
+// record is.
+TEST_F(MonthlyTotalsTest, TheRecordTheFileEndsWithIsNotAddedAgain) {
+  use_format(DisplayFormat::kAnsi, true);
+  ASSERT_EQ(add().error, 0);
+  const std::string once = read_file("METRONET.TOT");
+  const MonthlyTotalsOutcome again = add();
+  EXPECT_TRUE(again.bulletins_read);
+  EXPECT_EQ(again.error, 0);
+  EXPECT_EQ(read_file("METRONET.TOT"), once);
+
+  write_file("BLT1", dos_lines({"heading", "   Next month's import", "credit"}));
+  ASSERT_EQ(add().error, 0);
+  const std::string twice = read_file("METRONET.TOT");
+  ASSERT_EQ(twice.rfind(once, 0), 0u);
+  EXPECT_EQ(lines_of(twice.substr(once.size())).size(), 3u);
+}
+
 // A bulletin that cannot be opened: nothing is added, and the file is not
 // made.
 TEST_F(MonthlyTotalsTest, AMissingBulletinAddsNothing) {
