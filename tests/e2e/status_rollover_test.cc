@@ -315,14 +315,12 @@ TEST_F(Rollover, AMonthClosedAgainIsRecordedOnce) {
   }
 }
 
-// Left for a decision: an Import bulletin that is there but cannot be read
-// at the rollover (EIO here) is recorded as "not found" and the run goes
-// on; the fresh log takes the old one's place, so no later run adds the
-// month: it is missing from the totals file for good. The fault sweep
-// finds it at the two opens of the bulletins' totals lines. Enable when the
-// run is made to end before the fresh log replaces the old one, so the
-// next run closes the month.
-TEST_F(Rollover, DISABLED_ABulletinThatCannotBeReadLeavesTheMonthToTheNextRun) {
+// An Import bulletin that is there but cannot be read at the rollover (EIO
+// here) ends the run before the fresh log takes the old one's place, with
+// its code and record: the next run closes the month and records it once.
+// (Recorded as "not found" and gone on, the month would be missing from
+// the totals file for good.)
+TEST_F(Rollover, ABulletinThatCannotBeReadLeavesTheMonthToTheNextRun) {
   RunOptions options;
   // The first open of BLT1 for reading is the archiver's, the second the
   // totals line's.
@@ -331,10 +329,14 @@ TEST_F(Rollover, DISABLED_ABulletinThatCannotBeReadLeavesTheMonthToTheNextRun) {
                         {"FAIL_OPEN", "read"},
                         {"FAIL_NTH", "2"},
                         {"FAIL_ERRNO", std::to_string(EIO)}};
+  const std::string old_log = get("HALDO.LOG");
   const ProgramRun faulted = run_on(kFirstOfFebruary, options);
-  EXPECT_NE(records().find("BLT1 or BLT2 not found"), std::string::npos) << records();
+  EXPECT_EQ(faulted.exit_code, 100) << faulted.output;
+  EXPECT_NE(records().find("Program Error: 100"), std::string::npos) << records();
+  EXPECT_EQ(records().find("No Monthly Total bulletin update"), std::string::npos) << records();
+  EXPECT_EQ(get("HALDO.LOG"), old_log);
+  EXPECT_FALSE(has("MAIL.$$$"));
   ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
-  EXPECT_NE(faulted.exit_code, 0);
   ASSERT_TRUE(has("FIDONET.TOT"));
   expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 
@@ -21,12 +22,12 @@ constexpr int kTitleLength = 32;
 
 // The next-to-last line of a bulletin (its month totals line), as far as
 // its first kTotalsLineLength bytes, without its leading spaces; empty for a
-// bulletin of fewer than two lines. False when the bulletin cannot be
-// opened.
-bool read_totals_text(std::string_view bulletin_path, std::string& text) {
+// bulletin of fewer than two lines. Returns 0, or the DOS code of the
+// failure to open the bulletin.
+int read_totals_text(std::string_view bulletin_path, std::string& text) {
   LineReader bulletin;
-  if (open_for_reading(bulletin, bulletin_path) != 0)
-    return false;
+  if (int error = open_for_reading(bulletin, bulletin_path))
+    return error;
   // Only parsed: a bulletin that is one long line costs no more memory.
   limit_line_length(bulletin, kTotalsLineLength);
   std::string before_last;
@@ -42,7 +43,15 @@ bool read_totals_text(std::string_view bulletin_path, std::string& text) {
   close_reader(bulletin);  // read to its end: nothing is lost by a failed close
   const size_t first = before_last.find_first_not_of(' ');
   text = first == std::string::npos ? std::string() : before_last.substr(first);
-  return true;
+  return 0;
+}
+
+// A bulletin that is not there is recorded and the month goes without its
+// record; one that is there but cannot be opened (a broken disk, a lost
+// permission) ends the run before the fresh log replaces the old one, so
+// the next run closes the month and records it.
+bool is_missing(int error) {
+  return error == kFileNotFound || error == kPathNotFound;
 }
 
 // The three heading lines of a new monthly totals file.
@@ -92,10 +101,11 @@ std::string monthly_totals_file_name(std::string_view network_name) {
 MonthlyTotalsOutcome add_monthly_totals(const BulletinStyle& style, const MonthlyTotalsText& text) {
   std::string import_text;
   std::string export_text;
-  if (!read_totals_text(text.import_bulletin_path, import_text) ||
-      !read_totals_text(text.export_bulletin_path, export_text)) {
-    return {false, 0};
-  }
+  int error = read_totals_text(text.import_bulletin_path, import_text);
+  if (error == 0)
+    error = read_totals_text(text.export_bulletin_path, export_text);
+  if (error != 0)
+    return is_missing(error) ? MonthlyTotalsOutcome{false, 0} : MonthlyTotalsOutcome{true, error};
   const std::string totals_file = monthly_totals_file_name(text.network_name);
   TextWriter totals;
   if (int error = append_to_file(totals, totals_file))

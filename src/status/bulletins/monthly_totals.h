@@ -32,8 +32,10 @@ struct MonthlyTotalsText {
 
 // What adding the month's record came to.
 struct MonthlyTotalsOutcome {
-  bool bulletins_read = true;  // false: a bulletin could not be opened; nothing was added
-  int error = 0;               // the DOS code of a failure to open the file or sync it
+  bool bulletins_read = true;  // false: a bulletin is not there; nothing was added
+  // The DOS code of a failure to open a bulletin that is there, or to open
+  // or sync the file: nothing was added, and the run is to end.
+  int error = 0;
 };
 
 // Reads the totals lines of the two bulletins (the Import bulletin first;
