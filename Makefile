@@ -4,14 +4,15 @@
 # the demo board again at that moment (a later month shows the monthly
 # rollover). `make install PREFIX=/usr/local DESTDIR=...` installs the
 # programs, their manual pages and the examples below DESTDIR/PREFIX;
-# `make package` builds the Debian package in build/.
+# `make package` builds the Debian package in build/. `make fuzz` runs every
+# fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test test-sanitize demo bench install package format clean
+.PHONY: all deps configure test test-sanitize fuzz demo bench install package format clean
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -37,6 +38,24 @@ test-sanitize: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS) -- --no-print-directory
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# Every fuzz target (fuzz/<name>.cc) built with clang, libFuzzer,
+# AddressSanitizer (LeakSanitizer on) and UndefinedBehaviorSanitizer in
+# build-fuzz/, then run for FUZZ_SECONDS each with the log's dictionary
+# (scripts/run-fuzz). The smallest inputs that add coverage are kept in
+# fuzz/corpus/<name>/found, beside the seeds. An input that crashes a
+# target, or trips a sanitizer, is copied into fuzz/regressions/<name>/,
+# which `make test` replays, and the target fails. FUZZ_TARGETS picks some;
+# inputs are at most FUZZ_MAX_LEN bytes.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(basename $(notdir $(filter-out fuzz/replay_main.cc,$(wildcard fuzz/*.cc))))
+FUZZ_MAX_LEN ?= 4096
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) -- --no-print-directory \
+	  $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TARGETS)
 
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)"

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool board = (set_up_board(), true);
   (void)board;
   const fuzz::fs::path& dir = fuzz::scratch_dir();
+  const fuzz::InScratchDir here;
   fuzz::write_file(dir / "BIN" / "VANTOLE.CFG",
                    std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::fs::remove(dir / "BIN" / "VANTOLE.ERR");

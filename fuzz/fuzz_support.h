@@ -3,6 +3,7 @@
 // target writes, and the exit codes both programs document.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,17 +17,9 @@
 
 #include "platform/failure.h"
 
-// Set by the sanitizers' runtime, absent in a plain build.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
-
 namespace fuzz {
 
 namespace fs = std::filesystem;
-
-inline void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 inline fs::path& scratch_path() {
   static fs::path path;
@@ -37,27 +30,50 @@ inline void remove_scratch_dir() {
   if (scratch_path().empty())
     return;
   std::error_code ignored;
-  fs::current_path("/", ignored);
   fs::remove_all(scratch_path(), ignored);
 }
 
-// A fresh directory of this process, in memory (/dev/shm) where it can be,
-// made at the first call and the current directory from then on; it is
-// removed when the process exits or a sanitizer reports a fault.
+// A failed check removes the scratch directory and aborts; the fuzzer keeps
+// the input. (A sanitizer's report ends the process at once: the directory
+// then stays, below the FUZZ_SCRATCH directory that `make fuzz` removes.)
+inline void require(bool condition) {
+  if (!condition) {
+    remove_scratch_dir();
+    std::abort();
+  }
+}
+
+// A fresh directory of this process, made at the first call below the
+// directory FUZZ_SCRATCH names, or else in memory (/dev/shm) where it can
+// be; it is removed when the process exits.
 inline const fs::path& scratch_dir() {
   if (scratch_path().empty()) {
-    const std::string base =
-        fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string();
+    const char* scratch = std::getenv("FUZZ_SCRATCH");
+    const std::string base = scratch && *scratch            ? std::string(scratch)
+                             : fs::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                                            : fs::temp_directory_path().string();
     std::string name = base + "/fuzz-XXXXXX";
     require(::mkdtemp(name.data()) != nullptr);
     scratch_path() = name;
-    fs::current_path(scratch_path());
     std::atexit(remove_scratch_dir);
-    if (__sanitizer_set_death_callback)
-      __sanitizer_set_death_callback(remove_scratch_dir);
   }
   return scratch_path();
 }
+
+// The scratch directory as the current one while one input runs: the
+// programs find their files there, and the fuzzer, which names its corpus
+// and artifacts relative to where it started, finds the old one again
+// afterwards.
+struct InScratchDir {
+  int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  InScratchDir() { require(saved >= 0 && ::chdir(scratch_dir().c_str()) == 0); }
+  ~InScratchDir() {
+    require(::fchdir(saved) == 0);
+    ::close(saved);
+  }
+  InScratchDir(const InScratchDir&) = delete;
+  InScratchDir& operator=(const InScratchDir&) = delete;
+};
 
 // Removes everything below the scratch directory but the entries named in
 // `keep`.
@@ -110,13 +126,13 @@ int end_code(Body body) {
 }
 
 // A file that a run must not leave behind: a replacement's temporary file
-// ("." and the target's name), a temporary log ("$$$"), an archive's
-// temporary file.
+// ("." and the target's name and six characters), a temporary log, an
+// archive's temporary file (its name, "." and six characters).
 inline bool left_over(const fs::path& file) {
   std::string name = file.filename().string();
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return name.front() == '.' || name.find("$$$") != std::string::npos ||
+  return name.front() == '.' || name == "MAIL.$$$" || name == "LOG.$$$" ||
          name.find(".ZIP.") != std::string::npos;
 }
 

@@ -2,17 +2,20 @@
 // display format and the tone; the rest is the networks list file. Each
 // block's bulletin is written whole or recorded as one that cannot be
 // created, a path over a file the run needs ends the run with code 1, and
-// nothing else ends it; no temporary file is left.
+// nothing else ends it but totals past 32 bits (215); no temporary file is
+// left.
 //
 // The list names the files it writes. So that no input can write outside the
 // scratch directory, inputs whose IMPORT: or EXPORT: paths hold a directory
 // separator or a drive other than C: (the scratch directory), or name "." or
 // "..", are passed over.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "fuzz/fuzz_support.h"
@@ -26,8 +29,9 @@ namespace {
 using fuzz::require;
 
 // Every path that follows "IMPORT:" or "EXPORT:" anywhere in the list (in any
-// case, up to the line's end) names a file of the scratch directory.
-bool writes_only_here(std::string_view list) {
+// case, up to the line's end) names a file of the scratch directory; their
+// names, upper-cased, go into `names`.
+bool writes_only_here(std::string_view list, std::vector<std::string>& names) {
   std::string upper(list);
   for (char& c : upper)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -41,6 +45,7 @@ bool writes_only_here(std::string_view list) {
         return false;
       if (path.find_first_not_of(". ") == std::string_view::npos)
         return false;  // "", ".", "..", and the like
+      names.emplace_back(path);
     }
   }
   return true;
@@ -85,9 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1)
     return 0;
   const std::string_view list(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (!writes_only_here(list))
+  std::vector<std::string> names = {"VANTOLE.LUP", "VANTOLE.ERR"};
+  if (!writes_only_here(list, names))
     return 0;
   const fuzz::fs::path& dir = fuzz::scratch_dir();
+  const fuzz::InScratchDir here;
   fuzz::empty_scratch_dir();
   fuzz::write_file(dir / "VANTOLE.LUP", list);
 
@@ -107,11 +114,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_networks_bulletins(records, board.guarded,
                              {"VANTOLE.LUP", *board.table, style, text, 76 - (data[0] >> 5)});
   });
-  require(code == -1 || code == kExitUsage);
-  require(!fuzz::holds_left_overs(dir));
+  // A network's totals may pass 32 bits: the list may name a conference
+  // more than once.
+  require(code == -1 || code == kExitUsage || code == kArithmeticOverflow);
+  // Only the files the list names (their names perhaps cut where the line
+  // buffer ends): no temporary file is left.
+  for (const fuzz::fs::directory_entry& entry : fuzz::fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    require(std::any_of(names.begin(), names.end(),
+                        [&](const std::string& named) { return named.starts_with(name); }));
+  }
   require(fuzz::read_file(dir / "VANTOLE.LUP") == list);
   const std::string record = fuzz::read_file(dir / "VANTOLE.ERR");
-  require(code == -1 || !record.empty());
+  require(code != kExitUsage || !record.empty());
   require(record.empty() || record.substr(record.size() - 2) == "\r\n");
   return 0;
 }

@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view today = kTodays[(data[0] >> 3) % std::size(kTodays)];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const fuzz::fs::path& dir = fuzz::scratch_dir();
+  const fuzz::InScratchDir here;
   fuzz::empty_scratch_dir();
   fuzz::write_file(dir / "HALDO.LOG", log);
 

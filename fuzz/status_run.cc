@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const fuzz::fs::path& dir = fuzz::scratch_dir();
+  const fuzz::InScratchDir here;
   fuzz::empty_scratch_dir();
   fuzz::fs::create_directory(dir / "BIN");
   fuzz::write_file(dir / "BIN" / "VANTOLE.CFG", configuration(data[0]));

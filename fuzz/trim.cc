@@ -45,6 +45,20 @@ size_t first_line_of_today(std::string_view log, std::string_view today) {
   return std::string_view::npos;
 }
 
+std::string dos_line_ends(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view today = kTodays[data[0] % std::size(kTodays)];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const fuzz::fs::path& dir = fuzz::scratch_dir();
+  const fuzz::InScratchDir here;
   fuzz::empty_scratch_dir();
   fuzz::write_file(dir / "HALDO.LOG", log);
 
@@ -85,14 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   require(new_lines == std::count(after.begin(), after.end(), '\n'));
-  // Today's lines are copied whole, as the file holds them.
+  // Today's lines are copied whole, as the line reader reads them: a LF
+  // without a CR before it becomes CR LF, and a last line without its line
+  // end is copied as it is, with one, or not yet.
   if (log.find('\x1a') == std::string_view::npos) {
     const size_t today_at = first_line_of_today(log, today);
     if (today_at != std::string_view::npos) {
       const std::string_view todays_lines = log.substr(today_at);
-      require(after.size() >= todays_lines.size() &&
-              after.compare(after.size() - todays_lines.size(), todays_lines.size(),
-                            todays_lines) == 0);
+      const size_t whole_end = todays_lines.rfind('\n') + 1;  // 0 when none
+      const std::string whole = dos_line_ends(todays_lines.substr(0, whole_end));
+      const std::string rest(todays_lines.substr(whole_end));
+      require(ends_with(after, whole + rest) || ends_with(after, whole + rest + "\r\n") ||
+              ends_with(after, whole));
     }
   }
   return 0;
