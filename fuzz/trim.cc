@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(new_lines == std::count(after.begin(), after.end(), '\n'));
   // Today's lines are copied whole, as the line reader reads them: a LF
   // without a CR before it becomes CR LF, and a last line without its line
-  // end is copied as it is, with one, or not yet.
+  // end is copied as it is, with one (a CR it ends in being its start), or
+  // not yet.
   if (log.find('\x1a') == std::string_view::npos) {
     const size_t today_at = first_line_of_today(log, today);
     if (today_at != std::string_view::npos) {
@@ -110,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t whole_end = todays_lines.rfind('\n') + 1;  // 0 when none
       const std::string whole = dos_line_ends(todays_lines.substr(0, whole_end));
       const std::string rest(todays_lines.substr(whole_end));
-      require(ends_with(after, whole + rest) || ends_with(after, whole + rest + "\r\n") ||
+      const std::string line_end = rest.ends_with('\r') ? "\n" : "\r\n";
+      require(ends_with(after, whole + rest) || ends_with(after, whole + rest + line_end) ||
               ends_with(after, whole));
     }
   }
