@@ -8,7 +8,7 @@
 # DESTDIR=...` installs the programs, their manual pages and the examples
 # below DESTDIR/PREFIX; `make package` builds the Debian package in build/.
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
-# fuzz smoke.
+# fuzz smoke. `make fuzz` runs every fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +17,7 @@ BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test test-sanitize check-hard demo bench install package format clean
+.PHONY: all deps configure test test-sanitize check-hard fuzz demo bench install package format clean
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -49,6 +49,24 @@ test-sanitize: deps
 # sweep, and the time in all (scripts/check-hard).
 check-hard: all
 	@scripts/check-hard $(BUILD_DIR)
+
+# Every fuzz target (fuzz/<name>.cc) built with clang, libFuzzer,
+# AddressSanitizer (LeakSanitizer on) and UndefinedBehaviorSanitizer in
+# build-fuzz/, then run for FUZZ_SECONDS each with the log's dictionary
+# (scripts/run-fuzz). The smallest inputs that add coverage are kept in
+# fuzz/corpus/<name>/found, beside the seeds. An input that crashes a
+# target, or trips a sanitizer, is copied into fuzz/regressions/<name>/,
+# which `make test` replays, and the target fails. FUZZ_TARGETS picks some;
+# inputs are at most FUZZ_MAX_LEN bytes.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(basename $(notdir $(filter-out fuzz/replay_main.cc,$(wildcard fuzz/*.cc))))
+FUZZ_MAX_LEN ?= 4096
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) -- --no-print-directory \
+	  $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TARGETS)
 
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)"

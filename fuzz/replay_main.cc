@@ -27,9 +27,13 @@ void replay(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Targets may make a directory of their own the current one: the paths
+  // are taken from where the replay started.
+  std::vector<fs::path> paths;
+  for (int i = 1; i < argc; ++i)
+    paths.push_back(fs::absolute(argv[i]));
   int files = 0;
-  for (int i = 1; i < argc; ++i) {
-    const fs::path path(argv[i]);
+  for (const fs::path& path : paths) {
     if (fs::is_directory(path)) {
       std::vector<fs::path> entries;
       for (const auto& entry : fs::recursive_directory_iterator(path)) {

@@ -210,6 +210,41 @@ TEST_F(ZipArchiveTest, BreakDuringDeflateKeepsTheOldArchive) {
   EXPECT_FALSE(fs::exists(archive));
 }
 
+// A close that fails (here: a break already pending, which libzip's cancel
+// callback sees while it writes) drops the archive under construction and
+// frees its handle: the old archive stays, a new one is not made, no
+// temporary file is left, and the sanitizer build finds nothing leaked.
+TEST_F(ZipArchiveTest, AFailedCloseKeepsTheOldArchiveAndFreesTheHandle) {
+  write_bytes(dir / "blt1", "bulletin\r\n");
+  write_bytes(dir / "mail.log", log_text(2 * kMiB));
+  const struct {
+    const char* what;
+    bool old_archive;
+    ZipDeflating how;
+  } cases[] = {
+      {"deflated by libzip, a new archive", false, {4 * kMiB, kPiece, 1}},
+      {"deflated by libzip, over an archive", true, {4 * kMiB, kPiece, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_user_break();
+    fs::remove(archive);
+    if (c.old_archive) {
+      ASSERT_TRUE(add("blt1", "BLT1"));
+    }
+    const std::string old_bytes = c.old_archive ? read_bytes(archive) : "";
+    const std::vector<std::string> old_names = names_in(dir);
+    request_user_break();
+    EXPECT_FALSE(add("mail.log", "MAIL.LOG", c.how));
+    EXPECT_TRUE(user_break_pending());
+    EXPECT_EQ(fs::exists(archive), c.old_archive);
+    if (c.old_archive) {
+      EXPECT_EQ(read_bytes(archive), old_bytes);
+    }
+    EXPECT_EQ(names_in(dir), old_names);
+  }
+}
+
 // Deflated in pieces, the entry is marked as libzip marks its own: the
 // file's time and mode (the DOS read-only bit too) and the best level.
 TEST_F(ZipArchiveTest, PiecesMakeTheEntryLibzipWould) {

@@ -1,0 +1,134 @@
+// Fuzz target: the networks list reader. The first byte picks the pass, the
+// display format and the tone; the rest is the networks list file. Each
+// block's bulletin is written whole or recorded as one that cannot be
+// created, a path over a file the run needs ends the run with code 1, and
+// nothing else ends it but totals past 32 bits (215); no temporary file is
+// left.
+//
+// The list names the files it writes. So that no input can write outside the
+// scratch directory, inputs whose IMPORT: or EXPORT: paths hold a directory
+// separator or a drive other than C: (the scratch directory), or name "." or
+// "..", are passed over.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "fuzz/fuzz_support.h"
+#include "status/bulletin_paths.h"
+#include "status/bulletins/networks_bulletins.h"
+#include "status/log/conference_table.h"
+#include "status/run_records.h"
+
+namespace {
+
+using fuzz::require;
+
+// Every path that follows "IMPORT:" or "EXPORT:" anywhere in the list (in any
+// case, up to the line's end) names a file of the scratch directory; their
+// names, upper-cased, go into `names`.
+bool writes_only_here(std::string_view list, std::vector<std::string>& names) {
+  std::string upper(list);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::string_view word : {"IMPORT:", "EXPORT:"}) {
+    for (size_t at = upper.find(word); at != std::string::npos; at = upper.find(word, at + 1)) {
+      std::string_view path = std::string_view(upper).substr(at + word.size());
+      path = path.substr(0, path.find_first_of("\r\n\x1a"));
+      if (path.size() >= 2 && path[0] == 'C' && path[1] == ':')
+        path.remove_prefix(2);
+      if (path.find_first_of("\\/:") != std::string_view::npos)
+        return false;
+      if (path.find_first_not_of(". ") == std::string_view::npos)
+        return false;  // "", ".", "..", and the like
+      names.emplace_back(path);
+    }
+  }
+  return true;
+}
+
+struct Board {
+  std::unique_ptr<ConferenceTable> table = std::make_unique<ConferenceTable>();
+  GuardedFiles guarded{"C:\\HALDO.LOG", "C:\\", "C:\\BIN\\VANTOLE.CFG", "VANTOLE.LUP", "RIME.TOT"};
+};
+
+// A table as a pass leaves it: sorted, with the pass's counts.
+Board make_board() {
+  const fuzz::fs::path& dir = fuzz::scratch_dir();
+  require(::setenv("DOS_DRIVE_C", dir.c_str(), 1) == 0);
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    if (drive != 'C')
+      ::unsetenv((std::string("DOS_DRIVE_") + drive).c_str());
+  }
+  Board board;
+  const struct {
+    const char* name;
+    int32_t month;
+    int32_t today;
+  } conferences[] = {
+      {"GENERAL", 20, 3},   {"RIME", 7, 7},       {"RIME.NEWS", 1234, 0},
+      {"BETA", 0, 0},       {"zeta", 99999, 12},  {"FIDO.SYSOP", 4000, 4000},
+      {"ILINK-PROG", 3, 1}, {"A", 2000000000, 5}, {"ABCDEFGHIJKLMNOPQRSTUVWX", 1, 1}};
+  for (const auto& c : conferences) {
+    const int slot = find_or_add_conference(*board.table, c.name);
+    require(slot > 0);
+    board.table->month_count[static_cast<size_t>(slot)] = c.month;
+    board.table->today_count[static_cast<size_t>(slot)] = c.today;
+  }
+  sort_table(*board.table);
+  return board;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Board board = make_board();
+  if (size < 1)
+    return 0;
+  const std::string_view list(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::vector<std::string> names = {"VANTOLE.LUP", "VANTOLE.ERR"};
+  if (!writes_only_here(list, names))
+    return 0;
+  const fuzz::fs::path& dir = fuzz::scratch_dir();
+  const fuzz::InScratchDir here;
+  fuzz::empty_scratch_dir();
+  fuzz::write_file(dir / "VANTOLE.LUP", list);
+
+  const Direction direction = data[0] & 1 ? Direction::kExport : Direction::kImport;
+  const auto format = static_cast<DisplayFormat>((data[0] >> 1) % 6);
+  const BulletinStyle style = display_style(format, (data[0] & 0x10) != 0);
+  StatusRecords records;
+  TerminalInfo colour_host;
+  colour_host.colour = true;
+  open_model_console(records.console, 25, 1, colour_host);
+  records.clock = {"08-15-95", "Tuesday", "10:00a"};
+  records.progress_row = 3;
+  records.network_name = "Rime";
+  const TableBulletinText text{"Harbour Light BBS", "Rime",     direction,
+                               records.clock,       "08-01-95", "08-15-95"};
+  const int code = fuzz::end_code([&] {
+    write_networks_bulletins(records, board.guarded,
+                             {"VANTOLE.LUP", *board.table, style, text, 76 - (data[0] >> 5)});
+  });
+  // A network's totals may pass 32 bits: the list may name a conference
+  // more than once.
+  require(code == -1 || code == kExitUsage || code == kArithmeticOverflow);
+  // Only the files the list names (their names perhaps cut where the line
+  // buffer ends): no temporary file is left.
+  for (const fuzz::fs::directory_entry& entry : fuzz::fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    require(std::any_of(names.begin(), names.end(),
+                        [&](const std::string& named) { return named.starts_with(name); }));
+  }
+  require(fuzz::read_file(dir / "VANTOLE.LUP") == list);
+  const std::string record = fuzz::read_file(dir / "VANTOLE.ERR");
+  require(code != kExitUsage || !record.empty());
+  require(record.empty() || record.substr(record.size() - 2) == "\r\n");
+  return 0;
+}
