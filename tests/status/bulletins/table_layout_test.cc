@@ -226,7 +226,8 @@ TEST_F(TableRowTest, RowColumns) {
 TEST_F(TableLayoutTest, RulesAreCutButNeverLengthened) {
   use_format(DisplayFormat::kAscii, true);
   const ConferenceCounts entries[] = {{"Big", 0, 10000}, {"Small", 0, 5}};  // W = 77
-  for (const auto& [before, after] : {std::pair{79, 77}, std::pair{76, 76}}) {
+  for (const auto& [rules, after] : {std::pair{79, 77}, std::pair{76, 76}}) {
+    const int before = rules;  // a lambda may not capture a structured binding in C++20
     int width = 0;
     const std::vector<std::string> lines = lines_of(written([&](TextWriter& out) {
       width = write_table_bulletin(out, style, before, table_text(), {4, 6}, entries);
