@@ -147,9 +147,8 @@ OldDays scan_old_days(int fd, int64_t begin, int64_t end, const OldDaysSettings&
                       int threads) {
   const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
   const int workers = scan_workers(threads, starts.size());
-  std::vector<std::unique_ptr<OldDaysCounter>> counters;  // one a worker
-  for (int i = 0; i < workers; ++i)
-    counters.push_back(std::make_unique<OldDaysCounter>());
+  const std::vector<std::unique_ptr<OldDaysCounter>> counters =
+      counters_for<OldDaysCounter>(workers);
   // Once a range has met today the ranges after it are not read: nothing
   // there counts.
   OldDays result;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,6 +84,16 @@ void count_ranges_in_order(const std::vector<int64_t>& starts, int64_t end, int 
 // workers that read them once they are cut (no more than the ranges).
 int scan_ranges_for(int threads);
 int scan_workers(int threads, size_t ranges);
+
+// A counter for each of `workers` workers, each on the heap (a counter may
+// hold a whole table of names).
+template <typename Counter>
+std::vector<std::unique_ptr<Counter>> counters_for(int workers) {
+  std::vector<std::unique_ptr<Counter>> counters;
+  for (int i = 0; i < workers; ++i)
+    counters.push_back(std::make_unique<Counter>());
+  return counters;
+}
 
 // The threads a scan of a log of `bytes` uses: one for a small log, else
 // the cores the process may use, up to kMostScanThreads, and at most `most`

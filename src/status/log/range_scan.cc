@@ -180,9 +180,7 @@ BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSe
                            int threads) {
   const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
   const int workers = scan_workers(threads, starts.size());
-  std::vector<std::unique_ptr<RangeCounter>> counters;  // one a worker
-  for (int i = 0; i < workers; ++i)
-    counters.push_back(std::make_unique<RangeCounter>());
+  const std::vector<std::unique_ptr<RangeCounter>> counters = counters_for<RangeCounter>(workers);
   BothDirections result;
   bool first = true;
   count_ranges_in_order<BothDirections>(
