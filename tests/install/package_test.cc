@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/commands.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace fs = std::filesystem;
 
@@ -47,15 +47,6 @@ class Package : public ::testing::Test {
 fs::path Package::dir;
 fs::path Package::deb;
 
-// The lines of `text`.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 // Every file of the package, with its mode and owner, below /usr (the
 // programs stripped, the manual pages and the changelog compressed).
 TEST_F(Package, HoldsTheProgramsPagesAndExamples) {
@@ -77,7 +68,7 @@ TEST_F(Package, HoldsTheProgramsPagesAndExamples) {
       "-rw-r--r-- root/root ./usr/share/man/man1/pellidor.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/vantole.1.gz",
   };
-  EXPECT_EQ(lines_of(contents.output), expected);
+  EXPECT_EQ(output_lines(contents.output), expected);
 }
 
 // The dependencies come from the libraries the programs link.
@@ -93,7 +84,7 @@ TEST_F(Package, DependsOnTheLinkedLibraries) {
 TEST_F(Package, PassesLintian) {
   ASSERT_TRUE(have_command("lintian")) << "lintian is missing: run scripts/install-deps";
   const ProgramRun lintian = run_shell("lintian " + deb.string(), dir);
-  for (const std::string& line : lines_of(lintian.output)) {
+  for (const std::string& line : output_lines(lintian.output)) {
     EXPECT_FALSE(line.starts_with("E: ")) << line;
     EXPECT_FALSE(line.starts_with("W: ")) << line;
   }

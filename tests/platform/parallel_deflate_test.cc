@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/break_flag.h"
+#include "support/late_break.h"
 #include "support/log_text.h"
 #include "support/paths.h"
 
@@ -217,19 +218,13 @@ TEST_F(ParallelDeflateTest, BreakStopsTheThreads) {
   EXPECT_TRUE(user_break_pending());
   clear_user_break();
 
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point requested;
-  std::thread breaker([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    requested = Clock::now();
-    request_user_break();
+  DeflatedStream stream;
+  const auto after_break = run_with_late_break(std::chrono::milliseconds(300), [&] {
+    stream = deflate_in_pieces(in, text.size(), out, {128 * 1024, 2});
   });
-  const DeflatedStream stream = deflate_in_pieces(in, text.size(), out, {128 * 1024, 2});
-  const Clock::time_point ended = Clock::now();
-  breaker.join();
   EXPECT_FALSE(stream.complete);
   EXPECT_TRUE(user_break_pending());
-  EXPECT_LT(ended - requested, std::chrono::milliseconds(500));
+  EXPECT_LT(after_break, std::chrono::milliseconds(500));
   ::close(in);
   ::close(out);
 }

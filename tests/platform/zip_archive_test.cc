@@ -18,6 +18,7 @@
 #include "platform/break_flag.h"
 #include "support/commands.h"
 #include "support/e2e.h"
+#include "support/late_break.h"
 #include "support/log_text.h"
 #include "support/paths.h"
 #include "support/zip_entries.h"
@@ -186,20 +187,14 @@ TEST_F(ZipArchiveTest, BreakDuringDeflateKeepsTheOldArchive) {
   const std::string old_archive = read_bytes(archive);
   const std::vector<std::string> old_names = names_in(dir);
 
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point requested;
-  std::thread breaker([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    requested = Clock::now();
-    request_user_break();
-  });
   // Two threads: the deflating takes some seconds, so the break comes
   // in its middle.
-  const bool added = add("mail.log", "MAIL.LOG", {kMiB, kPiece, 2});
-  const Clock::time_point ended = Clock::now();
-  breaker.join();
+  bool added = true;
+  const auto after_break = run_with_late_break(std::chrono::milliseconds(300), [&] {
+    added = add("mail.log", "MAIL.LOG", {kMiB, kPiece, 2});
+  });
   EXPECT_FALSE(added);
-  EXPECT_LT(ended - requested, std::chrono::seconds(1));
+  EXPECT_LT(after_break, std::chrono::seconds(1));
   EXPECT_TRUE(user_break_pending());
   EXPECT_EQ(read_bytes(archive), old_archive);
   EXPECT_EQ(names_in(dir), old_names);

@@ -24,17 +24,10 @@ int main(int argc, char** argv) {
   tally.name = "fault sweep";
 
   const std::vector<Scenario> scenarios = {daily_run(), rollover(), trim()};
-  std::vector<Expected> expected;
-  std::vector<std::vector<std::pair<std::string, long>>> calls;
-  const Board board = make_board();
-  for (const Scenario& scenario : scenarios) {
-    expected.push_back(expect(board, scenario));
-    calls.push_back(traced_calls(board, scenario));
-  }
-  remove_board(board);
+  const CleanRuns clean = clean_runs(scenarios);
 
   const std::vector<CallFault> faults =
-      every_call(scenarios, calls, {EIO, ENOSPC, EACCES, EMFILE}, {}, smoke);
+      every_call(scenarios, clean.calls, {EIO, ENOSPC, EACCES, EMFILE}, {}, smoke);
   // How the faulted runs ended: by exit code, and "0, no record" for those
   // that ended as a clean run does.
   std::mutex counting;
@@ -42,7 +35,7 @@ int main(int argc, char** argv) {
   for_each_trial(faults.size(), sweep_workers(), [&](size_t k, const Board& board) {
     const CallFault& fault = faults[k];
     const Finding finding =
-        faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault);
+        faulted_trial(board, scenarios[fault.scenario], clean.expected[fault.scenario], fault);
     {
       const std::lock_guard<std::mutex> lock(counting);
       ++endings[std::to_string(finding.exit_code) + (finding.recorded ? "" : " without a record")];
@@ -53,7 +46,7 @@ int main(int argc, char** argv) {
   std::string counted;
   for (size_t s = 0; s < scenarios.size(); ++s) {
     long all = 0;
-    for (const auto& [call, count] : calls[s])
+    for (const auto& [call, count] : clean.calls[s])
       all += count;
     counted += (s == 0 ? "" : ", ") + scenarios[s].name + " " + std::to_string(all);
   }

@@ -90,24 +90,16 @@ int main(int argc, char** argv) {
 
   // At every call of a small rollover and trim.
   const std::vector<Scenario> scenarios = {rollover(), trim()};
-  std::vector<Expected> expected;
-  std::vector<std::vector<std::pair<std::string, long>>> calls;
-  {
-    const Board board = make_board();
-    for (const Scenario& scenario : scenarios) {
-      expected.push_back(expect(board, scenario));
-      calls.push_back(traced_calls(board, scenario));
-    }
-    remove_board(board);
-  }
-  const std::vector<CallFault> faults = every_call(scenarios, calls, {}, {SIGKILL, SIGTERM}, smoke);
+  const CleanRuns clean = clean_runs(scenarios);
+  const std::vector<CallFault> faults =
+      every_call(scenarios, clean.calls, {}, {SIGKILL, SIGTERM}, smoke);
   // How the runs a SIGTERM came to ended, by exit code.
   std::mutex counting;
   std::map<int, long> term_codes;
   for_each_trial(faults.size(), sweep_workers(), [&](size_t k, const Board& board) {
     const CallFault& fault = faults[k];
     const Finding finding =
-        faulted_trial(board, scenarios[fault.scenario], expected[fault.scenario], fault);
+        faulted_trial(board, scenarios[fault.scenario], clean.expected[fault.scenario], fault);
     if (fault.signal == SIGTERM) {
       const std::lock_guard<std::mutex> lock(counting);
       ++term_codes[finding.exit_code];

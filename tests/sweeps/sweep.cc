@@ -408,6 +408,17 @@ std::vector<std::pair<std::string, long>> traced_calls(const Board& board,
   return calls;
 }
 
+CleanRuns clean_runs(const std::vector<Scenario>& scenarios) {
+  CleanRuns runs;
+  const Board board = make_board();
+  for (const Scenario& scenario : scenarios) {
+    runs.expected.push_back(expect(board, scenario));
+    runs.calls.push_back(traced_calls(board, scenario));
+  }
+  remove_board(board);
+  return runs;
+}
+
 std::string describe(const CallFault& fault, const std::vector<Scenario>& scenarios) {
   std::string text =
       scenarios[fault.scenario].name + ", " + fault.call + " call " + std::to_string(fault.nth);

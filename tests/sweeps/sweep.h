@@ -158,6 +158,14 @@ void kill_after(pid_t pid, long microseconds);
 std::vector<std::pair<std::string, long>> traced_calls(const Board& board,
                                                        const Scenario& scenario);
 
+// What a clean run of each scenario leaves and the calls it makes, in the
+// scenarios' order, measured on a board of their own.
+struct CleanRuns {
+  std::vector<Expected> expected;
+  std::vector<std::vector<std::pair<std::string, long>>> calls;
+};
+CleanRuns clean_runs(const std::vector<Scenario>& scenarios);
+
 // One call of a run made to fail (FAIL_ERRNO) or to bring a signal
 // (FAIL_SIGNAL): the `nth` call of kind `call`.
 struct CallFault {

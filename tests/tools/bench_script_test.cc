@@ -6,24 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/commands.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 // The table row of the log `label` that names `what`, or "".
 std::string row(const std::vector<std::string>& lines, const std::string& label,
@@ -49,7 +41,7 @@ TEST(BenchScript, QuickRunPrintsEveryRowAndTheTallyCheck) {
       options);
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
-  std::vector<std::string> lines = lines_of(run.output);
+  std::vector<std::string> lines = output_lines(run.output);
   for (const char* what :
        {"daily run / two wc -l passes", "the same on one core", "awk tally / daily run",
         "rollover / cp + zip -9", "trim / cp to a new name + mv",
