@@ -1,10 +1,11 @@
 // Fuzz target: a whole status run over an arbitrary log. The first byte
 // picks the display format and the tone; the rest is the mail log of a
 // board in the scratch directory, read by both passes on 08-15-95 at
-// 10:00a (a log of an earlier month is archived first). Every run ends with
-// a documented exit code, a code other than 0 leaves its record, no
-// temporary file is left, and the old log's bytes are kept: in the log
-// itself, or, after a rollover, in the archive.
+// 10:00a (support/status_run_clock.cc; a log of an earlier month is
+// archived first). Every run ends with a documented exit code, a code
+// other than 0 leaves its record, no temporary file is left, and the old
+// log's bytes are kept: in the log itself, or, after a rollover, in the
+// archive.
 #include <time.h>
 
 #include <cstddef>
@@ -19,15 +20,6 @@
 #include "status/driver.h"
 #include "status/error_records.h"
 #include "status/run_context.h"
-
-// The run reads "today" once through the C library's clock: a fixed moment
-// makes every input's run the same at any hour.
-extern "C" time_t time(time_t* out) {
-  constexpr time_t kTuesday15August1995At10 = 808480800;
-  if (out)
-    *out = kTuesday15August1995At10;
-  return kTuesday15August1995At10;
-}
 
 namespace {
 
