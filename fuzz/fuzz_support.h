@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "tests/support/exit_codes.h"
 
 namespace fuzz {
 
@@ -98,20 +98,7 @@ inline std::string read_file(const fs::path& path) {
 
 // The exit codes the README documents; -1 stands for a body that returned.
 inline bool documented_code(int code) {
-  constexpr std::array<int, 13> kCodes = {-1,
-                                          kExitSuccess,
-                                          kExitUsage,
-                                          kFileNotFound,
-                                          kPathNotFound,
-                                          kTooManyOpenFiles,
-                                          kAccessDenied,
-                                          kReadFault,
-                                          kWriteFault,
-                                          kRangeError,
-                                          kHeapOverflow,
-                                          kArithmeticOverflow,
-                                          kUserBreak};
-  return std::find(kCodes.begin(), kCodes.end(), code) != kCodes.end();
+  return code == -1 || documented_exit_code(code);
 }
 
 // Runs `body`; the code of the ProcessEnd it raised, or -1 when it returned.

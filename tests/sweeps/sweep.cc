@@ -294,14 +294,6 @@ Finding check_board(const Board& board, const Expected& expected, const std::str
   return finding;
 }
 
-bool documented_exit_code(int code) {
-  for (int documented : {0, 1, 2, 3, 4, 5, 100, 101, 201, 203, 215, 255}) {
-    if (code == documented)
-      return true;
-  }
-  return false;
-}
-
 void note(Tally& tally, const std::string& what, const Finding& finding) {
   ++tally.runs;
   tally.lines_lost += finding.lines_lost;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/exit_codes.h"
 
 // One board a sweep runs a program on: the files before the run, the
 // program (vantole VANTOLE.CFG, or pellidor HALDO.LOG for a trim) and the
@@ -105,9 +106,6 @@ struct Finding {
 // error files' text after the run that went wrong: what they record as
 // skipped (a bulletin not archived, a month not added) is not a problem.
 Finding check_board(const Board& board, const Expected& expected, const std::string& records = "");
-
-// The exit codes the README documents.
-bool documented_exit_code(int code);
 
 // A sweep's figures, safe to add to from many threads.
 struct Tally {
