@@ -40,6 +40,12 @@ struct ProcessEnd {
 // break.
 int dos_error_code(int host_errno, bool writing);
 
+// Whether a DOS code says the file is not there (file or path not found),
+// as against a file that is there and cannot be used.
+inline bool is_not_found(int code) {
+  return code == kFileNotFound || code == kPathNotFound;
+}
+
 // What the C library says of `host_errno` ("Permission denied"): the
 // reason given with a file that could not be written.
 std::string host_error_text(int host_errno);

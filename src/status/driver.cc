@@ -83,7 +83,7 @@ void write_no_entries(RunContext& context, const std::string& path) {
 bool log_opens(const std::string& log_path) {
   LineReader log;
   if (int error = open_for_reading(log, log_path)) {
-    if (error == kFileNotFound || error == kPathNotFound)
+    if (is_not_found(error))
       return false;
     end_process(error);
   }

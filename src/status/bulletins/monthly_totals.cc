@@ -46,14 +46,6 @@ int read_totals_text(std::string_view bulletin_path, std::string& text) {
   return 0;
 }
 
-// A bulletin that is not there is recorded and the month goes without its
-// record; one that is there but cannot be opened (a broken disk, a lost
-// permission) ends the run before the fresh log replaces the old one, so
-// the next run closes the month and records it.
-bool is_missing(int error) {
-  return error == kFileNotFound || error == kPathNotFound;
-}
-
 // The three heading lines of a new monthly totals file.
 void write_totals_heading(TextWriter& out, const BulletinStyle& style, std::string_view system_name,
                           std::string_view network_name) {
@@ -104,8 +96,12 @@ MonthlyTotalsOutcome add_monthly_totals(const BulletinStyle& style, const Monthl
   int error = read_totals_text(text.import_bulletin_path, import_text);
   if (error == 0)
     error = read_totals_text(text.export_bulletin_path, export_text);
+  // A bulletin that is not there is recorded and the month goes without its
+  // record; one that is there but cannot be opened (a broken disk, a lost
+  // permission) ends the run before the fresh log replaces the old one, so
+  // the next run closes the month and records it.
   if (error != 0)
-    return is_missing(error) ? MonthlyTotalsOutcome{false, 0} : MonthlyTotalsOutcome{true, error};
+    return is_not_found(error) ? MonthlyTotalsOutcome{false, 0} : MonthlyTotalsOutcome{true, error};
   const std::string totals_file = monthly_totals_file_name(text.network_name);
   TextWriter totals;
   if (int error = append_to_file(totals, totals_file))
