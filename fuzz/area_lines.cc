@@ -4,17 +4,14 @@
 // it and keeps the limits the parsers promise.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "common/mail_log.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
+using fuzz::require;
 
 bool inside(std::string_view part, std::string_view whole) {
   return part.empty() ||

@@ -38,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::fs::remove(dir / "BIN" / "VANTOLE.ERR");
 
   StatusRecords records;
-  TerminalInfo colour_host;
-  colour_host.colour = true;
-  open_model_console(records.console, 25, 1, colour_host);
+  fuzz::open_colour_console(records.console);
   records.clock = {"08-15-95", "Tuesday", "10:00a"};
   records.program_dir = "BIN\\";
   records.args = {"vantole.cfg"};
@@ -51,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == kExitUsage) {
     // The record of the stop: whole lines, between its separators.
     const std::string record = fuzz::read_file(dir / "BIN" / "VANTOLE.ERR");
-    require(record.size() >= 2 && record.substr(record.size() - 2) == "\r\n");
+    require(record.ends_with("\r\n"));
     return 0;
   }
   require(config.system_name.size() <= 60);

@@ -1,6 +1,7 @@
 // What the fuzz targets share: a check that aborts (the fuzzer's and the
 // replay's way of reporting a fault), a scratch directory for the files a
-// target writes, and the exit codes both programs document.
+// target writes, the screen the runs paint, the days a trim may run on, and
+// the exit codes both programs document.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
+#include "platform/ascii.h"
 #include "platform/failure.h"
 #include "tests/support/exit_codes.h"
 
@@ -96,6 +99,26 @@ inline std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The days a trim may run on: those of the seeds' logs and the dictionary's
+// dates.
+constexpr std::string_view kTodays[] = {"08-15-95", "03-12-94", "12-21-95", "02-03-94",
+                                        "05-14-95", "01-01-00", "08-14-95", "10-31-96"};
+
+// The screen of a run: the model of a 25-row colour display.
+inline void open_colour_console(Console& console) {
+  TerminalInfo colour_host;
+  colour_host.colour = true;
+  open_model_console(console, 25, 1, colour_host);
+}
+
+// `text` with a..z upper-cased, as the programs match DOS names.
+inline std::string upper_cased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    c = ascii_upper(c);
+  return upper;
+}
+
 // The exit codes the README documents; -1 stands for a body that returned.
 inline bool documented_code(int code) {
   return code == -1 || documented_exit_code(code);
@@ -116,9 +139,7 @@ int end_code(Body body) {
 // ("." and the target's name and six characters), a temporary log, an
 // archive's temporary file (its name, "." and six characters).
 inline bool left_over(const fs::path& file) {
-  std::string name = file.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string name = upper_cased(file.filename().string());
   return name.front() == '.' || name == "MAIL.$$$" || name == "LOG.$$$" ||
          name.find(".ZIP.") != std::string::npos;
 }

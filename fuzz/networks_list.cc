@@ -10,7 +10,6 @@
 // separator or a drive other than C: (the scratch directory), or name "." or
 // "..", are passed over.
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,9 +31,7 @@ using fuzz::require;
 // case, up to the line's end) names a file of the scratch directory; their
 // names, upper-cased, go into `names`.
 bool writes_only_here(std::string_view list, std::vector<std::string>& names) {
-  std::string upper(list);
-  for (char& c : upper)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = fuzz::upper_cased(list);
   for (std::string_view word : {"IMPORT:", "EXPORT:"}) {
     for (size_t at = upper.find(word); at != std::string::npos; at = upper.find(word, at + 1)) {
       std::string_view path = std::string_view(upper).substr(at + word.size());
@@ -102,9 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto format = static_cast<DisplayFormat>((data[0] >> 1) % 6);
   const BulletinStyle style = display_style(format, (data[0] & 0x10) != 0);
   StatusRecords records;
-  TerminalInfo colour_host;
-  colour_host.colour = true;
-  open_model_console(records.console, 25, 1, colour_host);
+  fuzz::open_colour_console(records.console);
   records.clock = {"08-15-95", "Tuesday", "10:00a"};
   records.progress_row = 3;
   records.network_name = "Rime";
@@ -120,15 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only the files the list names (their names perhaps cut where the line
   // buffer ends): no temporary file is left.
   for (const fuzz::fs::directory_entry& entry : fuzz::fs::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name)
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = fuzz::upper_cased(entry.path().filename().string());
     require(std::any_of(names.begin(), names.end(),
                         [&](const std::string& named) { return named.starts_with(name); }));
   }
   require(fuzz::read_file(dir / "VANTOLE.LUP") == list);
   const std::string record = fuzz::read_file(dir / "VANTOLE.ERR");
   require(code != kExitUsage || !record.empty());
-  require(record.empty() || record.substr(record.size() - 2) == "\r\n");
+  require(record.empty() || record.ends_with("\r\n"));
   return 0;
 }

@@ -27,9 +27,6 @@ namespace {
 using fuzz::require;
 using Counts = std::map<std::string, int64_t, std::less<>>;
 
-constexpr std::string_view kTodays[] = {"08-15-95", "03-12-94", "12-21-95", "02-03-94",
-                                        "05-14-95", "01-01-00", "08-14-95", "10-31-96"};
-
 struct Start {
   bool found = false;
   std::string date;
@@ -113,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1)
     return 0;
   const int threads = 1 + data[0] % 8;
-  const std::string_view today = kTodays[(data[0] >> 3) % std::size(kTodays)];
+  const std::string_view today = fuzz::kTodays[(data[0] >> 3) % std::size(fuzz::kTodays)];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const fuzz::fs::path& dir = fuzz::scratch_dir();
   const fuzz::InScratchDir here;
@@ -144,9 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 
   Console console = Console{};
-  TerminalInfo colour_host;
-  colour_host.colour = true;
-  open_model_console(console, 25, 1, colour_host);
+  fuzz::open_colour_console(console);
   auto trim = std::make_unique<Trim>();
   require(open_for_reading(trim->log, "HALDO.LOG") == 0);
   require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit) == 0);

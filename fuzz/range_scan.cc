@@ -7,17 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "status/log/range_scan.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
+using fuzz::require;
 
 const RangeScanSettings kSettings{19, "02-03-94", "02-01-94"};
 

@@ -76,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto context = std::make_unique<RunContext>();
   StatusRecords& records = context->records;
   records.args = {"BIN\\VANTOLE.CFG"};
-  TerminalInfo colour_host;
-  colour_host.colour = true;
-  open_model_console(records.console, 25, 1, colour_host);
+  fuzz::open_colour_console(records.console);
   int code = run_to_end([&] { run_status(*context); });
   code = exit_handler(records, code);
   release_run_lock(context->lock);  // as the process's end would

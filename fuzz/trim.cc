@@ -22,10 +22,6 @@ namespace {
 
 using fuzz::require;
 
-// Days of the seeds' logs and the dictionary's dates.
-constexpr std::string_view kTodays[] = {"08-15-95", "03-12-94", "12-21-95", "02-03-94",
-                                        "05-14-95", "01-01-00", "08-14-95", "10-31-96"};
-
 // Where today's lines begin in `log`: the first line, after the first dated
 // line, whose date is today; npos when there is none.
 size_t first_line_of_today(std::string_view log, std::string_view today) {
@@ -55,16 +51,12 @@ std::string dos_line_ends(std::string_view text) {
   return out;
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1)
     return 0;
-  const std::string_view today = kTodays[data[0] % std::size(kTodays)];
+  const std::string_view today = fuzz::kTodays[data[0] % std::size(fuzz::kTodays)];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const fuzz::fs::path& dir = fuzz::scratch_dir();
   const fuzz::InScratchDir here;
@@ -73,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int descriptors = fuzz::open_descriptors();
   auto records = std::make_unique<CleanupRecords>();
-  TerminalInfo colour_host;
-  colour_host.colour = true;
-  open_model_console(records->console, 25, 1, colour_host);
+  fuzz::open_colour_console(records->console);
   records->run_date = today;
   records->run_time_hms = "10:00:00";
   records->log_path = "HALDO.LOG";
@@ -112,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string whole = dos_line_ends(todays_lines.substr(0, whole_end));
       const std::string rest(todays_lines.substr(whole_end));
       const std::string line_end = rest.ends_with('\r') ? "\n" : "\r\n";
-      require(ends_with(after, whole + rest) || ends_with(after, whole + rest + line_end) ||
-              ends_with(after, whole));
+      require(after.ends_with(whole + rest) || after.ends_with(whole + rest + line_end) ||
+              after.ends_with(whole));
     }
   }
   return 0;
