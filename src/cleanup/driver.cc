@@ -47,26 +47,31 @@ void start_screen(CleanupRecords& records) {
   write_line_end(console);
 }
 
-void open_log(CleanupContext& context) {
-  CleanupRecords& records = context.records;
+// The log's path from the command line; the usage screen without one.
+void take_log_path(CleanupRecords& records) {
   if (records.args.empty())
     show_cleanup_usage(records);
   records.log_path = upper_case(records.args.front()).substr(0, kLogPathLength);
-  if (open_for_reading(context.trim.log, records.log_path) != 0)
-    show_cleanup_usage(records);
 }
 
+// The lock comes before any file of the board is opened: what the run reads
+// of the log is then the log it replaces.
 void take_the_board(CleanupContext& context) {
   const std::string& log_path = context.records.log_path;
-  switch (lock_board(context.lock, context.trim.log, log_path)) {
+  switch (lock_board(context.lock, log_path)) {
     case BoardLock::kInUse:
       terminate(context, log_path + " is in use by another run");
-    case BoardLock::kLogGone:
-      show_cleanup_usage(context.records);
-    case BoardLock::kGoOn:
+    case BoardLock::kUnavailable:
+      terminate(context, "Unable to lock " + context.lock.dir);
+    case BoardLock::kHeld:
       break;
   }
   remove_left_overs(context.lock, log_path);
+}
+
+void open_log(CleanupContext& context) {
+  if (open_for_reading(context.trim.log, context.records.log_path) != 0)
+    show_cleanup_usage(context.records);
 }
 
 // Room for a copy of the log, and a log that is not empty. Returns its size
@@ -151,8 +156,9 @@ void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::strin
 void run_cleanup(CleanupContext& context) {
   CleanupRecords& records = context.records;
   start_screen(records);
-  open_log(context);
+  take_log_path(records);
   take_the_board(context);
+  open_log(context);
   const std::string start_size = check_the_log(context);
   begin_new_log(context);
   draw_working_banner(records);

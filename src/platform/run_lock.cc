@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/user_break.h"
 
@@ -21,13 +23,23 @@ int64_t monotonic_ms() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// The directory as the record names it: its absolute path, where the host
+// can tell it, so that "." says which directory it was.
+std::string absolute_or_given(const std::string& dir) {
+  char resolved[PATH_MAX];
+  if (::realpath(dir.empty() ? "." : dir.c_str(), resolved) != nullptr)
+    return resolved;
+  return dir;
+}
+
 }  // namespace
 
 LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
   release_run_lock(lock);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  lock.dir = absolute_or_given(dir);
+  const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return LockOutcome::kNoLock;
+    return LockOutcome::kUnavailable;
   const int64_t deadline = monotonic_ms() + wait_ms;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -35,7 +47,7 @@ LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
       continue;
     if (error != EWOULDBLOCK || monotonic_ms() >= deadline) {
       ::close(fd);
-      return error == EWOULDBLOCK ? LockOutcome::kInUse : LockOutcome::kNoLock;
+      return error == EWOULDBLOCK ? LockOutcome::kInUse : LockOutcome::kUnavailable;
     }
     lock.waited = true;
     // A break ends the process here; the descriptor goes with it.
@@ -43,7 +55,6 @@ LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
     ::poll(nullptr, 0, kRetryMs);
   }
   lock.fd = fd;
-  lock.dir = dir;
   return LockOutcome::kHeld;
 }
 

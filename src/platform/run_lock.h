@@ -10,8 +10,9 @@
 // process, finds it taken.
 //
 // Where the directory cannot be opened, or its file system has no flock
-// (ENOLCK, EINVAL, EOPNOTSUPP, or any other failure but "taken"), the run
-// goes on without a lock, as it did before locks existed.
+// (ENOLCK, EINVAL, EOPNOTSUPP, or any other failure but "taken"), no lock
+// can be had, and the run ends as when another run keeps it: a run without
+// the lock could replace the log under another run's hands.
 #pragma once
 
 #include <string>
@@ -21,21 +22,23 @@ constexpr int kRunLockWaitMs = 60'000;
 
 struct RunLock {
   int fd = -1;          // the locked directory; -1 while no lock is held
-  std::string dir;      // its host path
+  std::string dir;      // its host path, absolute where it can be made so,
+                        // also when the lock could not be had (for the record)
   bool waited = false;  // the lock was taken by another run at the first try
 };
 
 enum class LockOutcome {
-  kHeld,    // the lock is ours
-  kInUse,   // another run kept it for the whole wait
-  kNoLock,  // no lock can be had here: the run goes on without one
+  kHeld,         // the lock is ours
+  kInUse,        // another run kept it for the whole wait
+  kUnavailable,  // no lock can be had here (the directory cannot be opened,
+                 // or its file system cannot lock it)
 };
 
 // Takes the lock of the host directory `dir`, trying again every 50 ms for
 // up to `wait_ms` milliseconds while another run holds it. The wait is
 // measured on the monotonic clock, and a user break between tries ends the
 // process (user_break.h).
-LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms);
+[[nodiscard]] LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms);
 
 // Gives the lock up and closes the directory.
 void release_run_lock(RunLock& lock);

@@ -15,9 +15,15 @@ void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock
   const FilePlace log = file_place(log_path);
   if (log.error != 0)
     return;
-  if (take_run_lock(lock, log.dir, kRunLockWaitMs) == LockOutcome::kInUse) {
-    set_error_message(records, std::string(log_path) + " is in use by another run");
-    terminate(records);
+  switch (take_run_lock(lock, log.dir, kRunLockWaitMs)) {
+    case LockOutcome::kHeld:
+      return;
+    case LockOutcome::kInUse:
+      set_error_message(records, std::string(log_path) + " is in use by another run");
+      terminate(records);
+    case LockOutcome::kUnavailable:
+      set_error_message(records, "Unable to lock " + lock.dir);
+      terminate(records);
   }
 }
 

@@ -4,8 +4,9 @@
 // after the configuration is read, before a bulletin, the log or any
 // temporary file is touched, and keeps it to its end. A second run waits up
 // to a minute for it and then terminates with "<log> is in use by another
-// run", having changed nothing. Where no lock can be had the run goes on
-// without one.
+// run", having changed nothing. Where no lock can be had (the directory
+// cannot be opened, its file system cannot lock) the run terminates at once
+// with "Unable to lock <directory>", having changed nothing either.
 #pragma once
 
 #include <string_view>
@@ -16,7 +17,8 @@ struct StatusConfig;
 struct StatusRecords;
 
 // Takes the lock of the directory of `log_path` into `lock`, or terminates
-// when another run keeps it.
+// when another run keeps it or it cannot be had. A log whose directory does
+// not exist has nothing to lock: the run goes on to find the log missing.
 void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock);
 
 // With the lock held (and the bulletin paths checked, so that none names a

@@ -229,8 +229,8 @@ TEST_F(TwoRuns, ARunThatFindsTheLockTakenWaitsAMinuteAndChangesNothing) {
 
 // The lock released during the wait: the run goes on, with the log as the
 // run before it left it. The other run replaces the log while it holds the
-// lock; the clean-up program, which opened the log before it waited, trims
-// the new one.
+// lock; the run, which opens the log only once it holds the lock, reads the
+// new one.
 TEST_F(TwoRuns, ARunThatFindsTheLockReleasedGoesOn) {
   for (bool cleanup : {false, true}) {
     SCOPED_TRACE(cleanup ? "pellidor" : "vantole");
@@ -255,6 +255,71 @@ TEST_F(TwoRuns, ARunThatFindsTheLockReleasedGoesOn) {
     EXPECT_EQ(written.find("BEFORE"), std::string::npos) << written;
     if (cleanup) {
       EXPECT_NE(written.find("End Of New Import Data"), std::string::npos);
+    }
+  }
+}
+
+// The lock comes before the log is opened. A run that stalls on its way to
+// the lock (here its flock call is slow), while another run replaces the
+// log, reads the log it then holds the lock on: the new one, in both passes.
+TEST_F(TwoRuns, ARunStalledBeforeTheLockReadsTheLogItLocked) {
+  for (bool cleanup : {false, true}) {
+    SCOPED_TRACE(cleanup ? "pellidor" : "vantole");
+    clear_board();
+    configure("HALDO.LOG");
+    put("HALDO.LOG", trim_log("BEFORE"));
+    RunOptions options;
+    options.fail_calls = {{"FAIL_CALL", "flock"}, {"FAIL_DELAY_MS", "1500"}};
+    options.while_running = [&](pid_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      put("REPLACED", trim_log("AFTER"));
+      fs::rename(board.dir / "REPLACED", board.dir / "HALDO.LOG");
+    };
+    const ProgramRun result =
+        cleanup ? pellidor(kTrimDay, "HALDO.LOG", options) : vantole(kTrimDay, options);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    const std::string written = cleanup ? get("HALDO.LOG") : get("BLT1") + get("BLT2");
+    EXPECT_NE(written.find("AFTER"), std::string::npos) << written;
+    EXPECT_EQ(written.find("BEFORE"), std::string::npos) << written;
+  }
+}
+
+// No lock to be had is no licence to go on: the directory cannot be opened
+// (another user's, mode 0333; here its open fails) or its file system
+// cannot lock. Either program then ends at once with its own record and
+// exit code 1, and changes nothing.
+TEST_F(TwoRuns, ALockThatCannotBeTakenEndsTheRunAndChangesNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> fail_calls;
+  } failures[] = {
+      {"flock unsupported (ENOLCK)", {{"FAIL_CALL", "flock"}, {"FAIL_ERRNO", "37"}}},
+      {"flock unsupported (EINVAL)", {{"FAIL_CALL", "flock"}, {"FAIL_ERRNO", "22"}}},
+      {"flock unsupported (EOPNOTSUPP)", {{"FAIL_CALL", "flock"}, {"FAIL_ERRNO", "95"}}},
+      {"the directory not readable (EACCES)",
+       {{"FAIL_CALL", "open"}, {"FAIL_PATH", "LOGS"}, {"FAIL_ERRNO", "13"}}},
+  };
+  const fs::path logs = fs::canonical(board.dir) / "LOGS";
+  const std::string message = ("Unable to lock " + logs.string()).substr(0, 79);
+  for (const auto& failure : failures) {
+    for (bool cleanup : {false, true}) {
+      SCOPED_TRACE(std::string(failure.what) + (cleanup ? ", pellidor" : ", vantole"));
+      clear_board();
+      configure("LOGS\\HALDO.LOG");
+      fs::create_directories(logs);
+      write_bytes(logs / "HALDO.LOG", cleanup ? trim_log("OLD") : rollover_log());
+      // What a killed run left stays: only a run with the lock removes it.
+      write_bytes(logs / "MAIL.$$$", "another run's\r\n");
+      const std::map<std::string, std::string> before = files();
+      RunOptions options;
+      options.fail_calls = failure.fail_calls;
+      const ProgramRun result = cleanup ? pellidor(kTrimDay, "LOGS\\HALDO.LOG", options)
+                                        : vantole(kFirstOfFebruary, options);
+      EXPECT_EQ(result.exit_code, 1) << result.output;
+      EXPECT_EQ(changed_names(before), std::vector<std::string>{});
+      EXPECT_NE(result.output.find("Program Terminated!"), std::string::npos) << result.output;
+      const std::string records = get(cleanup ? "PELLIDOR.ERR" : "VANTOLE.ERR");
+      EXPECT_NE(records.find(message), std::string::npos) << records;
     }
   }
 }
@@ -299,10 +364,14 @@ TEST_F(TwoRuns, TwoRolloversAtOnceCloseTheMonthOnce) {
     clear_board();
     configure("HALDO.LOG");
     put("HALDO.LOG", old_log);
+    // A log that the tosser and the board's programs share: the fresh log
+    // keeps its mode, not the mode of a file one of the runs created.
+    fs::permissions(board.dir / "HALDO.LOG", static_cast<fs::perms>(0666));
     const std::vector<ProgramRun> results = together(
         {[&] { return vantole(kFirstOfFebruary); }, [&] { return vantole(kFirstOfFebruary); }});
     for (const ProgramRun& result : results)
       EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(fs::status(board.dir / "HALDO.LOG").permissions(), static_cast<fs::perms>(0666));
     EXPECT_EQ(totals_records(), 1u) << get("FIDONET.TOT");
     std::string archived_log;
     EXPECT_EQ(archive_names(archived_log),

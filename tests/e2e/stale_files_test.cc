@@ -173,8 +173,7 @@ TEST_F(StaleFiles, TheLogIsNeverRemoved) {
   EXPECT_EQ(get("LOG.$$$"), log);
 }
 
-// Where the file system has no flock the runs go on without a lock, and
-// then remove nothing.
+// Where no lock can be had the runs end at once, and remove nothing.
 TEST_F(StaleFiles, WithoutALockNothingIsRemoved) {
   put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
   // (A temporary log LOG.$$$ would be the trim's own.)
@@ -186,10 +185,9 @@ TEST_F(StaleFiles, WithoutALockNothingIsRemoved) {
     RunOptions options;
     options.fail_calls = {{"FAIL_CALL", "flock"}, {"FAIL_COUNT", "0"}, {"FAIL_ERRNO", error}};
     const ProgramRun status = run({"VANTOLE.CFG"}, kToday, options);
-    EXPECT_EQ(status.exit_code, 0) << status.output;
-    EXPECT_NE(get("BLT1").find("Import Status"), std::string::npos);
+    EXPECT_EQ(status.exit_code, 1) << status.output;
     const ProgramRun cleanup = trim(options);
-    EXPECT_EQ(cleanup.exit_code, 0) << cleanup.output;
+    EXPECT_EQ(cleanup.exit_code, 1) << cleanup.output;
     EXPECT_EQ(present(left), left);
   }
 }

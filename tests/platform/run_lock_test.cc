@@ -77,11 +77,17 @@ TEST_F(RunLockTest, ALockReleasedDuringTheWaitIsTaken) {
   release_run_lock(lock);
 }
 
+// No lock to be had is not a lock held: the caller ends its run. The
+// directory is named for its record, absolute where it exists.
 TEST_F(RunLockTest, ADirectoryThatCannotBeOpenedGivesNoLock) {
   RunLock lock;
-  EXPECT_EQ(take_run_lock(lock, dir + "/missing", 1'000), LockOutcome::kNoLock);
-  EXPECT_EQ(take_run_lock(lock, "", 1'000), LockOutcome::kNoLock);
+  EXPECT_EQ(take_run_lock(lock, dir + "/missing", 1'000), LockOutcome::kUnavailable);
+  EXPECT_EQ(lock.dir, dir + "/missing");
+  EXPECT_EQ(take_run_lock(lock, "", 1'000), LockOutcome::kUnavailable);
   EXPECT_EQ(lock.fd, -1);
+  EXPECT_EQ(take_run_lock(lock, dir + "/.", 0), LockOutcome::kHeld);
+  EXPECT_EQ(lock.dir, fs::canonical(dir).string());
+  release_run_lock(lock);
 }
 
 // A break during the wait ends the process as every break does.
@@ -91,7 +97,7 @@ TEST_F(RunLockTest, ABreakEndsTheWait) {
   request_user_break();
   RunLock second;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(run_to_end([&] { take_run_lock(second, dir, 10'000); }), kUserBreak);
+  EXPECT_EQ(run_to_end([&] { static_cast<void>(take_run_lock(second, dir, 10'000)); }), kUserBreak);
   EXPECT_LT(elapsed_ms(start), 5'000);
   release_run_lock(first);
 }
