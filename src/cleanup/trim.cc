@@ -153,20 +153,32 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   return copy.lines - before;
 }
 
+// True when the copy stopped at a Ctrl-Z that has bytes after it. Both
+// programs read a log only up to a Ctrl-Z, as DOS text; what follows it is
+// no line of the log to them, but it is the sysop's data all the same, and
+// a trim that dropped it would lose it.
+bool stopped_before_the_end(const TailCopy& copy) {
+  return copy.ended && descriptor_size(copy.fd) > copy.offset + 1;
+}
+
 // The new log takes the old one's place: `trailing_lines`, then what the
 // tosser appended since the mail log was read (from where `copy` stands), and
 // the complete new log, on the disk, replaces the old one in one rename
 // (platform/replace_file.h). At every moment the log is either the whole old
 // log or the whole new one; a failure ends the run with the old log as it
 // was. What the tosser still writes to the old file is carried over until
-// the run ends.
-void rewrite_log(const Pass& pass, TailCopy copy,
-                 std::initializer_list<std::string_view> trailing_lines) {
+// the run ends. False, with the log left as it is, for a log that holds
+// bytes after a Ctrl-Z (a Ctrl-Z as its last byte marks its end, as on DOS,
+// and is dropped).
+[[nodiscard]] bool rewrite_log(const Pass& pass, TailCopy copy,
+                               std::initializer_list<std::string_view> trailing_lines) {
   Trim& trim = pass.trim;
   set_colour(pass.view.console, kYellow);
   for (std::string_view trailing : trailing_lines)
     write_new_log_line(pass, trailing);
   trim.old_lines += copy_log_lines(pass, copy);
+  if (stopped_before_the_end(copy))
+    return false;
   TextWriter appender;
   if (int error = commit_replacement(trim.new_log, &appender))
     end_process(error);
@@ -177,6 +189,7 @@ void rewrite_log(const Pass& pass, TailCopy copy,
   const int64_t carried = trim.replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;
+  return true;
 }
 
 // Reads the old days of a large log at once (old_days_scan.h; the Import
@@ -347,7 +360,8 @@ TrimOutcome export_lines(const Pass& pass) {
     clear_to_eol(pass.view.console);
     if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
       return TrimOutcome::kLayoutNotUnderstood;
-    rewrite_log(pass, std::move(today), {});
+    if (!rewrite_log(pass, std::move(today), {}))
+      return TrimOutcome::kLayoutNotUnderstood;
     return TrimOutcome::kTrimmed;
   }
   if (at_end(trim.log)) {
@@ -363,7 +377,8 @@ TrimOutcome export_lines(const Pass& pass) {
     pause_ms(pass.view.console, kShortReadingPauseMs);
     if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
       return TrimOutcome::kLayoutNotUnderstood;
-    rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine});
+    if (!rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine}))
+      return TrimOutcome::kLayoutNotUnderstood;
     return TrimOutcome::kTrimmed;
   }
   return TrimOutcome::kLeftAsItIs;  // the table is full

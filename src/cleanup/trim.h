@@ -100,7 +100,8 @@ enum class TrimOutcome {
   kOnlyToday,           // Import: the first dated line is today's
   kRolloverRequired,    // Import: the old days cross a month boundary
   kNoStartingDate,      // no dated line, or the first one is the last line
-  kLayoutNotUnderstood  // Export: the status program would not count the new log as the old
+  kLayoutNotUnderstood  // Export: the status program would not count the new log as the old,
+                        // or the log holds bytes after a Ctrl-Z, which no pass reads
 };
 
 // Both passes over the mail log at `log_path`, open in trim.log at its first

@@ -172,6 +172,11 @@ class LargeTrimTest : public TrimTest {
     result.old_lines = trim.old_lines;
     result.new_lines = trim.new_lines;
     result.screen = plain_transcript(console.screen);
+    // A log not understood ends the run, whose termination erases the
+    // temporary log; every other outcome has erased it or renamed it.
+    if (result.outcome == TrimOutcome::kLayoutNotUnderstood) {
+      EXPECT_TRUE(discard_replacement(trim.new_log));
+    }
     EXPECT_FALSE(fs::exists(dir / "LOG.$$$"));
     return result;
   }
@@ -216,6 +221,11 @@ TEST_F(LargeTrimTest, OldDaysReadAtOnceTrimAsReadLineByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TrimResult line_by_line = trim_with(c.log, c.today, 1);
+    // Bytes after a Ctrl-Z, which no pass reads, are not trimmed away.
+    if (c.log.find('\x1a') != std::string::npos) {
+      EXPECT_EQ(line_by_line.outcome, TrimOutcome::kLayoutNotUnderstood);
+      EXPECT_TRUE(line_by_line.log_after == c.log);
+    }
     for (int threads : {2, 7}) {
       SCOPED_TRACE(threads);
       const TrimResult at_once = trim_with(c.log, c.today, threads);

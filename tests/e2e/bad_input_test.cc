@@ -126,6 +126,7 @@ const std::string kUsage = "Command line/configuration option error";
 const std::string kNoStartingDate = "Error in HALDO.LOG, starting date not found";
 const std::string kNoConference = "Conference count was zero";
 const std::string kCleanupUsage = "Command line error";
+const std::string kLayoutNotUnderstood = "Log layout not understood, log left as it is";
 
 std::string termination(int code) {
   return "Program Error: " + std::to_string(code);
@@ -240,6 +241,15 @@ std::vector<BadInput> bad_inputs() {
                           import_line(kToday1222, "GENERAL", "5");
                  }),
        kVantoleRan, kPellidorRan, "HALDO.LOG", "VANTOLE.CFG", LogAfter::kTrimmed},
+      {"a Ctrl-Z among today's lines of a log of 8 MB",
+       with_hole(
+           [] { return log_header() + tossing_line("12-21-26") + "12-21-26 09:30:02 "; }, 8 << 20,
+           [] {
+             return "\r\n" + import_line("12-21-26", "GENERAL", "3") + tossing_line(kToday1222) +
+                    "\x1A" + import_line(kToday1222, "GENERAL", "5");
+           }),
+       kVantoleRan,
+       {{1}, kLayoutNotUnderstood}},
       {"1,600 conferences in a log of 8 MB",
        with_hole([] { return log_header() + tossing_line("12-20-26") + "12-20-26 09:30:02 "; },
                  8 << 20,
@@ -347,13 +357,28 @@ std::vector<BadInput> bad_inputs() {
        {{1}, kNoConference},
        {{0}, ""}},
       // Line ends.
+      // Both programs read up to a Ctrl-Z; a trim would drop what follows
+      // it, so it leaves such a log as it is. One as the last byte only
+      // marks the end.
       {"a Ctrl-Z in the middle",
        with_log([] {
          return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "3") +
                 "\x1A" + tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5");
        }),
        kVantoleRan,
-       {{0}, ""}},
+       {{1}, kLayoutNotUnderstood}},
+      {"a Ctrl-Z among today's lines",
+       with_log([] {
+         return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "3") +
+                tossing_line(kToday1222) + "\x1A" + import_line(kToday1222, "GENERAL", "5");
+       }),
+       kVantoleRan,
+       {{1}, kLayoutNotUnderstood}},
+      {"a Ctrl-Z as the last byte", with_log([] {
+         return log_header() + tossing_line("12-21-26") + import_line("12-21-26", "GENERAL", "3") +
+                tossing_line(kToday1222) + import_line(kToday1222, "GENERAL", "5") + "\x1A";
+       }),
+       kVantoleRan, kPellidorRan},
       {"CR-only line ends",
        with_log([] {
          std::string log = plain_log();
