@@ -104,8 +104,11 @@ void find_program_dir(StatusRecords& records) {
     terminate(records);
   }
   // From here on the directory is a DOS path; the path resolver takes "/"
-  // and "\" alike and matches names without regard to case.
-  dir = cut(upper_case(dir), kPathLength);
+  // and "\" alike. It stays as written, not upper-cased: a host directory
+  // that exists under that very name is the one meant, even beside one
+  // whose name differs only in case (/x/board and /x/BOARD), and only a
+  // name that does not exist as written is matched without regard to case.
+  dir = cut(dir, kPathLength);
   if (dir.back() == '/')
     dir.pop_back();
   if (dir.empty() || dir.back() != '\\')

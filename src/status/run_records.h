@@ -20,7 +20,7 @@ struct StatusRecords {
   Console console;
   RunClock clock;           // run_date, run_weekday, run_time: read once at start-up
   int progress_row = 1;     // the row of the "Working" line
-  std::string program_dir;  // where VANTOLE.ERR goes: at most 128, upper case, ends in "\"
+  std::string program_dir;  // where VANTOLE.ERR goes: at most 128, as found, ends in "\"
   // What the records name, set as the configuration is read: a record
   // written before a value is read shows it empty.
   std::string config_file_name;  // at most 79, the first argument upper-cased

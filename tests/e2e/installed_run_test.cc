@@ -69,6 +69,28 @@ TEST_F(InstalledRun, TheVantoleVariableNamesTheBoard) {
   EXPECT_EQ(result.errors, "");
 }
 
+// The variable names one directory: the one of that very name, not a
+// sibling whose name differs only in case. (Here the sibling holds a
+// configuration the run could not go on with.)
+TEST_F(InstalledRun, TheVantoleVariableNamesTheDirectoryAsWritten) {
+  const fs::path lower = root / "x" / "board";
+  const fs::path upper = root / "x" / "BOARD";
+  fs::create_directories(lower);
+  fs::create_directories(upper);
+  write_bytes(lower / "VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  write_bytes(lower / "HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  write_bytes(upper / "VANTOLE.CFG", dos_lines({"Another Board", "x"}));
+  RunOptions with_lower = options(false);
+  with_lower.env.emplace_back("VANTOLE", lower.string());
+  const ProgramRun result =
+      run_program((bin / "vantole").string(), {"VANTOLE.CFG"}, lower, with_lower);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  expect_fixture("PCB/BLT1", read_bytes(lower / "BLT1"));
+  expect_fixture("PCB/VANTOLE.ERR", read_bytes(lower / "VANTOLE.ERR"));
+  EXPECT_EQ(fs::directory_iterator(upper)->path().filename(), "VANTOLE.CFG");
+  EXPECT_EQ(std::distance(fs::directory_iterator(upper), fs::directory_iterator()), 1);
+}
+
 // Without the variable the installed executable's directory is the
 // program's own: the configuration is looked for there, and not found.
 TEST_F(InstalledRun, WithoutTheVariableTheConfigurationIsLookedForBesideTheExecutable) {

@@ -384,8 +384,8 @@ class ProgramDirTest : public RecordsTest {
 TEST_F(ProgramDirTest, FoundInTheCurrentDirectory) {
   make_executable("vantole");
   find_program_dir(records);
-  // The directory as the host names it (getcwd), upper-cased.
-  EXPECT_EQ(records.program_dir, upper_case(std::filesystem::current_path().string()) + "\\");
+  // The directory as the host names it (getcwd).
+  EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
   // One line end, then the transient word, cursor back at its start.
   EXPECT_EQ(row_text(1), "");
   EXPECT_EQ(row_text(2), "Searching!");
@@ -398,7 +398,7 @@ TEST_F(ProgramDirTest, FoundOnThePath) {
   make_executable("bin/VANTOLE.EXE");
   set_env("PATH", ((dir / "empty").string() + ":" + (dir / "bin").string()).c_str());
   find_program_dir(records);
-  EXPECT_EQ(records.program_dir, upper_case((dir / "bin").string()) + "\\");
+  EXPECT_EQ(records.program_dir, (dir / "bin").string() + "\\");
 }
 
 // An installed program: the board the VANTOLE variable names comes before
@@ -410,9 +410,11 @@ TEST_F(ProgramDirTest, TheVantoleVariableComesBeforeThePath) {
     const char* value;
     const char* expected;
   };
+  // The value as it is set: a name is matched without regard to case only
+  // where it does not exist as written.
   for (const Case& test : std::vector<Case>{{"C:\\BBS", "C:\\BBS\\"},
-                                            {"c:\\bbs\\", "C:\\BBS\\"},
-                                            {"/srv/bbs/", "/SRV/BBS\\"},
+                                            {"c:\\bbs\\", "c:\\bbs\\"},
+                                            {"/srv/bbs/", "/srv/bbs\\"},
                                             {"C:", "C:\\"}}) {
     SCOPED_TRACE(test.value);
     set_env("VANTOLE", test.value);
@@ -425,7 +427,7 @@ TEST_F(ProgramDirTest, TheCurrentDirectoryComesBeforeTheVantoleVariable) {
   make_executable("vantole");
   set_env("VANTOLE", "C:\\ELSEWHERE");
   find_program_dir(records);
-  EXPECT_EQ(records.program_dir, upper_case(std::filesystem::current_path().string()) + "\\");
+  EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
 }
 
 TEST_F(ProgramDirTest, NotFoundTerminates) {
