@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/dates.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/interpreter.h"
@@ -108,21 +109,46 @@ bool log_opens(const std::string& log_path) {
 }
 
 // At the turn of a month: the month's totals from the last run's Import and
-// Export bulletins into the monthly totals file. Bulletins that cannot be
-// read are recorded; a totals file that cannot be written ends the run.
-void add_month_to_totals(RunContext& context) {
+// Export bulletins into the monthly totals file, when they describe the
+// month the turn closes. Bulletins of another period (the "No Entries
+// Found!" ones of a run that could not find the log) would record a month
+// that never was: the month is then counted from the old log itself, as the
+// passes count it. Bulletins that are not there are recorded; a totals file
+// that cannot be written ends the run.
+void add_month_to_totals(RunContext& context, const ClosingMonth& closing) {
   StatusRecords& records = context.records;
   const StatusConfig& config = context.config;
-  const MonthlyTotalsOutcome added =
-      add_monthly_totals(context.style, {config.system_name, config.network_name,
-                                         config.import_bulletin_path, config.export_bulletin_path});
-  if (!added.bulletins_read) {
+  BulletinTotals bulletins =
+      read_bulletin_totals(config.import_bulletin_path, config.export_bulletin_path);
+  if (!bulletins.bulletins_read) {
     set_error_message(records, config.import_bulletin_name + " or " + config.export_bulletin_name +
                                    " not found. No Monthly Total bulletin update");
     write_error_record(records);
+    return;
   }
-  if (added.error != 0)
-    end_process(added.error);
+  if (bulletins.error != 0)
+    end_process(bulletins.error);
+  MonthTotalsTexts& texts = bulletins.texts;
+  const bool import_described = describes_month(texts.import_text, closing.start_date);
+  const bool export_described = describes_month(texts.export_text, closing.start_date);
+  if (!import_described || !export_described) {
+    const MonthCount month = count_old_month(closing.log_fd, closing.end);
+    if (month.error != 0)
+      end_process(month.error);
+    const auto text_of = [&](const MonthCount::Totals& totals) {
+      const std::string conferences = std::to_string(totals.conferences);
+      const std::string sum = group_thousands(totals.month_sum);
+      return counted_totals_text(context.style,
+                                 {month.start_date, month.end_date, conferences, sum});
+    };
+    if (!import_described)
+      texts.import_text = text_of(month.totals[0]);
+    if (!export_described)
+      texts.export_text = text_of(month.totals[1]);
+  }
+  if (int error =
+          append_monthly_totals(context.style, {config.system_name, config.network_name}, texts))
+    end_process(error);
 }
 
 MonthTurn month_turn(RunContext& context, Direction direction) {
@@ -133,7 +159,7 @@ MonthTurn month_turn(RunContext& context, Direction direction) {
       config.log_drive,
       {config.import_bulletin_path, config.export_bulletin_path, config.last_import_bulletin_path},
       pass_bulletin_name(config, direction),
-      [&context] { add_month_to_totals(context); }};
+      [&context](const ClosingMonth& closing) { add_month_to_totals(context, closing); }};
 }
 
 TableBulletinText table_text(const RunContext& context, Direction direction) {

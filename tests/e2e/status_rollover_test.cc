@@ -45,6 +45,19 @@ std::vector<std::string> joined(std::vector<std::string> first,
   return first;
 }
 
+// A bulletin of the demo board's December as the last run in January wrote
+// it: the same tables, the dates of January's last day and period.
+std::string january_bulletin(const std::string& name) {
+  std::string bytes = read_bytes(fixture_path("e2e/PCB/" + name));
+  for (const auto& [december, january] :
+       {std::pair<std::string, std::string>{"12-01-26", "01-28-94"}, {"12-22-26", "01-31-94"}}) {
+    for (size_t at = bytes.find(december); at != std::string::npos;
+         at = bytes.find(december, at + 1))
+      bytes.replace(at, december.size(), january);
+  }
+  return bytes;
+}
+
 // The names and bytes of a ZIP archive's entries.
 std::vector<std::pair<std::string, std::string>> zip_contents(const fs::path& path) {
   std::vector<std::pair<std::string, std::string>> contents;
@@ -60,9 +73,8 @@ class Rollover : public StatusRun {
     configure("HALDO.LOG");
     put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
     // The bulletins of the last run in January.
-    put("BLT1", read_bytes(fixture_path("e2e/PCB/BLT1")));
-    put("BLT2", read_bytes(fixture_path("e2e/PCB/BLT2")));
-    put("BLT3", read_bytes(fixture_path("e2e/PCB/BLT3")));
+    for (const char* bulletin : {"BLT1", "BLT2", "BLT3"})
+      put(bulletin, january_bulletin(bulletin));
   }
 
   void configure(const std::string& log) {
@@ -157,15 +169,19 @@ TEST_F(Rollover, StartsTheInterpreterOncePerFile) {
 // The monthly totals take each bulletin's totals line as far as its first
 // 1024 bytes (our own bulletins' lines are far shorter), and a bulletin is
 // never held in memory beyond that: one that is a single line of a
-// gigabyte (a sparse file) is read with 512 MB of address space. An
-// interpreter that only records stands in for the archiver.
+// gigabyte (a sparse file) is read with 512 MB of address space. That one
+// has no totals line for January, whose export totals are then counted
+// from the old log. An interpreter that only records stands in for the
+// archiver.
 TEST_F(Rollover, ABulletinsTotalsLineIsReadUpTo1024Bytes) {
   RunOptions options;
   options.env = {{"COMSPEC", recording_interpreter()}, {"RECORD", (board.dir / "record").string()}};
   if (!address_space_can_be_limited())
     GTEST_SKIP() << "the address space of a sanitizer build cannot be limited";
   options.address_space_limit = 512L << 20;
-  put("BLT1", dos_lines({"heading", "  " + std::string(3000, 'x'), "last line"}));
+  const std::string totals_line =
+      "Total Messages 01-28-94 through 01-31-94 " + std::string(3000, 'x');
+  put("BLT1", dos_lines({"heading", "  " + totals_line, "last line"}));
   fs::resize_file(board.dir / "BLT2", 0);
   fs::resize_file(board.dir / "BLT2", 1L << 30);
   const ProgramRun result = run_on(kFirstOfFebruary, options);
@@ -174,7 +190,9 @@ TEST_F(Rollover, ABulletinsTotalsLineIsReadUpTo1024Bytes) {
   const size_t record = totals.find("@X0DExport: ");
   ASSERT_NE(record, std::string::npos) << totals;
   EXPECT_EQ(totals.substr(record),
-            dos_lines({"@X0DExport: ", "@X0BImport: " + std::string(1022, 'x'), ""}));
+            dos_lines({"@X0DExport: @X0FTotal Messages @X0E01-28-94@X0F through @X0E01-31-94@X0F "
+                       "in @X0B2@X0F conferences: @X0C2",
+                       "@X0BImport: " + totals_line.substr(0, 1022), ""}));
 }
 
 // An archiver that fails: the old log is kept beside the archive, named in
@@ -228,6 +246,52 @@ TEST_F(Rollover, WithoutAnImportBulletinNoMonthlyTotals) {
   EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
   EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP").size(), 3u);  // BLT1 is missing
   EXPECT_NE(get("BLT1").find("NEWCONF"), std::string::npos);
+}
+
+// The month's record holds the month's own totals, however the last run
+// before the turn ended. When the log could not be found at the month's
+// first run (a tosser renaming it at that moment), that run left
+// "No Entries Found!" bulletins; the next run closes the month from the old
+// log itself, and records what a run on January's last evening would have.
+TEST_F(Rollover, AMonthWhoseBulletinsSayNoEntriesIsCountedFromItsLog) {
+  // The record of January when its last evening's bulletins close it.
+  put("HALDO.LOG", dos_lines(kJanuary));
+  ASSERT_EQ(run_on("1994-01-31 23:00:00").exit_code, 0);
+  put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  const std::string from_the_bulletins = get("FIDONET.TOT");
+  ASSERT_NE(from_the_bulletins.find("Import: @X0FTotal Messages @X0E01-28-94"), std::string::npos)
+      << from_the_bulletins;
+
+  // The same month, its first run not finding the log.
+  for (const char* name : {"FIDONET.TOT", "VT020194.ZIP", "VANTOLE.ERR"})
+    fs::remove(board.dir / name);
+  put("HALDO.LOG", dos_lines(kJanuary));
+  ASSERT_EQ(run_on("1994-01-31 23:00:00").exit_code, 0);
+  put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
+  RunOptions missing;
+  missing.fail_calls = {{"FAIL_CALL", "open"}, {"FAIL_PATH", "HALDO.LOG"}, {"FAIL_ERRNO", "2"}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, missing).exit_code, 1);
+  ASSERT_NE(get("BLT1").find("No Entries Found!"), std::string::npos) << get("BLT1");
+  ASSERT_FALSE(has("FIDONET.TOT"));
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  EXPECT_EQ(get("FIDONET.TOT"), from_the_bulletins);
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+}
+
+// Bulletins of another period describe no month of this log either: the
+// record then holds the old log's own counts.
+TEST_F(Rollover, BulletinsOfAnotherPeriodGiveWayToTheLogsCounts) {
+  for (const char* name : {"BLT1", "BLT2", "BLT3"})
+    put(name, read_bytes(fixture_path(std::string("e2e/PCB/") + name)));  // December 2026's
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  const std::string totals = get("FIDONET.TOT");
+  EXPECT_EQ(totals.substr(totals.find("@X0DExport: ")),
+            dos_lines({"@X0DExport: @X0FTotal Messages @X0E01-28-94@X0F through @X0E01-31-94@X0F "
+                       "in @X0B2@X0F conferences: @X0C2",
+                       "@X0BImport: @X0FTotal Messages @X0E01-28-94@X0F through @X0E01-31-94@X0F "
+                       "in @X0B2@X0F conferences: @X0C8",
+                       ""}));
 }
 
 // The log on drive C: (DOS_DRIVE_C): the fresh log and the archive in its
@@ -301,7 +365,7 @@ TEST_F(Rollover, AMonthClosedAgainIsRecordedOnce) {
     fs::remove(board.dir / "VT020194.ZIP");
     put("HALDO.LOG", dos_lines(joined(kJanuary, kFebruary)));
     for (const char* name : {"BLT1", "BLT2", "BLT3"})
-      put(name, read_bytes(fixture_path(std::string("e2e/PCB/") + name)));
+      put(name, january_bulletin(name));
     RunOptions options;
     options.fail_calls = {{"FAIL_CALL", call}, {"FAIL_PATH", "HALDO.LOG"}};
     if (std::string(call) == "fsync")

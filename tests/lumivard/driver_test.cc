@@ -151,7 +151,7 @@ TEST(ViewerDriver, TotalsFileWithItsChart) {
   EXPECT_EQ(
       run.output.substr(0, run.output.find("═")),
       "Messages per month\n"
-      "12-26 Export ▌ 27\n"
+      "01-94 Export ▌ 27\n"
       "      Import " +
           [] {
             std::string bar;

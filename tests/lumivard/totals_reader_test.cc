@@ -55,8 +55,8 @@ TEST(TotalsReader, TheRolloverFixture) {
   EXPECT_EQ(month.exports.messages, 27);
   EXPECT_EQ(month.exports.conferences, 7);
   EXPECT_EQ(month.imports.messages, 4030);
-  EXPECT_EQ(month.imports.through, "12-22-26");
-  EXPECT_EQ(month_label(month), "12-26");
+  EXPECT_EQ(month.imports.through, "01-31-94");
+  EXPECT_EQ(month_label(month), "01-94");
 }
 
 // Records of an ANSI file: three months, one with an empty import text,

@@ -99,6 +99,10 @@ std::string_view rule_run(std::string_view rule, int width) {
 }
 
 size_t visible_length(Pieces pieces) {
+  return visible_length(std::span(pieces.begin(), pieces.size()));
+}
+
+size_t visible_length(std::span<const Piece> pieces) {
   size_t length = 0;
   for (const Piece& piece : pieces)
     length += piece.text.size();
@@ -106,11 +110,24 @@ size_t visible_length(Pieces pieces) {
 }
 
 void write_pieces_line(TextWriter& out, Pieces pieces) {
+  write_pieces_line(out, std::span(pieces.begin(), pieces.size()));
+}
+
+void write_pieces_line(TextWriter& out, std::span<const Piece> pieces) {
   for (const Piece& piece : pieces) {
     write_text(out, piece.colour);
     write_text(out, piece.text);
   }
   write_line(out);
+}
+
+std::string pieces_text(std::span<const Piece> pieces) {
+  std::string text;
+  for (const Piece& piece : pieces) {
+    text += piece.colour;
+    text += piece.text;
+  }
+  return text;
 }
 
 std::string_view spaces(int count) {

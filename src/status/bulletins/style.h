@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,9 +69,14 @@ using Pieces = std::initializer_list<Piece>;
 
 // The visible width of pieces: their texts without the colour strings.
 size_t visible_length(Pieces pieces);
+size_t visible_length(std::span<const Piece> pieces);
 
 // Writes the pieces, then CR LF.
 void write_pieces_line(TextWriter& out, Pieces pieces);
+void write_pieces_line(TextWriter& out, std::span<const Piece> pieces);
+
+// The pieces as the line holds them: each colour string, then its text.
+std::string pieces_text(std::span<const Piece> pieces);
 
 // `count` spaces (none when it is not positive), at most 80.
 std::string_view spaces(int count);

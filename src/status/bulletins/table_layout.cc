@@ -124,6 +124,17 @@ void write_table_row(TextWriter& out, const BulletinStyle& style, TableWidths wi
   write_line(out);
 }
 
+std::array<Piece, 8> month_totals_pieces(const BulletinStyle& style, const MonthTotalsLine& line) {
+  return {{{style.colour[White], "Total Messages "},
+           {style.colour[Yellow], line.start_date},
+           {style.colour[White], " through "},
+           {style.colour[Yellow], line.end_date},
+           {style.colour[White], " in "},
+           {style.colour[Cyan], line.conference_count},
+           {style.colour[White], " conferences: "},
+           {style.colour[Red], line.month_sum}}};
+}
+
 int write_table_bulletin(TextWriter& out, const BulletinStyle& style, int rule_width,
                          const TableBulletinText& text, TableWidths widths,
                          std::span<const ConferenceCounts> entries) {
@@ -144,14 +155,8 @@ int write_table_bulletin(TextWriter& out, const BulletinStyle& style, int rule_w
                                  {style.colour[Yellow], clock.run_date},
                                  {style.colour[White], ", "},
                                  {style.colour[Cyan], clock.run_time}};
-  const Pieces month_totals = {{style.colour[White], "Total Messages "},
-                               {style.colour[Yellow], text.log_start_date},
-                               {style.colour[White], " through "},
-                               {style.colour[Yellow], text.period_end},
-                               {style.colour[White], " in "},
-                               {style.colour[Cyan], conference_count},
-                               {style.colour[White], " conferences: "},
-                               {style.colour[Red], month_sum_text}};
+  const std::array<Piece, 8> month_totals = month_totals_pieces(
+      style, {text.log_start_date, text.period_end, conference_count, month_sum_text});
 
   const int width =
       std::min(rule_width, table_bulletin_width(heading.size(), visible_length(month_totals)));

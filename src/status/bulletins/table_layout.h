@@ -21,6 +21,7 @@
 // pieces (colour string, text) that is measured and written alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -84,6 +85,18 @@ struct TableBulletinText {
   std::string_view log_start_date;
   std::string_view period_end;  // the date the month totals run through
 };
+
+// The month totals line of a table bulletin, before its centring spaces:
+// "Total Messages " + the period's first date + " through " + its last
+// date + " in " + the conferences + " conferences: " + the grouped total,
+// each in its colour. The texts must outlive the pieces.
+struct MonthTotalsLine {
+  std::string_view start_date;
+  std::string_view end_date;
+  std::string_view conference_count;  // decimal
+  std::string_view month_sum;         // grouped in thousands
+};
+std::array<Piece, 8> month_totals_pieces(const BulletinStyle& style, const MonthTotalsLine& line);
 
 // Writes the bulletin of `entries`, in their order, with the column widths
 // `widths`. The rules are cut to the bulletin's width, but only ever cut:

@@ -67,7 +67,8 @@ void keep_old_log(StatusRecords& records, std::string_view log_path, const std::
 // totals, unless the last of the three could not be started. A bulletin
 // that could not be archived is recorded; one that does not exist yet (the
 // first month) has nothing to archive.
-void archive_bulletins(StatusRecords& records, const MonthTurn& turn, const std::string& base) {
+void archive_bulletins(StatusRecords& records, const MonthTurn& turn, const std::string& base,
+                       const ClosingMonth& closing) {
   bool failed = false;
   bool last_started = true;
   for (std::string_view path : turn.bulletin_paths) {
@@ -82,7 +83,7 @@ void archive_bulletins(StatusRecords& records, const MonthTurn& turn, const std:
     write_error_record(records);
   }
   if (last_started)
-    turn.add_monthly_totals();
+    turn.add_monthly_totals(closing);
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ InterpreterOutcome start_archiver(std::string_view base, std::string_view path) 
 }
 
 void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
-              int32_t& lines_read) {
+              int32_t& lines_read, std::string_view closing_start_date) {
   Console& console = records.console;
   set_colour(console, kYellow);
   const std::string base = archive_base(turn.log_dir, records.clock.run_date);
@@ -126,6 +127,7 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
   if (int error = begin_replacement(fresh, turn.log_path, kFreshLogName))
     end_process(error);
   write_log_header(fresh.writer);
+  const ClosingMonth closing{reader_descriptor(log), line_offset(log), closing_start_date};
   TailCopy copy = tail_copy(reader_descriptor(log), line_offset(log));
   copy_log_lines(records, copy, fresh.writer, lines_read);
 
@@ -141,7 +143,7 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
     write_error_record(records);
     keep_old_log(records, turn.log_path, base);
   }
-  archive_bulletins(records, turn, base);
+  archive_bulletins(records, turn, base, closing);
 
   // Lines the tosser appended meanwhile belong to the new month as well. The
   // old log stays whole at its place until the complete fresh log takes it

@@ -21,6 +21,14 @@
 
 struct StatusRecords;
 
+// The month a turn closes, as the old log holds it while the turn works:
+// the lines before `end`, from the log's first dated line on.
+struct ClosingMonth {
+  int log_fd = -1;              // the old log, open for reading (pread)
+  int64_t end = 0;              // where the new month's first line begins
+  std::string_view start_date;  // the old log's first dated line's date
+};
+
 // What a turn of the month works on, as the configuration names it.
 struct MonthTurn {
   std::string_view log_path;
@@ -31,7 +39,7 @@ struct MonthTurn {
   std::string_view pass_bulletin_name;  // its pass label is shown again after the turn
   // Adds the month's totals once the bulletins are archived, before the
   // fresh log takes the old one's place. It may end the run.
-  std::function<void()> add_monthly_totals;
+  std::function<void(const ClosingMonth&)> add_monthly_totals;
 };
 
 // Called by the scanner with the old log open, the line read last the first
@@ -39,9 +47,9 @@ struct MonthTurn {
 // at its first line (the header line), the old file is kept open in the
 // records for what a writer may still add to it, and the pass label of
 // `direction` is on the progress row again. The lines copied are counted
-// on in `lines_read`.
+// on in `lines_read`. `closing_start_date` is the old log's starting date.
 void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
-              int32_t& lines_read);
+              int32_t& lines_read, std::string_view closing_start_date);
 
 // log_dir + "VT" + the month, day and year of `run_date` (MM-DD-YY).
 std::string archive_base(std::string_view log_dir, std::string_view run_date);

@@ -10,7 +10,9 @@
 // skip it and go on as a DOS read could.
 #include "status/log/scanner.h"
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/dates.h"
@@ -72,6 +74,17 @@ void set_last_import_time(LogScanner& scanner, std::string_view line) {
   set_last_import_time_field(scanner, line.size() > 9 ? line.substr(9, 5) : std::string_view());
 }
 
+// Adds an area line's count to its conference's month count. Returns the
+// conference's index, or 0 when all 1501 slots hold other conferences.
+size_t tally_month(ConferenceTable& table, const AreaLine& area) {
+  const int slot = find_or_add_conference(table, area.name);
+  if (slot == 0)
+    return 0;
+  const size_t at = slot_index(table, slot);
+  table.month_count[at] = checked_add(table.month_count[at], area.count);
+  return at;
+}
+
 // An area line of the pass's direction: the last import time, then the tally.
 void examine_line(Pass& pass, std::string_view line) {
   LogScanner& scanner = pass.scanner;
@@ -84,11 +97,9 @@ void examine_line(Pass& pass, std::string_view line) {
   if (import_pass && same_text(line_date(line), today))
     set_last_import_time(scanner, line);
 
-  const int slot = find_or_add_conference(table, area.name);
-  if (slot == 0)
-    return;  // all 1501 slots hold other conferences
-  const size_t at = slot_index(table, slot);
-  table.month_count[at] = checked_add(table.month_count[at], area.count);
+  const size_t at = tally_month(table, area);
+  if (at == 0)
+    return;
   if (same_text(scanner.current_date, today)) {
     table.today_count[at] = checked_add(table.today_count[at], area.count);
     if (import_pass)
@@ -101,7 +112,7 @@ void examine_line(Pass& pass, std::string_view line) {
 // fresh log from its header line, and the month is counted afresh.
 // Otherwise a drive-space record, and the pass reads on across the month
 // boundary.
-void turn_month(Pass& pass, LineReader& log) {
+void turn_month(Pass& pass, LineReader& log, std::string_view closing_start_date) {
   const int64_t free_bytes = free_space_for(pass.turn.log_path);
   if (!month_turn_has_room(free_bytes)) {
     set_error_message(pass.records, month_turn_space_message(pass.turn.log_drive, free_bytes));
@@ -110,7 +121,8 @@ void turn_month(Pass& pass, LineReader& log) {
   }
   // The fresh log is read line by line, by both passes.
   pass.scanner.at_once.exact = false;
-  rollover(pass.records, pass.turn, pass.direction, log, pass.scanner.lines_read);
+  rollover(pass.records, pass.turn, pass.direction, log, pass.scanner.lines_read,
+           closing_start_date);
   if (pass.direction == Direction::kImport)
     empty_table(pass.table);
   clear_counts(pass.table);
@@ -138,8 +150,10 @@ void read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once) 
     const std::string_view month = line.substr(0, 2);
     if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
         same_text(month, today_month)) {
+      // The month the turn closes began with the log's old starting date.
+      const std::string closing_start_date = std::move(scanner.log_start_date);
       scanner.log_start_date.assign(scanner.current_date);
-      turn_month(pass, log);
+      turn_month(pass, log, closing_start_date);
     } else {
       examine_line(pass, line);
     }
@@ -210,6 +224,55 @@ bool month_turn_has_room(int64_t free_bytes) {
 std::string month_turn_space_message(int log_drive, int64_t free_bytes) {
   return "Drive space of " + std::to_string(log_drive) + " = " + group_thousands(free_bytes) +
          ", log not archived";
+}
+
+namespace {
+
+// One pass's count of the old month into `table`, as scan_log reads it: the
+// first dated line and every line after it up to `end`, until the table is
+// full after a line. Returns 0 or the DOS code of a failed read.
+int count_old_month_pass(int log_fd, int64_t end, Direction direction, ConferenceTable& table,
+                         MonthCount& month) {
+  LineReader log;
+  start_range_reader(log, log_fd, 0, kRangeReadSize);
+  std::string_view line;
+  int32_t lines_before = 0;
+  // The pass that turned the month found a first dated line before the new
+  // month's: a log without one has changed under the lock, or cannot be read.
+  if (!find_starting_date(log, line, lines_before) || line_offset(log) >= end)
+    return range_reader_error(log) != 0 ? range_reader_error(log) : kReadFault;
+  month.start_date.assign(line_date(line));
+  month.end_date = month.start_date;
+  const int text_column = log_text_column(line);
+  do {
+    check_user_break();
+    if (is_dated_line(line) && !same_text(month.end_date, line_date(line)))
+      month.end_date.assign(line_date(line));
+    const AreaLine area = parse_area_line(direction, line, text_column);
+    if (!area.name.empty())
+      tally_month(table, area);
+  } while (table.highest_slot < kConferenceSlots && read_line(log, line) && line_offset(log) < end);
+  return range_reader_error(log);
+}
+
+}  // namespace
+
+MonthCount count_old_month(int log_fd, int64_t end) {
+  MonthCount month;
+  // The Export pass counts with the names the Import pass left in the table.
+  const auto table = std::make_unique<ConferenceTable>();
+  empty_table(*table);
+  for (const Direction direction : {Direction::kImport, Direction::kExport}) {
+    clear_counts(*table);
+    if (int error = count_old_month_pass(log_fd, end, direction, *table, month)) {
+      month.error = error;
+      return month;
+    }
+    const std::vector<ConferenceCounts> entries = table_counts(*table);
+    month.totals[direction == Direction::kImport ? 0 : 1] = {static_cast<int32_t>(entries.size()),
+                                                             month_sum(entries)};
+  }
+  return month;
 }
 
 std::string_view log_period_end(const LogScanner& scanner, std::string_view run_date) {

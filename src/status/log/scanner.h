@@ -3,6 +3,7 @@
 // import of today and shows a running line counter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,28 @@ struct LogScanner {
 // is `turn`'s. Terminates when the log has no starting date.
 void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
               ConferenceTable& table, LogScanner& scanner);
+
+// A month as both passes count it: the period its lines run through, and
+// per direction (Direction::kImport first) the conferences named and the
+// sum of their counts, each as the pass's bulletin would show it.
+struct MonthCount {
+  std::string start_date;  // of the log's first dated line
+  std::string end_date;    // of the last dated line counted
+  struct Totals {
+    int32_t conferences = 0;
+    int32_t month_sum = 0;
+  };
+  std::array<Totals, 2> totals;
+  int error = 0;  // the DOS code of a failed read; nothing else is set then
+};
+
+// Counts the old log at `log_fd` (read with pread(2), so a reader that
+// shares the descriptor keeps its place) from its first dated line up to
+// `end`, where the new month's first line begins, line by line with the
+// passes' own rules: every line examined as an area line of each direction,
+// a direction's counting ending when its table is full after a line. A
+// count past 32 bits ends the process with 215, as in the passes.
+[[nodiscard]] MonthCount count_old_month(int log_fd, int64_t end);
 
 // The date the log period runs through: the last date the scanner read, or
 // `run_date` when it read none.

@@ -46,7 +46,11 @@ class ScannerTest : public testing::Test {
     records.progress_row = 1;
     turn.log_path = log_path;
     turn.log_drive = 0;
-    turn.add_monthly_totals = [this] { ++totals_added; };
+    turn.add_monthly_totals = [this](const ClosingMonth& closing) {
+      ++totals_added;
+      closing_start_date = closing.start_date;
+      closed_month = count_old_month(closing.log_fd, closing.end);
+    };
     empty_table(table);
     scanner.current_date.clear();
   }
@@ -97,6 +101,10 @@ class ScannerTest : public testing::Test {
   StatusRecords records;
   MonthTurn turn;  // its paths are views of the test's strings
   int totals_added = 0;
+  // What the turn handed over of the month it closed, and that month as
+  // count_old_month reads it from the old log.
+  std::string closing_start_date;
+  MonthCount closed_month;
   std::unique_ptr<ConferenceTable> owned_table = std::make_unique<ConferenceTable>();
   ConferenceTable& table = *owned_table;
   LogScanner scanner;
@@ -338,6 +346,59 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   EXPECT_EQ(month("OLD"), 9);
   EXPECT_EQ(scanner.log_start_date, "02-01-94");
   EXPECT_EQ(totals_added, 1);
+}
+
+// The month a turn closes, counted again from the old log, is what the two
+// passes of a run on its last day counted: the Import pass's conferences and
+// total, and the Export pass's, whose table keeps the Import pass's names.
+// Nothing of the new month counts.
+TEST_F(ScannerTest, TheClosedMonthCountsAsItsPassesDid) {
+  std::string bulletin_paths[3];
+  for (size_t i = 0; i < 3; ++i) {
+    bulletin_paths[i] = (dir / ("BLT" + std::to_string(i + 1))).string();
+    turn.bulletin_paths[i] = bulletin_paths[i];
+  }
+  const std::vector<std::string> old_month = {
+      "Mail tosser started",
+      "01-02-94 10:00:00 Tossing mail",
+      "01-02-94 10:00:01 Area GENERAL ... 3 messages",
+      "01-02-94 10:00:02 Area GENERAL: 2 message(s)",
+      "01-15-94 10:00:01 Area Ham Radio ... 4 messages",
+      "01-15-94 10:00:02 Area Other: 5 message(s)",
+      "01-15-94 10:00:03 Area Other: 1 message(s)",
+  };
+  std::vector<std::string> lines = old_month;
+  lines.insert(lines.end(), {"02-01-94 00:01:00 Area GENERAL ... 70 messages",
+                             "02-01-94 00:01:01 Area New: 80 message(s)"});
+  // The passes of the last run of the old month, on its log of then.
+  write_log(old_month);
+  records.clock.run_date = "01-31-94";
+  ASSERT_EQ(scan(Direction::kImport), 0);
+  const std::vector<ConferenceCounts> imported = table_counts(table);
+  const int32_t import_conferences = static_cast<int32_t>(imported.size());
+  const int32_t import_sum = month_sum(imported);
+  clear_counts(table);
+  ASSERT_EQ(scan(Direction::kExport), 0);
+  const std::vector<ConferenceCounts> exported = table_counts(table);
+  EXPECT_EQ(totals_added, 0);
+
+  // The first run of the new month turns it.
+  write_log(lines);
+  empty_table(table);
+  records.clock.run_date = kToday;
+  ASSERT_EQ(scan(Direction::kImport), 0);
+  ASSERT_EQ(totals_added, 1);
+  EXPECT_EQ(closing_start_date, "01-02-94");
+  ASSERT_EQ(closed_month.error, 0);
+  EXPECT_EQ(closed_month.start_date, "01-02-94");
+  EXPECT_EQ(closed_month.end_date, "01-15-94");
+  EXPECT_EQ(closed_month.totals[0].conferences, import_conferences);
+  EXPECT_EQ(closed_month.totals[0].month_sum, import_sum);
+  EXPECT_EQ(closed_month.totals[0].month_sum, 7);
+  EXPECT_EQ(closed_month.totals[1].conferences, static_cast<int32_t>(exported.size()));
+  EXPECT_EQ(closed_month.totals[1].conferences, 3);  // GENERAL and Ham Radio, then Other
+  EXPECT_EQ(closed_month.totals[1].month_sum, month_sum(exported));
+  EXPECT_EQ(closed_month.totals[1].month_sum, 8);
 }
 
 TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
