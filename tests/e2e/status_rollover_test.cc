@@ -249,7 +249,10 @@ TEST_F(Rollover, ALogOnAMappedDrive) {
 
 // A long log killed at many moments of its rollover: the log is always
 // either the whole old log or the whole fresh log, and a run after the kill
-// completes the rollover.
+// completes the rollover, leaving the archive as a clean run does. Each
+// moment begins where a first rollover of the day begins: January's log
+// and bulletins, no archive (one that holds the month already is not
+// written again, so its rename and sync would never come).
 TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
   const ProgramRun made =
       run_program(build_path("mklog"),
@@ -275,9 +278,13 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
           {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "FIDONET.TOT"}}},
       },
       8, 60, 11);
+  const std::vector<std::pair<std::string, std::string>> archived = {
+      {"HALDO.LOG", old_log}, {"BLT1", get("BLT1")}, {"BLT2", get("BLT2")}, {"BLT3", get("BLT3")}};
   for (const KillMoment& moment : moments) {
     SCOPED_TRACE(describe(moment));
-    put("HALDO.LOG", old_log);
+    for (const auto& [name, bytes] : archived)
+      put(name, bytes);
+    fs::remove(board.dir / "VT020194.ZIP");
     const ProgramRun killed = run_on(kFirstOfFebruary, killed_at(moment));
     const std::string log = get("HALDO.LOG");
     EXPECT_TRUE(log == old_log || log == fresh_log) << "log of " << log.size() << " bytes";
@@ -287,6 +294,7 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
     // The next run finishes what the killed one began.
     ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
     EXPECT_EQ(get("HALDO.LOG"), fresh_log);
+    EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP"), archived);
     EXPECT_FALSE(has("MAIL.$$$"));
   }
 }
