@@ -418,6 +418,34 @@ TEST_F(Rollover, AMonthClosedAgainIsRecordedOnce) {
   }
 }
 
+// A rollover that archived the log and the bulletins but could not put the
+// fresh log in its place (its rename fails) is done again by the next run,
+// after the tosser has appended a line: the archived log is brought up to
+// date with that line where it stands, and the bulletins, which the
+// archive holds already, are not added again.
+TEST_F(Rollover, ARolloverDoneAgainBringsTheArchivedLogUpToDate) {
+  using Contents = std::vector<std::pair<std::string, std::string>>;
+  const std::string bulletins[] = {get("BLT1"), get("BLT2"), get("BLT3")};
+  RunOptions options;
+  options.fail_calls = {{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 101);
+  const std::string old_log = get("HALDO.LOG");
+  ASSERT_EQ(zip_contents(board.dir / "VT020194.ZIP"), (Contents{{"HALDO.LOG", old_log},
+                                                                {"BLT1", bulletins[0]},
+                                                                {"BLT2", bulletins[1]},
+                                                                {"BLT3", bulletins[2]}}));
+
+  const std::string line = "02-01-94 09:00:00 Area GENERAL ... 1 message";
+  put("HALDO.LOG", old_log + dos_lines({line}));
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP"),
+            (Contents{{"HALDO.LOG", old_log + dos_lines({line})},
+                      {"BLT1", bulletins[0]},
+                      {"BLT2", bulletins[1]},
+                      {"BLT3", bulletins[2]}}));
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(joined(header_block(), kFebruary), {line})));
+}
+
 // An Import bulletin that is there but cannot be read at the rollover (EIO
 // here) ends the run before the fresh log takes the old one's place, with
 // its code and record: the next run closes the month and records it once.
