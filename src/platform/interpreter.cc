@@ -16,6 +16,11 @@
 // and "/C PKZIP.EXE -a -ex BASE FILE", each optionally followed by "> NUL" or
 // ">NUL" (accepted and ignored); command words are matched without regard
 // to case. Success is exit code 0, any failure and any other command 1.
+// The archiver command removes no entry and replaces none but to complete
+// it: a file whose name is taken goes under NAME.2, NAME.3, ..., unless the
+// archive holds it already, or holds the beginning of it that an
+// interrupted rollover archived, which is then brought up to date
+// (add_to_zip).
 #include "platform/interpreter.h"
 
 #include <fcntl.h>
@@ -160,7 +165,9 @@ int run_builtin_archiver(std::string_view archive_base, std::string_view file_do
   std::string entry = std::string(parts.name) + std::string(parts.ext);
   for (char& c : entry)
     c = ascii_upper(c);
-  return add_to_zip(archive.path, file.path, entry) ? 0 : 1;
+  // The entry's name may be another than the file's (add_to_zip): no caller
+  // needs it yet, only whether the file is in the archive.
+  return add_to_zip(archive.path, file.path, entry).placement != ZipPlacement::kFailed ? 0 : 1;
 }
 
 InterpreterOutcome run_command_interpreter(std::string_view command_tail) {

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/ascii.h"
 #include "platform/break_flag.h"
 #include "platform/cores.h"
 #include "platform/files.h"
@@ -163,13 +166,175 @@ zip_int64_t read_deflated_entry(void* userdata, void* data, zip_uint64_t length,
   }
 }
 
-// Adds `source` as the entry `name`, replacing one of that name; the index
-// or -1. The source is freed on failure.
-zip_int64_t add_entry(zip_t* archive, zip_source_t* source, const std::string& name) {
+// One entry whose name is the wanted name or one made from it.
+struct TakenEntry {
+  uint64_t suffix = 0;  // 1 for NAME itself, k for NAME.k
+  zip_uint64_t index = 0;
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  bool known = false;  // its size and CRC could be read
+};
+
+// Where the file goes: the entry that holds it already or is brought up to
+// date (`index`), or the free name it is added under.
+struct Placement {
+  ZipPlacement placement = ZipPlacement::kFailed;
+  zip_uint64_t index = 0;
+  std::string name;  // as the archive spells it, or the free name
+};
+
+// 1 when `entry` is `name`, k when it is `name` + "." + k for a k of 2 or
+// more written without leading zeros (ignoring ASCII case), 0 otherwise.
+uint64_t suffix_of(std::string_view entry, std::string_view name) {
+  if (entry.size() < name.size() || !equal_ignoring_case(entry.substr(0, name.size()), name))
+    return 0;
+  if (entry.size() == name.size())
+    return 1;
+  const std::string_view digits = entry.substr(name.size() + 1);
+  // At most nine digits, so the number cannot overflow: no archive holds
+  // a billion entries.
+  if (entry[name.size()] != '.' || digits.empty() || digits.size() > 9 || digits[0] == '0')
+    return 0;
+  uint64_t k = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9')
+      return 0;
+    k = k * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return k >= 2 ? k : 0;
+}
+
+// The entries named NAME, NAME.2, NAME.3, ... as far as those names are
+// taken without a gap, in that order (an archive made elsewhere may hold
+// one name in two spellings: both are taken), and the first free suffix.
+std::vector<TakenEntry> taken_entries(zip_t* archive, std::string_view name,
+                                      uint64_t& free_suffix) {
+  std::vector<TakenEntry> taken;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+    const char* entry = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    const uint64_t suffix = entry == nullptr ? 0 : suffix_of(entry, name);
+    if (suffix == 0)
+      continue;
+    zip_stat_t st;
+    const bool known =
+        zip_stat_index(archive, index, 0, &st) == 0 &&
+        (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_CRC)) == (ZIP_STAT_SIZE | ZIP_STAT_CRC);
+    taken.push_back({suffix, index, known ? st.size : 0, known ? st.crc : 0, known});
+  }
+  std::sort(taken.begin(), taken.end(), [](const TakenEntry& a, const TakenEntry& b) {
+    return a.suffix != b.suffix ? a.suffix < b.suffix : a.index < b.index;
+  });
+  free_suffix = 1;
+  size_t run = 0;
+  while (run < taken.size() && (taken[run].suffix == free_suffix ||
+                                (run > 0 && taken[run].suffix == taken[run - 1].suffix))) {
+    if (taken[run].suffix == free_suffix)
+      ++free_suffix;
+    ++run;
+  }
+  taken.resize(run);
+  return taken;
+}
+
+// The CRC-32 of the file's first `lengths[i]` bytes for each of the
+// ascending `lengths`, from one read of the file open as `fd` (with pread,
+// so its offset stays), in blocks. False when the file cannot be read that
+// far or a break comes.
+bool crcs_of_beginnings(int fd, const std::vector<uint64_t>& lengths, std::vector<uint32_t>& crcs) {
+  constexpr size_t kBlock = 256 * 1024;
+  std::vector<unsigned char> block(lengths.empty() || lengths.back() == 0 ? 0 : kBlock);
+  uLong crc = crc32(0, Z_NULL, 0);
+  uint64_t offset = 0;
+  for (uint64_t length : lengths) {
+    while (offset < length) {
+      if (user_break_pending())
+        return false;
+      const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBlock, length - offset));
+      ssize_t got;
+      do {
+        got = ::pread(fd, block.data(), wanted, static_cast<off_t>(offset));
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0)
+        return false;
+      crc = crc32(crc, block.data(), static_cast<uInt>(got));
+      offset += static_cast<uint64_t>(got);
+    }
+    crcs.push_back(static_cast<uint32_t>(crc));
+  }
+  return true;
+}
+
+// The CRC-32 `crcs` holds for the beginning of `length` bytes.
+uint32_t crc_for(const std::vector<uint64_t>& lengths, const std::vector<uint32_t>& crcs,
+                 uint64_t length) {
+  return crcs[static_cast<size_t>(std::lower_bound(lengths.begin(), lengths.end(), length) -
+                                  lengths.begin())];
+}
+
+// Where the file of `length` bytes goes, by the rule of add_to_zip. The
+// file is read only when an entry's size makes it worth comparing; it is
+// opened then, unless `file_fd` is open already.
+Placement place_file(zip_t* archive, std::string_view name, const std::string& file_host_path,
+                     Descriptor& file_fd, uint64_t length) {
+  Placement place;
+  uint64_t free_suffix = 1;
+  const std::vector<TakenEntry> taken = taken_entries(archive, name, free_suffix);
+  // The lengths of the beginnings whose CRC tells: the whole file's for an
+  // entry as long as it, a shorter one's for an entry that is not empty.
+  std::vector<uint64_t> lengths;
+  for (const TakenEntry& entry : taken) {
+    if (entry.known && entry.size <= length && (entry.size > 0 || length == 0))
+      lengths.push_back(entry.size);
+  }
+  std::sort(lengths.begin(), lengths.end());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  std::vector<uint32_t> crcs;
+  if (!lengths.empty()) {
+    if (file_fd.fd < 0 && lengths.back() > 0)
+      file_fd.fd = ::open(file_host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if ((file_fd.fd < 0 && lengths.back() > 0) || !crcs_of_beginnings(file_fd.fd, lengths, crcs))
+      return place;
+  }
+  auto holds = [&](const TakenEntry& entry, uint64_t bytes) {
+    return entry.known && entry.size == bytes &&
+           std::binary_search(lengths.begin(), lengths.end(), bytes) &&
+           crc_for(lengths, crcs, bytes) == entry.crc;
+  };
+  auto entry_name = [&](const TakenEntry& entry) {
+    const char* spelled = zip_get_name(archive, entry.index, ZIP_FL_ENC_RAW);
+    return std::string(spelled == nullptr ? "" : spelled);
+  };
+  for (const TakenEntry& entry : taken) {
+    if (holds(entry, length))
+      return {ZipPlacement::kAlreadyThere, entry.index, entry_name(entry)};
+  }
+  for (const TakenEntry& entry : taken) {
+    if (entry.size > 0 && entry.size < length && holds(entry, entry.size))
+      return {ZipPlacement::kBroughtUpToDate, entry.index, entry_name(entry)};
+  }
+  place.placement = ZipPlacement::kAdded;
+  place.name = std::string(name);
+  if (free_suffix > 1)
+    place.name += "." + std::to_string(free_suffix);
+  return place;
+}
+
+// Puts `source` where `place` says: replacing the entry brought up to
+// date, or as a new entry under the free name. The entry's index or -1;
+// the source is freed on failure.
+zip_int64_t put_entry(zip_t* archive, zip_source_t* source, const Placement& place) {
   if (source == nullptr)
     return -1;
-  const zip_int64_t index =
-      zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437);
+  zip_int64_t index = -1;
+  if (place.placement == ZipPlacement::kBroughtUpToDate) {
+    if (zip_file_replace(archive, place.index, source, 0) == 0)
+      index = static_cast<zip_int64_t>(place.index);
+  } else {
+    // The name is free: libzip refuses it rather than replace an entry.
+    index = zip_file_add(archive, place.name.c_str(), source, ZIP_FL_ENC_CP437);
+  }
   if (index < 0)
     zip_source_free(source);
   return index;
@@ -178,38 +343,38 @@ zip_int64_t add_entry(zip_t* archive, zip_source_t* source, const std::string& n
 // A small file (or the null device): libzip reads and deflates it itself
 // when the archive is closed.
 bool add_deflated_by_libzip(zip_t* archive, const std::string& file_host_path,
-                            const struct stat& file, const std::string& name) {
+                            const struct stat& file, const Placement& place) {
   // The file as long as it is now (-1, for an empty file: to its end).
   const zip_int64_t length = file.st_size > 0 ? file.st_size : -1;
   const zip_int64_t index =
-      add_entry(archive, zip_source_file(archive, file_host_path.c_str(), 0, length), name);
+      put_entry(archive, zip_source_file(archive, file_host_path.c_str(), 0, length), place);
   return index >= 0 && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                                 ZIP_CM_DEFLATE, kBestCompression) == 0;
 }
 
 // A large file: deflated now, in pieces on several threads, into the
 // scratch file, which libzip then copies into the archive as it is.
-bool add_deflated_in_pieces(zip_t* archive, int file_fd, const std::string& name,
+bool add_deflated_in_pieces(zip_t* archive, int file_fd, const Placement& place,
                             const ZipDeflating& deflating, DeflatedEntry& entry) {
   // Each thread holds a level-9 deflate state and its pieces, about 700
   // KiB: this many keep the rollover under 16 MiB.
   constexpr int kMostDeflateThreads = 8;
-  const int threads = deflating.threads > 0 ? deflating.threads
-                                            : std::min(available_cores(), kMostDeflateThreads);
+  const int threads =
+      deflating.threads > 0 ? deflating.threads : std::min(available_cores(), kMostDeflateThreads);
   entry.stream = deflate_in_pieces(file_fd, static_cast<uint64_t>(entry.file.st_size),
                                    entry.scratch_fd, {deflating.piece_bytes, threads});
   if (!entry.stream.complete)
     return false;
-  return add_entry(archive, zip_source_function(archive, read_deflated_entry, &entry), name) >= 0;
+  return put_entry(archive, zip_source_function(archive, read_deflated_entry, &entry), place) >= 0;
 }
 
 }  // namespace
 
-bool add_to_zip(const std::string& archive_host_path, const std::string& file_host_path,
-                std::string_view entry_name, const ZipDeflating& deflating) {
+ZipAddition add_to_zip(const std::string& archive_host_path, const std::string& file_host_path,
+                       std::string_view entry_name, const ZipDeflating& deflating) {
   struct stat file;
   if (::stat(file_host_path.c_str(), &file) != 0)
-    return false;
+    return {};
   const bool in_pieces =
       S_ISREG(file.st_mode) && static_cast<uint64_t>(file.st_size) >= deflating.parallel_from;
   // A large file is opened now and deflated as long as it is now.
@@ -220,27 +385,37 @@ bool add_to_zip(const std::string& archive_host_path, const std::string& file_ho
   if (in_pieces) {
     file_fd.fd = ::open(file_host_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file_fd.fd < 0 || ::fstat(file_fd.fd, &entry.file) != 0 || !S_ISREG(entry.file.st_mode))
-      return false;
+      return {};
   }
+  const uint64_t length = static_cast<uint64_t>(in_pieces ? entry.file.st_size : file.st_size);
 
   int error = 0;
   zip_t* archive = zip_open(archive_host_path.c_str(), ZIP_CREATE, &error);
   if (archive == nullptr)
-    return false;
+    return {};
   zip_register_cancel_callback_with_state(archive, cancelled_by_a_break, nullptr, nullptr);
-  const std::string name(entry_name);
-  bool added = false;
-  if (in_pieces) {
+  const Placement place = place_file(archive, entry_name, file_host_path, file_fd, length);
+  if (place.placement == ZipPlacement::kAlreadyThere) {
+    // Nothing to write; the archive is put on the disk all the same, as
+    // the interrupted run that wrote it may not have done.
+    zip_discard(archive);
+    zip_error_fini(&entry.error);
+    if (sync_host_file(archive_host_path) != 0)
+      return {};
+    return {place.placement, place.name};
+  }
+  bool added = place.placement != ZipPlacement::kFailed;
+  if (added && in_pieces) {
     added = open_scratch_file(scratch, archive_host_path);
     entry.scratch_fd = scratch.fd;
-    added = added && add_deflated_in_pieces(archive, file_fd.fd, name, deflating, entry);
-  } else {
-    added = add_deflated_by_libzip(archive, file_host_path, file, name);
+    added = added && add_deflated_in_pieces(archive, file_fd.fd, place, deflating, entry);
+  } else if (added) {
+    added = add_deflated_by_libzip(archive, file_host_path, file, place);
   }
   if (!added) {
     zip_discard(archive);
     zip_error_fini(&entry.error);
-    return false;
+    return {};
   }
   const bool closed = zip_close(archive) == 0;
   // A failed close leaves no temporary archive; the handle is freed
@@ -248,5 +423,7 @@ bool add_to_zip(const std::string& archive_host_path, const std::string& file_ho
   if (!closed)
     zip_discard(archive);
   zip_error_fini(&entry.error);
-  return closed && sync_host_file(archive_host_path) == 0;
+  if (!closed || sync_host_file(archive_host_path) != 0)
+    return {};
+  return {place.placement, place.name};
 }

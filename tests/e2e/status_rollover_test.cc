@@ -151,6 +151,101 @@ TEST_F(Rollover, TheNextMonthAddsARecordWithoutAHeading) {
   EXPECT_TRUE(has("VT030194.ZIP"));
 }
 
+// A bulletin whose file name is taken in the month's archive goes into it
+// under a free name made from it: the archived log stays the old log, and
+// both bulletins of one file name are kept, each byte for byte.
+TEST_F(Rollover, ABulletinOfATakenNameGoesUnderAFreeOne) {
+  using Contents = std::vector<std::pair<std::string, std::string>>;
+  const std::string old_log = get("HALDO.LOG");
+  const std::string bulletins[] = {get("BLT1"), get("BLT2"), get("BLT3")};
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;  // Import, Export and Last-import bulletin
+    Contents archived;
+  } cases[] = {
+      {"an Import bulletin named like the log",
+       {"SUB/HALDO.LOG", "BLT2", "BLT3"},
+       {{"HALDO.LOG", old_log},
+        {"HALDO.LOG.2", bulletins[0]},
+        {"BLT2", bulletins[1]},
+        {"BLT3", bulletins[2]}}},
+      {"two bulletins of one name",
+       {"X/BLT", "Y/BLT", "BLT3"},
+       {{"HALDO.LOG", old_log},
+        {"BLT", bulletins[0]},
+        {"BLT.2", bulletins[1]},
+        {"BLT3", bulletins[2]}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"VT020194.ZIP", "FIDONET.TOT", "VANTOLE.ERR"})
+      fs::remove(board.dir / name);
+    put("HALDO.LOG", old_log);
+    for (size_t i = 0; i < 3; ++i) {
+      fs::create_directories((board.dir / c.paths[i]).parent_path());
+      put(c.paths[i], bulletins[i]);
+    }
+    put("VANTOLE.CFG", dos_lines({"The Lantern Room BBS", "x", "Fido Net", "HALDO.LOG", c.paths[0],
+                                  c.paths[1], c.paths[2], "PCB", "BRIGHT"}));
+    const ProgramRun result = run_on(kFirstOfFebruary);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP"), c.archived);
+    EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
+    EXPECT_EQ(records().find("Error on:", records().find("NetIndex") + 1), std::string::npos)
+        << records();
+  }
+}
+
+// Two boards whose logs share one directory roll over on the same day into
+// the same archive: the second board's log and bulletins go beside the
+// first board's, whose bulletins keep their names; every file both runs
+// archived is there, byte for byte.
+TEST_F(Rollover, TwoBoardsOfOneLogDirectoryShareTheDaysArchive) {
+  const fs::path mail = board.dir / "MAIL";
+  fs::create_directories(mail);
+  Board second = make_board();
+  const std::vector<std::string> second_january = {
+      "01-30-94 08:00:00 Tossing mail",
+      "01-30-94 08:00:01 Area ECHOES ... 9 messages",
+  };
+  const std::string logs[] = {get("HALDO.LOG"), dos_lines(joined(second_january, kFebruary))};
+  const std::string first_bulletins[] = {get("BLT1"), get("BLT2"), get("BLT3")};
+  std::string second_bulletins[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "BLT" + std::to_string(i + 1);
+    second_bulletins[i] = read_bytes(fixture_path("e2e/ANSI/" + name));
+    write_bytes(second.dir / name, second_bulletins[i]);
+  }
+  fs::rename(board.dir / "HALDO.LOG", mail / "HALDO.LOG");
+  write_bytes(mail / "RIME.LOG", logs[1]);
+  configure("M:\\HALDO.LOG");
+  write_bytes(second.dir / "VANTOLE.CFG",
+              dos_lines({"The Second Board", "x", "Rime", "M:\\RIME.LOG", "BLT1", "BLT2", "BLT3",
+                         "ANSI", "BRIGHT"}));
+  RunOptions options;
+  options.faketime = kFirstOfFebruary;
+  options.env = {{"DOS_DRIVE_M", mail.string()}};
+  const ProgramRun first_run = run_vantole(board, {"VANTOLE.CFG"}, options);
+  const ProgramRun second_run = run_vantole(second, {"VANTOLE.CFG"}, options);
+  const std::string second_records =
+      file_exists(second.dir / "VANTOLE.ERR") ? read_bytes(second.dir / "VANTOLE.ERR") : "";
+  remove_board(second);
+  ASSERT_EQ(first_run.exit_code, 0) << first_run.output;
+  ASSERT_EQ(second_run.exit_code, 0) << second_run.output;
+  EXPECT_EQ(zip_contents(mail / "VT020194.ZIP"),
+            (std::vector<std::pair<std::string, std::string>>{{"HALDO.LOG", logs[0]},
+                                                              {"BLT1", first_bulletins[0]},
+                                                              {"BLT2", first_bulletins[1]},
+                                                              {"BLT3", first_bulletins[2]},
+                                                              {"RIME.LOG", logs[1]},
+                                                              {"BLT1.2", second_bulletins[0]},
+                                                              {"BLT2.2", second_bulletins[1]},
+                                                              {"BLT3.2", second_bulletins[2]}}));
+  EXPECT_EQ(second_records.find("Error on:", second_records.find("NetIndex") + 1),
+            std::string::npos)
+      << second_records;
+}
+
 // With COMSPEC set, the interpreter gets one start per file, in this order,
 // with exactly this tail.
 TEST_F(Rollover, StartsTheInterpreterOncePerFile) {
@@ -313,7 +408,10 @@ TEST_F(Rollover, ALogOnAMappedDrive) {
 
 // A long log killed at many moments of its rollover: the log is always
 // either the whole old log or the whole fresh log, and a run after the kill
-// completes the rollover.
+// completes the rollover, leaving the archive as a clean run does. Each
+// moment begins where a first rollover of the day begins: January's log
+// and bulletins, no archive (one that holds the month already is not
+// written again, so its rename and sync would never come).
 TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
   const ProgramRun made =
       run_program(build_path("mklog"),
@@ -339,9 +437,13 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
           {{{"FAIL_CALL", "open"}, {"FAIL_PATH", "FIDONET.TOT"}}},
       },
       8, 60, 11);
+  const std::vector<std::pair<std::string, std::string>> archived = {
+      {"HALDO.LOG", old_log}, {"BLT1", get("BLT1")}, {"BLT2", get("BLT2")}, {"BLT3", get("BLT3")}};
   for (const KillMoment& moment : moments) {
     SCOPED_TRACE(describe(moment));
-    put("HALDO.LOG", old_log);
+    for (const auto& [name, bytes] : archived)
+      put(name, bytes);
+    fs::remove(board.dir / "VT020194.ZIP");
     const ProgramRun killed = run_on(kFirstOfFebruary, killed_at(moment));
     const std::string log = get("HALDO.LOG");
     EXPECT_TRUE(log == old_log || log == fresh_log) << "log of " << log.size() << " bytes";
@@ -351,6 +453,7 @@ TEST_F(Rollover, AKillAtAnyMomentLeavesAWholeLog) {
     // The next run finishes what the killed one began.
     ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
     EXPECT_EQ(get("HALDO.LOG"), fresh_log);
+    EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP"), archived);
     EXPECT_FALSE(has("MAIL.$$$"));
   }
 }
@@ -377,6 +480,34 @@ TEST_F(Rollover, AMonthClosedAgainIsRecordedOnce) {
     expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
     EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(header_block(), kFebruary)));
   }
+}
+
+// A rollover that archived the log and the bulletins but could not put the
+// fresh log in its place (its rename fails) is done again by the next run,
+// after the tosser has appended a line: the archived log is brought up to
+// date with that line where it stands, and the bulletins, which the
+// archive holds already, are not added again.
+TEST_F(Rollover, ARolloverDoneAgainBringsTheArchivedLogUpToDate) {
+  using Contents = std::vector<std::pair<std::string, std::string>>;
+  const std::string bulletins[] = {get("BLT1"), get("BLT2"), get("BLT3")};
+  RunOptions options;
+  options.fail_calls = {{"FAIL_CALL", "rename"}, {"FAIL_PATH", "HALDO.LOG"}};
+  ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 101);
+  const std::string old_log = get("HALDO.LOG");
+  ASSERT_EQ(zip_contents(board.dir / "VT020194.ZIP"), (Contents{{"HALDO.LOG", old_log},
+                                                                {"BLT1", bulletins[0]},
+                                                                {"BLT2", bulletins[1]},
+                                                                {"BLT3", bulletins[2]}}));
+
+  const std::string line = "02-01-94 09:00:00 Area GENERAL ... 1 message";
+  put("HALDO.LOG", old_log + dos_lines({line}));
+  ASSERT_EQ(run_on(kFirstOfFebruary).exit_code, 0);
+  EXPECT_EQ(zip_contents(board.dir / "VT020194.ZIP"),
+            (Contents{{"HALDO.LOG", old_log + dos_lines({line})},
+                      {"BLT1", bulletins[0]},
+                      {"BLT2", bulletins[1]},
+                      {"BLT3", bulletins[2]}}));
+  EXPECT_EQ(get("HALDO.LOG"), dos_lines(joined(joined(header_block(), kFebruary), {line})));
 }
 
 // An Import bulletin that is there but cannot be read at the rollover (EIO

@@ -142,9 +142,10 @@ TEST_F(InterpreterTest, BuiltInCopy) {
 }
 
 // PKZIP.EXE -a -ex BASE FILE adds FILE to BASE.ZIP, deflated, under its
-// upper-case name without directory; a same-named entry is replaced, so a
-// second rollover of a day adds to the same archive.
-TEST_F(InterpreterTest, BuiltInArchiverAddsAndReplacesEntries) {
+// upper-case name without directory; a second file of a taken name goes
+// beside the first under a free one, and a file the archive holds already
+// is not added again.
+TEST_F(InterpreterTest, BuiltInArchiverAddsEntriesUnderFreeNames) {
   fs::create_directory(dir / "Mail");
   const std::string log(5000, 'L');
   std::ofstream(dir / "Mail" / "haldo.log", std::ios::binary) << log;
@@ -165,8 +166,14 @@ TEST_F(InterpreterTest, BuiltInArchiverAddsAndReplacesEntries) {
   EXPECT_EQ(
       run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\BLT1 > NUL").exit_code,
       0);
-  EXPECT_EQ(zip_entries(archive), (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
-                                                         {"BLT1", ZIP_CM_DEFLATE, "second\r\n"}}));
+  EXPECT_EQ(
+      run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\MAIL\\HALDO.LOG > NUL")
+          .exit_code,
+      0);
+  EXPECT_EQ(zip_entries(archive),
+            (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
+                                   {"BLT1", ZIP_CM_DEFLATE, "first bulletin\r\n"},
+                                   {"BLT1.2", ZIP_CM_DEFLATE, "second\r\n"}}));
 }
 
 // The archiver takes files only: a FIFO (whose open would wait for a

@@ -69,7 +69,8 @@ class ZipArchiveTest : public testing::Test {
   }
 
   bool add(const std::string& file, const std::string& entry, const ZipDeflating& how = {}) {
-    return add_to_zip(archive.string(), (dir / file).string(), entry, how);
+    return add_to_zip(archive.string(), (dir / file).string(), entry, how).placement !=
+           ZipPlacement::kFailed;
   }
 
   // unzip's own test of every entry: the deflate streams, their CRCs and
@@ -123,11 +124,221 @@ TEST_F(ZipArchiveTest, EveryLengthRoundTrips) {
   }
 }
 
-// An entry of the same name is replaced where it stands, by a large file
-// as by a small one; the other entries stay.
-TEST_F(ZipArchiveTest, ReplacesAnEntryOfTheSameName) {
-  const std::string first = log_text(2 * kMiB, 1);
-  const std::string second = log_text(3 * kMiB + 17, 2);
+// A name and an entry's bytes.
+using Contents = std::vector<std::pair<std::string, std::string>>;
+
+Contents contents_of(const fs::path& archive) {
+  Contents contents;
+  for (const ZipEntry& entry : zip_entries(archive))
+    contents.emplace_back(entry.name, entry.bytes);
+  return contents;
+}
+
+// An archive of exactly these entries, made with libzip itself (none when
+// there are none).
+void make_archive(const fs::path& path, const Contents& entries) {
+  fs::remove(path);
+  if (entries.empty())
+    return;
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, bytes] : entries) {
+    zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_RAW), 0) << name;
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// A file whose name is taken, in any case, goes under NAME.2, NAME.3, ...;
+// nothing is removed, and only an entry that holds a strict beginning of
+// the file is replaced, by the whole file, where it stands. The file is
+// not added again where its bytes are in the archive already. Every case
+// with libzip's deflating and with the pieces'.
+TEST_F(ZipArchiveTest, ATakenNameGoesUnderAFreeOne) {
+  const std::string log = log_text(3000, 7);
+  const std::string beginning = log.substr(0, 1700);
+  const std::string bulletin = "Import bulletin\r\n";
+  const struct {
+    const char* what;
+    Contents before;
+    std::string file;
+    const char* name;
+    ZipPlacement placement;
+    const char* used;
+    Contents after;
+  } cases[] = {
+      {"a free name",
+       {{"HALDO.LOG", log}},
+       bulletin,
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1",
+       {{"HALDO.LOG", log}, {"BLT1", bulletin}}},
+      {"a new archive",
+       {},
+       log,
+       "HALDO.LOG",
+       ZipPlacement::kAdded,
+       "HALDO.LOG",
+       {{"HALDO.LOG", log}}},
+      {"a name taken by other bytes",
+       {{"HALDO.LOG", log}},
+       bulletin,
+       "HALDO.LOG",
+       ZipPlacement::kAdded,
+       "HALDO.LOG.2",
+       {{"HALDO.LOG", log}, {"HALDO.LOG.2", bulletin}}},
+      {"the next free name",
+       {{"BLT", "a\r\n"}, {"BLT.2", "b\r\n"}},
+       "c\r\n",
+       "BLT",
+       ZipPlacement::kAdded,
+       "BLT.3",
+       {{"BLT", "a\r\n"}, {"BLT.2", "b\r\n"}, {"BLT.3", "c\r\n"}}},
+      {"the first free name",
+       {{"BLT", "a\r\n"}, {"BLT.3", "c\r\n"}},
+       "b\r\n",
+       "BLT",
+       ZipPlacement::kAdded,
+       "BLT.2",
+       {{"BLT", "a\r\n"}, {"BLT.3", "c\r\n"}, {"BLT.2", "b\r\n"}}},
+      {"the same bytes",
+       {{"HALDO.LOG", log}, {"BLT1", bulletin}},
+       bulletin,
+       "BLT1",
+       ZipPlacement::kAlreadyThere,
+       "BLT1",
+       {{"HALDO.LOG", log}, {"BLT1", bulletin}}},
+      {"the same bytes under a made name",
+       {{"BLT", "a\r\n"}, {"BLT.2", "b\r\n"}},
+       "b\r\n",
+       "BLT",
+       ZipPlacement::kAlreadyThere,
+       "BLT.2",
+       {{"BLT", "a\r\n"}, {"BLT.2", "b\r\n"}}},
+      {"the same bytes before a beginning",
+       {{"BLT", "b"}, {"BLT.2", "b\r\n"}},
+       "b\r\n",
+       "BLT",
+       ZipPlacement::kAlreadyThere,
+       "BLT.2",
+       {{"BLT", "b"}, {"BLT.2", "b\r\n"}}},
+      {"a beginning of the file",
+       {{"HALDO.LOG", beginning}, {"BLT1", bulletin}},
+       log,
+       "HALDO.LOG",
+       ZipPlacement::kBroughtUpToDate,
+       "HALDO.LOG",
+       {{"HALDO.LOG", log}, {"BLT1", bulletin}}},
+      {"a beginning under a made name",
+       {{"BLT", "a\r\n"}, {"BLT.2", "b\r\n"}},
+       "b\r\nb\r\n",
+       "BLT",
+       ZipPlacement::kBroughtUpToDate,
+       "BLT.2",
+       {{"BLT", "a\r\n"}, {"BLT.2", "b\r\nb\r\n"}}},
+      {"an empty entry is no beginning",
+       {{"BLT1", ""}},
+       bulletin,
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1.2",
+       {{"BLT1", ""}, {"BLT1.2", bulletin}}},
+      {"an empty file and an empty entry",
+       {{"BLT1", ""}},
+       "",
+       "BLT1",
+       ZipPlacement::kAlreadyThere,
+       "BLT1",
+       {{"BLT1", ""}}},
+      {"an empty file beside a full entry",
+       {{"BLT1", bulletin}},
+       "",
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1.2",
+       {{"BLT1", bulletin}, {"BLT1.2", ""}}},
+      {"the file a beginning of the entry (a trimmed log)",
+       {{"HALDO.LOG", log}},
+       beginning,
+       "HALDO.LOG",
+       ZipPlacement::kAdded,
+       "HALDO.LOG.2",
+       {{"HALDO.LOG", log}, {"HALDO.LOG.2", beginning}}},
+      {"as long as the file, other bytes",
+       {{"BLT1", "abc\r\n"}},
+       "abd\r\n",
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1.2",
+       {{"BLT1", "abc\r\n"}, {"BLT1.2", "abd\r\n"}}},
+      {"shorter than the file, other bytes",
+       {{"BLT1", "abd"}},
+       "abc\r\n",
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1.2",
+       {{"BLT1", "abd"}, {"BLT1.2", "abc\r\n"}}},
+      {"a name taken in another case",
+       {{"blt1", "a\r\n"}},
+       "b\r\n",
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1.2",
+       {{"blt1", "a\r\n"}, {"BLT1.2", "b\r\n"}}},
+      {"a made name taken in another case",
+       {{"BLT1", "a\r\n"}, {"blt1.2", "b\r\n"}},
+       "c\r\n",
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1.3",
+       {{"BLT1", "a\r\n"}, {"blt1.2", "b\r\n"}, {"BLT1.3", "c\r\n"}}},
+      {"the same bytes under another case",
+       {{"Blt1", "a\r\n"}},
+       "a\r\n",
+       "BLT1",
+       ZipPlacement::kAlreadyThere,
+       "Blt1",
+       {{"Blt1", "a\r\n"}}},
+      {"names that only look alike",
+       {{"BLT1.02", "a"}, {"BLT1.1", "b"}, {"BLT10", "c"}, {"SUB/BLT1", "d"}, {"BLT1.X", "e"}},
+       "f",
+       "BLT1",
+       ZipPlacement::kAdded,
+       "BLT1",
+       {{"BLT1.02", "a"},
+        {"BLT1.1", "b"},
+        {"BLT10", "c"},
+        {"SUB/BLT1", "d"},
+        {"BLT1.X", "e"},
+        {"BLT1", "f"}}},
+  };
+  const ZipDeflating deflatings[] = {{}, {0, kPiece, 2}};
+  for (const auto& c : cases) {
+    for (const ZipDeflating& how : deflatings) {
+      SCOPED_TRACE(testing::Message() << c.what << (how.parallel_from == 0 ? ", in pieces" : ""));
+      make_archive(archive, c.before);
+      const std::string before = c.before.empty() ? "" : read_bytes(archive);
+      write_bytes(dir / "file", c.file);
+      const ZipAddition added = add_to_zip(archive.string(), (dir / "file").string(), c.name, how);
+      EXPECT_EQ(added.placement, c.placement);
+      EXPECT_EQ(added.entry_name, c.used);
+      EXPECT_EQ(contents_of(archive), c.after);
+      if (c.placement == ZipPlacement::kAlreadyThere) {
+        EXPECT_EQ(read_bytes(archive), before);  // not written again
+      }
+      expect_unzip_test_clean();
+      EXPECT_EQ(names_in(dir), (std::vector<std::string>{"VT020194.ZIP", "file"}));
+    }
+  }
+}
+
+// An entry that holds a beginning of the file is brought up to date where
+// it stands, by a large file as by a small one; the other entries stay.
+TEST_F(ZipArchiveTest, BringsAnEntryUpToDateWhereItStands) {
+  const std::string grown = log_text(3 * kMiB + 17, 1);
+  const std::string first = grown.substr(0, 2 * kMiB);
   write_bytes(dir / "blt1", "first\r\n");
   write_bytes(dir / "mail.log", first);
   write_bytes(dir / "blt2", "other\r\n");
@@ -135,13 +346,15 @@ TEST_F(ZipArchiveTest, ReplacesAnEntryOfTheSameName) {
   ASSERT_TRUE(add("mail.log", "MAIL.LOG"));
   ASSERT_TRUE(add("blt2", "BLT2"));
 
-  write_bytes(dir / "mail.log", second);
+  write_bytes(dir / "mail.log", grown);
   ASSERT_TRUE(add("mail.log", "MAIL.LOG"));
-  write_bytes(dir / "blt1", first);  // a small entry replaced by a large one
+  write_bytes(dir / "blt1", "first\r\n" + first);  // a small entry brought up by a large file
   ASSERT_TRUE(add("blt1", "BLT1"));
-  EXPECT_EQ(zip_entries(archive), (std::vector<ZipEntry>{{"BLT1", ZIP_CM_DEFLATE, first},
-                                                         {"MAIL.LOG", ZIP_CM_DEFLATE, second},
-                                                         {"BLT2", ZIP_CM_DEFLATE, "other\r\n"}}));
+  EXPECT_EQ(zip_entries(archive),
+            (std::vector<ZipEntry>{{"BLT1", ZIP_CM_DEFLATE, "first\r\n" + first},
+                                   {"MAIL.LOG", ZIP_CM_DEFLATE, grown},
+                                   {"BLT2", ZIP_CM_DEFLATE, "other\r\n"}}));
+  EXPECT_EQ(stored_crc(archive, "MAIL.LOG"), crc_of(grown));
   expect_unzip_test_clean();
 }
 
