@@ -227,60 +227,47 @@ TEST_F(TwoRuns, ARunThatFindsTheLockTakenWaitsAMinuteAndChangesNothing) {
   }
 }
 
-// The lock released during the wait: the run goes on, with the log as the
-// run before it left it. The other run replaces the log while it holds the
-// lock; the run, which opens the log only once it holds the lock, reads the
-// new one.
-TEST_F(TwoRuns, ARunThatFindsTheLockReleasedGoesOn) {
-  for (bool cleanup : {false, true}) {
-    SCOPED_TRACE(cleanup ? "pellidor" : "vantole");
-    clear_board();
-    configure("HALDO.LOG");
-    put("HALDO.LOG", trim_log("BEFORE"));
-    RunOptions options;
-    const int other_run = hold_lock(board.dir);
-    options.while_running = [&](pid_t) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      put("REPLACED", trim_log("AFTER"));
-      fs::rename(board.dir / "REPLACED", board.dir / "HALDO.LOG");
-      ::close(other_run);
-    };
-    const Clock::time_point start = Clock::now();
-    const ProgramRun result =
-        cleanup ? pellidor(kTrimDay, "HALDO.LOG", options) : vantole(kTrimDay, options);
-    EXPECT_GE(milliseconds_since(start), 300);
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    const std::string written = cleanup ? get("HALDO.LOG") : get("BLT1");
-    EXPECT_NE(written.find("AFTER"), std::string::npos) << written;
-    EXPECT_EQ(written.find("BEFORE"), std::string::npos) << written;
-    if (cleanup) {
-      EXPECT_NE(written.find("End Of New Import Data"), std::string::npos);
+// The log another run replaces while this one waits for the lock, or is
+// on its way to it (stalled: here its flock call is slow), is read as the
+// other run left it: the lock comes before the log is opened, so both
+// passes read the new log.
+TEST_F(TwoRuns, ARunReadsTheLogAsTheRunBeforeItLeftIt) {
+  const struct {
+    const char* what;
+    bool held;  // the other run holds the lock until it has replaced the log
+    std::vector<std::pair<std::string, std::string>> fail_calls;
+  } waits[] = {
+      {"the lock released during the wait", true, {}},
+      {"a run stalled before the lock", false, {{"FAIL_CALL", "flock"}, {"FAIL_DELAY_MS", "1500"}}},
+  };
+  for (const auto& wait : waits) {
+    for (bool cleanup : {false, true}) {
+      SCOPED_TRACE(std::string(wait.what) + (cleanup ? ", pellidor" : ", vantole"));
+      clear_board();
+      configure("HALDO.LOG");
+      put("HALDO.LOG", trim_log("BEFORE"));
+      RunOptions options;
+      options.fail_calls = wait.fail_calls;
+      const int other_run = wait.held ? hold_lock(board.dir) : -1;
+      options.while_running = [&](pid_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait.held ? 300 : 500));
+        put("REPLACED", trim_log("AFTER"));
+        fs::rename(board.dir / "REPLACED", board.dir / "HALDO.LOG");
+        if (other_run >= 0)
+          ::close(other_run);
+      };
+      const Clock::time_point start = Clock::now();
+      const ProgramRun result =
+          cleanup ? pellidor(kTrimDay, "HALDO.LOG", options) : vantole(kTrimDay, options);
+      EXPECT_GE(milliseconds_since(start), 300);
+      EXPECT_EQ(result.exit_code, 0) << result.output;
+      const std::string written = cleanup ? get("HALDO.LOG") : get("BLT1") + get("BLT2");
+      EXPECT_NE(written.find("AFTER"), std::string::npos) << written;
+      EXPECT_EQ(written.find("BEFORE"), std::string::npos) << written;
+      if (cleanup) {
+        EXPECT_NE(written.find("End Of New Import Data"), std::string::npos);
+      }
     }
-  }
-}
-
-// The lock comes before the log is opened. A run that stalls on its way to
-// the lock (here its flock call is slow), while another run replaces the
-// log, reads the log it then holds the lock on: the new one, in both passes.
-TEST_F(TwoRuns, ARunStalledBeforeTheLockReadsTheLogItLocked) {
-  for (bool cleanup : {false, true}) {
-    SCOPED_TRACE(cleanup ? "pellidor" : "vantole");
-    clear_board();
-    configure("HALDO.LOG");
-    put("HALDO.LOG", trim_log("BEFORE"));
-    RunOptions options;
-    options.fail_calls = {{"FAIL_CALL", "flock"}, {"FAIL_DELAY_MS", "1500"}};
-    options.while_running = [&](pid_t) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      put("REPLACED", trim_log("AFTER"));
-      fs::rename(board.dir / "REPLACED", board.dir / "HALDO.LOG");
-    };
-    const ProgramRun result =
-        cleanup ? pellidor(kTrimDay, "HALDO.LOG", options) : vantole(kTrimDay, options);
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    const std::string written = cleanup ? get("HALDO.LOG") : get("BLT1") + get("BLT2");
-    EXPECT_NE(written.find("AFTER"), std::string::npos) << written;
-    EXPECT_EQ(written.find("BEFORE"), std::string::npos) << written;
   }
 }
 
