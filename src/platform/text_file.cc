@@ -564,6 +564,8 @@ bool put_line_without_lf_in_block(TailCopy& copy, Sink& sink, const Block& first
   bool has_lf = false;
   bool ctrl_z = first.ctrl_z;
   bool more = is_full(first);
+  if (more)
+    stop = std::max(stop, copy.searched);
   while (more) {
     check_user_break();
     const Block next = read_block(copy, stop);
@@ -581,8 +583,10 @@ bool put_line_without_lf_in_block(TailCopy& copy, Sink& sink, const Block& first
       copy.ended = copy.ended || ctrl_z;
       return false;
     }
-    if (!ctrl_z && !file_end_ends_line(copy, file_end))
+    if (!ctrl_z && !file_end_ends_line(copy, file_end)) {
+      copy.searched = stop;
       return false;
+    }
   }
   put_long_line(copy, sink, stop, has_lf);
   copy.ended = copy.ended || (!has_lf && ctrl_z);

@@ -188,6 +188,9 @@ struct TailCopy {
   int64_t offset = 0;  // the next byte to copy: where a line begins
   int64_t lines = 0;   // lines copied, each whole (a last line without an end counts)
   bool ended = false;  // a Ctrl-Z was met: nothing after it is copied
+  // How far the line at `offset` is known to hold neither LF nor Ctrl-Z,
+  // when it runs past a block: a copy taken up again looks on from there.
+  int64_t searched = 0;
   std::vector<char> buffer;
 };
 
