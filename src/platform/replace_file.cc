@@ -286,6 +286,11 @@ int carry(ReplacedFile& replaced, bool to_end, Placement placement, bool& all) {
         return;  // not now: a later carry puts them in
     }
   });
+  // Only taking lines can end the run here (a failed read, a break): the
+  // copy has not moved past a line it was taking, so what was taken of it
+  // is dropped, to be taken whole again.
+  if (ended != 0)
+    replaced.pending.clear();
   return ended != 0 ? ended : error;
 }
 

@@ -530,11 +530,11 @@ int64_t put_lines(Sink& sink, std::string_view lines) {
 
 // Puts the line from the copy's offset to `stop` out, block by block, and
 // moves the copy past it: `stop` is just past its LF (`has_lf`), or where
-// the file or a Ctrl-Z ends it, and a line end is added.
+// the file or a Ctrl-Z ends it, and a line end is added. A break is seen
+// before (while its end is looked for), never in the middle of it.
 void put_long_line(TailCopy& copy, Sink& sink, int64_t stop, bool has_lf) {
   bool after_cr = false;
   for (int64_t at = copy.offset; at < stop;) {
-    check_user_break();
     const Block block = read_block(copy, at);
     std::string_view piece =
         block.bytes.substr(0, static_cast<size_t>(std::min<int64_t>(
