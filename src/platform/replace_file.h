@@ -86,8 +86,15 @@ bool discard_replacement(FileReplacement& replacement);
 // process has it open for writing any more (nothing can be added to it
 // then), otherwise until it has not grown for 200 ms and its last line is
 // complete, at most 5 s in all. Only then does it end an unfinished line
-// (CR LF) and carry what is left. What a writer that keeps the old file open
-// writes after that is lost: it goes to a file that no longer has a name.
+// (CR LF) and carry what is left. Meanwhile it carries what it can as it
+// comes, looking every 5 ms; after 1 s of another process keeping the new
+// file open, the check of its last byte alone decides, and after 5 s what
+// is left goes in at its end as it stands. What a writer that keeps the old
+// file open writes after the last carry is lost: it goes to a file that no
+// longer has a name. Where the old file can have a lease (the program owns
+// it or runs as root, on a file system with leases), the wait costs nothing
+// without such a writer; elsewhere the host cannot tell, and the last carry
+// waits the 200 ms (5 s for an old file whose last line has no end).
 struct ReplacedFile {
   LineReader old_file;  // the replaced file, still open, for reading only
   TailCopy copy;        // how far it was taken for the new file
