@@ -1,8 +1,8 @@
 #!/bin/sh
 # The board's nightly mail run, as cron or the BBS starts it after every
-# mail exchange: the mail tosser appends its run to the log, vantole writes
-# the status bulletins, pellidor condenses the log's old days. Each exit code
-# decides what happens next.
+# mail exchange: the mail tosser appends its run to the log, then (the
+# tosser done) vantole writes the status bulletins and pellidor condenses
+# the log's old days. Each exit code decides what happens next.
 #
 #   BOARD    the board's directory, holding VANTOLE.CFG and the log
 #   TOSSER   the mail tosser's command (a place-holder by default)
@@ -14,7 +14,10 @@ TOSSER=${TOSSER:-true}
 export VANTOLE="$BOARD"
 cd "$BOARD" || exit 1
 
-# The tosser comes first: without its run there is nothing new to report.
+# The tosser comes first, and has ended before vantole starts: without its
+# run there is nothing new to report, and it never runs during the two
+# programs. Their rollover and trim replace the log; a tosser that still
+# kept the old file open past their end would lose what it wrote after it.
 if ! $TOSSER; then
   echo "nightly: the mail tosser failed; no bulletins tonight" >&2
   exit 1

@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, count] : table_exports)
     require(exports.count(name) == 1 ? exports.at(name) == count
                                      : count == 0 && imports.count(name) == 1);
-  finish_carrying(trim->replaced_log);
+  require(finish_carrying(trim->replaced_log) == 0);
   trim.reset();
   require(import_summary(fuzz::read_file(dir / "HALDO.LOG"), start) == imports);
   return 0;

@@ -138,9 +138,10 @@ void write_summary(const Pass& pass, SummaryForm form) {
   }
 }
 
-// Copies the mail log from where `copy` stands to the end of what it holds
-// now into the new log, each line whole, counting the lines on the progress
-// row. Returns the lines copied.
+// Copies the mail log from where `copy` stands to the end of its last whole
+// line into the new log, counting the lines on the progress row; a line the
+// tosser is still writing comes with a later copy or carry, whole. Returns
+// the lines copied.
 int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   const int64_t before = copy.lines;
   while (copy_block(copy, pass.trim.new_log.writer)) {

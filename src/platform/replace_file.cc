@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/file_lease.h"
+#include "platform/files.h"
 #include "platform/user_break.h"
 
 namespace {
@@ -104,10 +108,12 @@ int check_target(const std::string& target, struct stat& old, bool& exists) {
 
 // Creates the named temporary file `temp` afresh: what stands under that
 // name is removed, and the new file is made exclusively, not through a link.
+// It is open for reading as well, as mkostemp's files are: a carry looks at
+// the new file's last byte through the descriptor it appends with.
 int create_named_temp(const std::string& temp) {
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
     return -dos_error_code(errno, true);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   return fd >= 0 ? fd : -dos_error_code(errno, true);
 }
 
@@ -216,34 +222,137 @@ bool discard_replacement(FileReplacement& replacement) {
   return clean;
 }
 
+namespace {
+
+// How the last carry waits for the old file to come to rest: the quiet time
+// after its last growth, how often it looks, how long it waits for a
+// moment when no other process has the new file open, and how long at most.
+constexpr auto kQuietTime = std::chrono::milliseconds(200);
+constexpr auto kLookInterval = std::chrono::milliseconds(5);
+constexpr auto kPatience = std::chrono::seconds(1);
+constexpr auto kLongestWait = std::chrono::seconds(5);
+
+// Whether the file open as `fd`, of `size` bytes, is empty or ends with an
+// LF.
+bool ends_with_line_end(int fd, int64_t size) {
+  if (size <= 0)
+    return size == 0;
+  char last = 0;
+  return read_at(fd, &last, 1, size - 1) == 1 && last == '\n';
+}
+
+// Where the pending lines may go into the new file.
+enum class Placement {
+  kAtALineEndAlone,  // at a line end, and where the host has leases, while
+                     // no other process has the file open
+  kAtALineEnd,       // at a line end, whoever has the file open
+  kAnywhere,         // at its end as it stands
+};
+
+// Appends the pending lines to the new file in one write where `placement`
+// lets them go, leaving them pending otherwise. Returns 0 or the DOS code of
+// a failed write.
+int append_pending(ReplacedFile& replaced, Placement placement) {
+  const int fd = writer_descriptor(replaced.appender);
+  Lease lease;
+  const LeaseOutcome alone = take_write_lease(lease, fd);
+  bool may = placement == Placement::kAnywhere;
+  if (!may && (alone != LeaseOutcome::kBusy || placement == Placement::kAtALineEnd))
+    may = ends_with_line_end(fd, descriptor_size(fd));
+  int error = 0;
+  if (may) {
+    error = write_through(replaced.appender, replaced.pending);
+    if (error == 0)
+      replaced.pending.clear();
+  }
+  end_lease(lease);
+  return error;
+}
+
+// Carries whole lines (with `to_end` also an unfinished last line, ended)
+// while `placement` lets them go. Sets `all` when nothing is left to carry.
+// Returns 0 or the DOS code of a failure.
+int carry(ReplacedFile& replaced, bool to_end, Placement placement, bool& all) {
+  all = false;
+  int error = 0;
+  const int ended = run_to_end([&] {
+    while (error == 0) {
+      if (replaced.pending.empty() && take_lines(replaced.copy, replaced.pending, to_end) == 0) {
+        all = true;
+        return;
+      }
+      error = append_pending(replaced, placement);
+      if (!replaced.pending.empty())
+        return;  // not now: a later carry puts them in
+    }
+  });
+  // Only taking lines can end the run here (a failed read, a break): the
+  // copy has not moved past a line it was taking, so what was taken of it
+  // is dropped, to be taken whole again.
+  if (ended != 0)
+    replaced.pending.clear();
+  return ended != 0 ? ended : error;
+}
+
+// The last carry's wait: it carries what can go as it comes, until the old
+// file is at rest and everything is carried, or until the longest wait is
+// over, when what is left goes in as it stands. Returns 0 or the DOS code of
+// a failure.
+int carry_until_at_rest(ReplacedFile& replaced) {
+  using Clock = std::chrono::steady_clock;
+  const int fd = replaced.copy.fd;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point grew = start;
+  int64_t size = -1;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (const int64_t now_size = descriptor_size(fd); now_size != size) {
+      size = now_size;
+      grew = now;
+    }
+    const bool late = now - start >= kLongestWait;
+    const bool at_rest = late || replaced.copy.ended || writers_of(fd) == Writers::kNone ||
+                         (now - grew >= kQuietTime && ends_with_line_end(fd, size));
+    const Placement placement = late                       ? Placement::kAnywhere
+                                : now - start >= kPatience ? Placement::kAtALineEnd
+                                                           : Placement::kAtALineEndAlone;
+    bool all = false;
+    if (int error = carry(replaced, at_rest, placement, all))
+      return error;
+    if (at_rest && all)
+      return 0;
+    std::this_thread::sleep_for(kLookInterval);
+  }
+}
+
+}  // namespace
+
 int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
                    TextWriter appender) {
   replaced.old_file = std::move(old_file);
   replaced.copy = std::move(copy);
   replaced.appender = std::move(appender);
+  replaced.pending.clear();
   return carry_over(replaced);
 }
 
 int carry_over(ReplacedFile& replaced) {
   if (!writer_is_open(replaced.appender))
     return 0;
-  const int error = run_to_end([&] {
-    while (copy_block(replaced.copy, replaced.appender)) {
-    }
-  });
+  bool all = false;
+  const int error = carry(replaced, false, Placement::kAtALineEndAlone, all);
   return error != 0 ? error : sync_writer(replaced.appender);
 }
 
 int finish_carrying(ReplacedFile& replaced) {
   if (!writer_is_open(replaced.appender))
     return 0;
-  int error = carry_over(replaced);
-  if (error == 0)
-    error = run_to_end([&] { end_copied_line(replaced.copy, replaced.appender); });
+  int error = carry_until_at_rest(replaced);
   if (int sync_error = sync_writer(replaced.appender); error == 0)
     error = sync_error;
   if (int close_error = close_writer_quietly(replaced.appender); error == 0)
     error = close_error;
   close_reader(replaced.old_file);  // only read: nothing is lost by a failed close
+  replaced.pending.clear();
   return error;
 }

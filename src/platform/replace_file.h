@@ -68,24 +68,52 @@ bool discard_replacement(FileReplacement& replacement);
 // mail tosser) may still append to it: a writer that opened the old file
 // before the rename writes to it, not to the new one. What it writes there
 // is carried over to the end of the new file, through the descriptors that
-// are still open, so no line is lost or written twice; a line that was still
-// being written is completed by a later carry.
+// are still open, so no line is lost or written twice.
+//
+// Only whole lines are carried (text_file.h): a line still being written to
+// the old file waits there for its end. And a carry never lands inside
+// another writer's line: by now the tosser may append to the new file
+// itself, a line in two writes or in blocks that cut lines anywhere, so the
+// carried lines are appended only while the new file ends with a line end
+// (or is empty), in one write(2) with O_APPEND, and otherwise wait for a
+// later carry. Where the host has leases (file_lease.h), that check and the
+// write are made while no other process has the new file open, so that no
+// writer can begin a line between the two; while another process has it
+// open, a carry waits, and where there are no leases the check of the new
+// file's last byte alone decides.
+//
+// The last carry waits for the old file to come to rest: at once when no
+// process has it open for writing any more (nothing can be added to it
+// then), otherwise until it has not grown for 200 ms and its last line is
+// complete, at most 5 s in all. Only then does it end an unfinished line
+// (CR LF) and carry what is left. Meanwhile it carries what it can as it
+// comes, looking every 5 ms; after 1 s of another process keeping the new
+// file open, the check of its last byte alone decides, and after 5 s what
+// is left goes in at its end as it stands. What a writer that keeps the old
+// file open writes after the last carry is lost: it goes to a file that no
+// longer has a name. Where the old file can have a lease (the program owns
+// it or runs as root, on a file system with leases), the wait costs nothing
+// without such a writer; elsewhere the host cannot tell, and the last carry
+// waits the 200 ms (5 s for an old file whose last line has no end).
 struct ReplacedFile {
-  LineReader old_file;  // the replaced file, still open
-  TailCopy copy;        // how far it was copied into the new file
+  LineReader old_file;  // the replaced file, still open, for reading only
+  TailCopy copy;        // how far it was taken for the new file
   TextWriter appender;  // the new file, open for appending
+  std::string pending;  // lines taken from the old file, not in the new one yet
 };
 
 // Starts carrying over what `old_file` gains after `copy` (a copy of it that
-// stopped at the end of what is there now) to the new file `appender`, and
+// stopped at the end of its whole lines) to the new file `appender`, and
 // carries what is there already.
-int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy, TextWriter appender);
+[[nodiscard]] int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
+                                 TextWriter appender);
 
-// Carries over what the old file gained since the last carry and has it on
-// the disk. Returns 0 or the DOS code of a failure; nothing when there is no
-// replaced file.
-int carry_over(ReplacedFile& replaced);
+// Carries over the whole lines the old file gained since the last carry,
+// where they can go now, and has them on the disk. Returns 0 or the DOS code
+// of a failure; nothing when there is no replaced file.
+[[nodiscard]] int carry_over(ReplacedFile& replaced);
 
-// The last carry: an unfinished line is then ended, and both files are
-// closed. Returns 0 or the DOS code of a failure.
-int finish_carrying(ReplacedFile& replaced);
+// The last carry: it waits for the old file to come to rest (above), carries
+// everything left, an unfinished line ended, and closes both files. Returns
+// 0 or the DOS code of a failure.
+[[nodiscard]] int finish_carrying(ReplacedFile& replaced);

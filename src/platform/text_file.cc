@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/failure.h"
+#include "platform/file_lease.h"
 #include "platform/user_break.h"
 #include "platform/write_all.h"
 
@@ -442,74 +443,167 @@ namespace {
 
 constexpr size_t kCopyBlockSize = 256 << 10;
 
-// Copies `length` bytes of one line's inside (no LF among them).
-void copy_inside_line(TailCopy& copy, TextWriter& out, const char* bytes, size_t length) {
-  if (length == 0)
-    return;
-  if (!copy.in_line)
-    ++copy.lines;
-  copy.in_line = true;
-  copy.after_cr = bytes[length - 1] == '\r';
-  write_text(out, std::string_view(bytes, length));
+// Where a copy's bytes go: through a writer, or into a text that the caller
+// writes later in one piece.
+struct Sink {
+  TextWriter* writer = nullptr;
+  std::string* text = nullptr;
+};
+
+void put(Sink& sink, std::string_view bytes) {
+  if (sink.writer != nullptr) {
+    write_text(*sink.writer, bytes);
+  } else {
+    sink.text->append(bytes);
+  }
 }
 
-// The line end for an LF: CR LF, or LF alone where a CR stands before it.
-void copy_line_end(TailCopy& copy, TextWriter& out) {
-  if (!copy.in_line)
-    ++copy.lines;  // an empty line
-  write_text(out, copy.after_cr ? "\n" : "\r\n");
-  copy.in_line = false;
-  copy.after_cr = false;
+// The same bytes, but without a copy through the writer's buffer.
+void put_unbuffered(Sink& sink, std::string_view bytes) {
+  if (sink.writer == nullptr) {
+    sink.text->append(bytes);
+  } else if (int error = write_through(*sink.writer, bytes)) {
+    end_process(error);
+  }
 }
 
-// Reads the next block at the copy's offset; returns the bytes before any
-// Ctrl-Z (ending the copy there), none at the end of the file.
-std::string_view read_block(TailCopy& copy) {
-  if (copy.ended)
-    return {};
+// When the end of the file ends a line that has no LF: at once, or only
+// when no process has the file open for writing any more.
+enum class FileEnd { kEndsALine, kEndsALineWithoutWriters };
+
+bool file_end_ends_line(const TailCopy& copy, FileEnd file_end) {
+  return file_end == FileEnd::kEndsALine || writers_of(copy.fd) == Writers::kNone;
+}
+
+// The bytes of the file from `at`, up to a block of them, cut before a
+// Ctrl-Z (`ctrl_z` then); empty at the end of the file.
+struct Block {
+  std::string_view bytes;
+  bool ctrl_z = false;
+};
+
+Block read_block(TailCopy& copy, int64_t at) {
   copy.buffer.resize(kCopyBlockSize);
   for (;;) {
-    const ssize_t got = ::pread(copy.fd, copy.buffer.data(), copy.buffer.size(), copy.offset);
+    const ssize_t got = ::pread(copy.fd, copy.buffer.data(), copy.buffer.size(), at);
     if (got < 0) {
       if (errno == EINTR)
         continue;
       fail_io(errno, false);
     }
-    std::string_view block(copy.buffer.data(), static_cast<size_t>(got));
-    if (const size_t z = block.find(kCtrlZ); z != std::string_view::npos) {
-      block = block.substr(0, z);
-      copy.ended = true;
+    Block block{std::string_view(copy.buffer.data(), static_cast<size_t>(got))};
+    if (const size_t z = block.bytes.find(kCtrlZ); z != std::string_view::npos) {
+      block.bytes = block.bytes.substr(0, z);
+      block.ctrl_z = true;
     }
     return block;
   }
 }
 
-// A block whose every LF has its CR before it goes out as it is, in one
-// write: the bytes are the same as line by line, without a copy through
-// the writer's buffer. Returns false, having written nothing, for a block
-// with an LF alone.
-bool copy_dos_block(TailCopy& copy, TextWriter& out, std::string_view block) {
-  int64_t line_ends = 0;
-  for (size_t lf = block.find('\n'); lf != std::string_view::npos; lf = block.find('\n', lf + 1)) {
-    const bool cr_before = lf == 0 ? copy.after_cr : block[lf - 1] == '\r';
-    if (!cr_before)
+bool is_full(const Block& block) {
+  return !block.ctrl_z && block.bytes.size() == kCopyBlockSize;
+}
+
+// Puts whole lines (`lines` begins a line and ends in LF) out: as they are
+// when every LF has its CR, in one piece; otherwise line by line, each LF
+// alone becoming CR LF. Returns how many there were.
+int64_t put_lines(Sink& sink, std::string_view lines) {
+  int64_t count = 0;
+  bool every_lf_has_its_cr = true;
+  for (size_t lf = lines.find('\n'); lf != std::string_view::npos; lf = lines.find('\n', lf + 1)) {
+    ++count;
+    every_lf_has_its_cr = every_lf_has_its_cr && lf > 0 && lines[lf - 1] == '\r';
+  }
+  if (every_lf_has_its_cr) {
+    put_unbuffered(sink, lines);
+    return count;
+  }
+  size_t at = 0;
+  for (size_t lf = lines.find('\n'); lf != std::string_view::npos; lf = lines.find('\n', at)) {
+    const bool cr_before = lf > at && lines[lf - 1] == '\r';
+    put(sink, lines.substr(at, lf - at));
+    put(sink, cr_before ? "\n" : "\r\n");
+    at = lf + 1;
+  }
+  return count;
+}
+
+// Puts the line from the copy's offset to `stop` out, block by block, and
+// moves the copy past it: `stop` is just past its LF (`has_lf`), or where
+// the file or a Ctrl-Z ends it, and a line end is added. A break is seen
+// before (while its end is looked for), never in the middle of it.
+void put_long_line(TailCopy& copy, Sink& sink, int64_t stop, bool has_lf) {
+  bool after_cr = false;
+  for (int64_t at = copy.offset; at < stop;) {
+    const Block block = read_block(copy, at);
+    std::string_view piece =
+        block.bytes.substr(0, static_cast<size_t>(std::min<int64_t>(
+                                  static_cast<int64_t>(block.bytes.size()), stop - at)));
+    if (piece.empty())
+      break;  // the file was cut shorter meanwhile: the line ends here
+    at += static_cast<int64_t>(piece.size());
+    if (has_lf && at == stop)
+      piece.remove_suffix(1);  // its LF, put below
+    if (!piece.empty()) {
+      put(sink, piece);
+      after_cr = piece.back() == '\r';
+    }
+  }
+  put(sink, after_cr ? "\n" : "\r\n");
+  copy.offset = stop;
+  ++copy.lines;
+}
+
+// The line at the copy's offset when `first`, its first block, holds no LF:
+// its end is looked for further on, and the line is put out once it is
+// complete. False, with nothing put out, when the file ends inside it and
+// that does not end it yet, or when nothing is left.
+bool put_line_without_lf_in_block(TailCopy& copy, Sink& sink, const Block& first,
+                                  FileEnd file_end) {
+  int64_t stop = copy.offset + static_cast<int64_t>(first.bytes.size());
+  bool has_lf = false;
+  bool ctrl_z = first.ctrl_z;
+  bool more = is_full(first);
+  if (more)
+    stop = std::max(stop, copy.searched);
+  while (more) {
+    check_user_break();
+    const Block next = read_block(copy, stop);
+    if (const size_t lf = next.bytes.find('\n'); lf != std::string_view::npos) {
+      stop += static_cast<int64_t>(lf + 1);
+      has_lf = true;
+      break;
+    }
+    stop += static_cast<int64_t>(next.bytes.size());
+    ctrl_z = next.ctrl_z;
+    more = is_full(next);
+  }
+  if (!has_lf) {
+    if (stop == copy.offset) {
+      copy.ended = copy.ended || ctrl_z;
       return false;
-    ++line_ends;
+    }
+    if (!ctrl_z && !file_end_ends_line(copy, file_end)) {
+      copy.searched = stop;
+      return false;
+    }
   }
-  const size_t last_lf = block.rfind('\n');
-  const size_t tail = last_lf == std::string_view::npos ? block.size() : block.size() - last_lf - 1;
-  if (line_ends == 0) {
-    if (!copy.in_line)
-      ++copy.lines;
-  } else {
-    // Every LF ends a line that holds at least its CR: a line begun here,
-    // but for the first when the copy stood inside a line already.
-    copy.lines += line_ends - (copy.in_line ? 1 : 0) + (tail > 0 ? 1 : 0);
-  }
-  copy.in_line = line_ends == 0 || tail > 0;
-  copy.after_cr = copy.in_line && block.back() == '\r';
-  if (int error = write_through(out, block))
-    end_process(error);
+  put_long_line(copy, sink, stop, has_lf);
+  copy.ended = copy.ended || (!has_lf && ctrl_z);
+  return true;
+}
+
+// Puts the next whole lines out: those of the next block, or one longer
+// line. False when there was none.
+bool put_next_lines(TailCopy& copy, Sink& sink, FileEnd file_end) {
+  if (copy.ended)
+    return false;
+  const Block block = read_block(copy, copy.offset);
+  const size_t last_lf = block.bytes.rfind('\n');
+  if (last_lf == std::string_view::npos)
+    return put_line_without_lf_in_block(copy, sink, block, file_end);
+  copy.lines += put_lines(sink, block.bytes.substr(0, last_lf + 1));
+  copy.offset += static_cast<int64_t>(last_lf + 1);
   return true;
 }
 
@@ -523,46 +617,33 @@ TailCopy tail_copy(int fd, int64_t offset) {
 }
 
 bool copy_block(TailCopy& copy, TextWriter& out) {
-  const std::string_view block = read_block(copy);
-  if (block.empty())
-    return false;
-  if (copy_dos_block(copy, out, block)) {
-    copy.offset += static_cast<int64_t>(block.size());
-    return true;
-  }
-  size_t at = 0;
-  while (at < block.size()) {
-    const size_t lf = block.find('\n', at);
-    const size_t stop = lf == std::string_view::npos ? block.size() : lf;
-    copy_inside_line(copy, out, block.data() + at, stop - at);
-    if (lf == std::string_view::npos)
-      break;
-    copy_line_end(copy, out);
-    at = lf + 1;
-  }
-  copy.offset += static_cast<int64_t>(block.size());
-  return true;
+  Sink sink{&out, nullptr};
+  return put_next_lines(copy, sink, FileEnd::kEndsALineWithoutWriters);
 }
 
 void copy_line(TailCopy& copy, TextWriter& out) {
-  for (;;) {
-    const std::string_view block = read_block(copy);
-    if (block.empty())
-      break;
-    const size_t lf = block.find('\n');
-    const size_t stop = lf == std::string_view::npos ? block.size() : lf;
-    copy_inside_line(copy, out, block.data(), stop);
-    if (lf != std::string_view::npos) {
-      copy_line_end(copy, out);
-      copy.offset += static_cast<int64_t>(lf + 1);
-      return;
-    }
-    copy.offset += static_cast<int64_t>(block.size());
+  if (copy.ended)
+    return;
+  Sink sink{&out, nullptr};
+  const Block block = read_block(copy, copy.offset);
+  const size_t lf = block.bytes.find('\n');
+  if (lf == std::string_view::npos) {
+    put_line_without_lf_in_block(copy, sink, block, FileEnd::kEndsALine);
+    return;
   }
-  end_copied_line(copy, out);
+  copy.lines += put_lines(sink, block.bytes.substr(0, lf + 1));
+  copy.offset += static_cast<int64_t>(lf + 1);
 }
 
-void end_copied_line(TailCopy& copy, TextWriter& out) {
-  if (copy.in_line)
-    copy_line_end(copy, out);
+void copy_to_end(TailCopy& copy, TextWriter& out) {
+  Sink sink{&out, nullptr};
+  while (put_next_lines(copy, sink, FileEnd::kEndsALine)) {
+  }
+}
+
+int64_t take_lines(TailCopy& copy, std::string& text, bool to_end) {
+  Sink sink{nullptr, &text};
+  const int64_t before = copy.lines;
+  put_next_lines(copy, sink, to_end ? FileEnd::kEndsALine : FileEnd::kEndsALineWithoutWriters);
+  return copy.lines - before;
 }

@@ -168,33 +168,51 @@ void write_texts(TextWriter& writer, const Texts&... texts) {
 void close_writer(TextWriter& writer);
 
 // Copies a file from a byte offset on, as the line reader would read it and
-// write_line would write it, without holding a line in memory however long
-// it is: every LF that has no CR before it becomes CR LF, and a Ctrl-Z ends
-// the file. The copy reads with pread(2), so a LineReader that shares the
-// descriptor keeps its place, and it can be taken up again later where it
-// stopped: bytes that another program appended meanwhile are copied then,
-// and a line whose end had not been written yet is completed by them.
+// write_line would write it: every LF that has no CR before it becomes CR
+// LF, and a Ctrl-Z ends the file. The copy reads with pread(2), so a
+// LineReader that shares the descriptor keeps its place, and it can be
+// taken up again later where it stopped, to copy what another program (the
+// mail tosser) has appended meanwhile.
+//
+// Only whole lines are copied: a line up to and including its LF, so the
+// copy always stops where a line begins. Where the file ends inside a line,
+// that line is taken only once it is known to be complete: at a Ctrl-Z,
+// when no process has the file open for writing any more (file_lease.h),
+// or by a final copy, which ends it with CR LF (LF after a CR). Until then
+// nothing of it is copied: a line that a writer is still writing, in two
+// writes or in blocks that cut lines anywhere, never arrives in parts.
+// copy_block, copy_line and copy_to_end never hold a line in memory, however
+// long it is; take_lines holds what it takes, for one write of it.
 struct TailCopy {
-  int fd = -1;            // the file copied from (not owned)
-  int64_t offset = 0;     // the next byte to copy
-  int64_t lines = 0;      // lines begun so far (a last line without an end counts)
-  bool in_line = false;   // the bytes copied end inside a line
-  bool after_cr = false;  // the last byte copied was a CR
-  bool ended = false;     // a Ctrl-Z was met: nothing after it is copied
+  int fd = -1;         // the file copied from (not owned)
+  int64_t offset = 0;  // the next byte to copy: where a line begins
+  int64_t lines = 0;   // lines copied, each whole (a last line without an end counts)
+  bool ended = false;  // a Ctrl-Z was met: nothing after it is copied
+  // How far the line at `offset` is known to hold neither LF nor Ctrl-Z,
+  // when it runs past a block: a copy taken up again looks on from there.
+  int64_t searched = 0;
   std::vector<char> buffer;
 };
 
-// A copy of `fd` from `offset`.
+// A copy of `fd` from `offset`, which must be where a line begins.
 TailCopy tail_copy(int fd, int64_t offset);
 
-// Copies the next block (up to 256 KiB) to `out`. Returns false when there was
-// nothing more to copy: the end of the file as it is now, or a Ctrl-Z. A
-// failed read or write ends the process with its DOS code.
+// Copies the next whole lines to `out`: those of the next block (256 KiB)
+// of the file, or one longer line once its end is there. Returns false when
+// no whole line was there to copy: the copy stands at the end of the file as
+// it is now, inside a line still being written, or after a Ctrl-Z. A failed
+// read or write ends the process with its DOS code.
 bool copy_block(TailCopy& copy, TextWriter& out);
 
 // Copies one line, its line end included (one is added where the file ends
 // inside it).
 void copy_line(TailCopy& copy, TextWriter& out);
 
-// Ends the line the copy stopped inside, if any: CR LF, or LF after a CR.
-void end_copied_line(TailCopy& copy, TextWriter& out);
+// The final copy: every line left, the last one ended where the file ends
+// inside it.
+void copy_to_end(TailCopy& copy, TextWriter& out);
+
+// Appends to `text` the next whole lines as copy_block would copy them, for
+// one write of them all; with `to_end`, the end of the file ends a line as
+// in copy_to_end. Returns the lines taken: 0 when there was none.
+int64_t take_lines(TailCopy& copy, std::string& text, bool to_end);

@@ -1,6 +1,8 @@
 #include "cleanup/trim.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "support/e2e.h"
 #include "support/model_console.h"
 #include "support/paths.h"
@@ -109,6 +112,32 @@ TEST_F(TrimTest, EachLogEndsInItsOutcome) {
     }
     EXPECT_FALSE(fs::exists(dir / "LOG.$$$"));
   }
+}
+
+// A line the tosser is still writing when the trim copies today's lines
+// is neither copied nor counted yet: the new log holds whole lines only, and
+// the counts are those of its whole lines. The line comes whole, once, with
+// the last carry after the tosser has ended it.
+TEST_F(TrimTest, ALineStillBeingWrittenCountsOnceItIsWhole) {
+  const std::vector<std::string> whole = {"08-14-95 10:00:00 Start",
+                                          "08-14-95 10:00:01 Area A ... 1 message",
+                                          "08-15-95 10:00:00 Area A ... 1 message"};
+  const std::string partial = "08-15-95 10:00:01 Area A: 2 mess";
+  Console console = colour_model_console();
+  Trim trim;
+  start(trim, dos_lines(whole) + partial);
+  const int tosser = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
+  ASSERT_GE(tosser, 0);
+  ASSERT_EQ(trim_log(trim, {console, 3, "08-15-95"}, "HALDO.LOG"), TrimOutcome::kTrimmed);
+  const std::string trimmed = read(dir / "HALDO.LOG");
+  EXPECT_EQ(trimmed.find("10:00:01 Area A: 2"), std::string::npos);
+  EXPECT_EQ(trimmed.substr(trimmed.size() - 2), "\r\n");
+  EXPECT_EQ(trim.old_lines, static_cast<int64_t>(whole.size()));
+  EXPECT_EQ(trim.new_lines, std::count(trimmed.begin(), trimmed.end(), '\n'));
+  ASSERT_EQ(::write(tosser, "ages\r\n", 6), 6);
+  ::close(tosser);
+  EXPECT_EQ(finish_carrying(trim.replaced_log), 0);
+  EXPECT_EQ(read(dir / "HALDO.LOG"), trimmed + partial + "ages\r\n");
 }
 
 // A table whose slots in use reach past its end is a range error, not a

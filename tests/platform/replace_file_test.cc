@@ -1,15 +1,19 @@
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/failure.h"
+#include "platform/file_lease.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +213,143 @@ TEST_F(ReplaceFileTest, AfterTheCommitTheNewFileCanBeAppendedTo) {
   close_writer(appender);
   EXPECT_EQ(get("HALDO.LOG"), "fresh log\r\nby the tosser\r\ncarried over\r\n");
   EXPECT_EQ(entries(), 1u);
+}
+
+// A log replaced while a tosser has the old file open for appending (the
+// descriptor `old_writer` is opened before the rename, as a tosser's open
+// that spans it): the new log holds `new_bytes`, the old one `old_bytes`,
+// and its lines are being carried over.
+class CarryingTest : public ReplaceFileTest {
+ protected:
+  void replace_log(const std::string& old_bytes, const std::string& new_bytes) {
+    put("HALDO.LOG", old_bytes);
+    old_writer = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
+    ASSERT_GE(old_writer, 0);
+    LineReader old_file;
+    ASSERT_EQ(open_reader(old_file, "HALDO.LOG"), 0);
+    FileReplacement fresh;
+    ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
+    write_text(fresh.writer, new_bytes);
+    TextWriter appender;
+    ASSERT_EQ(commit_replacement(fresh, &appender), 0);
+    TailCopy copy = tail_copy(reader_descriptor(old_file), static_cast<int64_t>(old_bytes.size()));
+    ASSERT_EQ(start_carrying(replaced, std::move(old_file), std::move(copy), std::move(appender)),
+              0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(finish_carrying(replaced), 0);
+    close_old_writer();
+    ReplaceFileTest::TearDown();
+  }
+  static void append(int fd, const std::string& bytes) {
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_old_writer() {
+    if (old_writer >= 0)
+      ::close(old_writer);
+    old_writer = -1;
+  }
+  static bool leases_here() {
+    const int fd = ::open("HALDO.LOG", O_RDONLY);
+    Lease lease;
+    const LeaseOutcome outcome = take_read_lease(lease, fd);
+    end_lease(lease);
+    ::close(fd);
+    return outcome != LeaseOutcome::kUnsupported;
+  }
+
+  ReplacedFile replaced;
+  int old_writer = -1;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The tosser may already append to the new log, a line in two writes: a
+// carry then waits until the new log ends with a line end again, and its
+// lines go in whole after the tosser's line, never inside it. Where the
+// host has leases, a carry also waits while the tosser has the new log
+// open; the last carry takes it in all the same.
+TEST_F(CarryingTest, ACarryWaitsWhileTheNewLogEndsInsideAnotherWritersLine) {
+  struct Case {
+    const char* what;
+    bool tosser_keeps_it_open;
+    std::string carried_at_the_line_end;  // once the tosser's line is whole
+  } cases[] = {
+      {"the tosser closes the new log", false, "tosser's half\r\ncarried\r\n"},
+      {"the tosser keeps it open", true, "tosser's half\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    replace_log("old line\r\n", "new line\r\n");
+    const int tosser = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
+    append(tosser, "tosser's ha");
+    append(old_writer, "carried\r\n");
+    EXPECT_EQ(carry_over(replaced), 0);
+    EXPECT_EQ(get("HALDO.LOG"), "new line\r\ntosser's ha");
+    append(tosser, "lf\r\n");
+    if (!c.tosser_keeps_it_open)
+      ::close(tosser);
+    EXPECT_EQ(carry_over(replaced), 0);
+    EXPECT_EQ(get("HALDO.LOG"),
+              "new line\r\n" + (leases_here() ? c.carried_at_the_line_end
+                                              : std::string("tosser's half\r\ncarried\r\n")));
+    close_old_writer();
+    EXPECT_EQ(finish_carrying(replaced), 0);
+    EXPECT_EQ(get("HALDO.LOG"), "new line\r\ntosser's half\r\ncarried\r\n");
+    if (c.tosser_keeps_it_open)
+      ::close(tosser);
+  }
+}
+
+// The last carry waits for the old file to come to rest before it ends an
+// unfinished line: at once when nobody has it open for writing, otherwise
+// until it has not grown for 200 ms and its last line is complete, and at
+// most 5 s: then what is left goes in as it stands, an unfinished line
+// ended, even after another writer's unfinished line in the new log.
+TEST_F(CarryingTest, TheLastCarryWaitsForTheOldLogToComeToRest) {
+  struct Case {
+    const char* what;
+    bool writer_stays;       // the writer keeps the old log open
+    std::string at_once;     // written to the old log before the last carry
+    std::string later;       // written 300 ms after it began, when not empty
+    std::string in_new_log;  // the tosser's bytes in the new log
+    std::string result;      // the new log after the last carry
+    double least_seconds;    // how long the last carry waits at least
+  } cases[] = {
+      {"no writer any more", false, "unfinished", "", "", "new line\r\nunfinished\r\n", 0},
+      {"a writer that completes its line", true, "first ha", "lf\r\nsecond\r\n", "",
+       "new line\r\nfirst half\r\nsecond\r\n", 0.5},
+      {"a writer at rest after whole lines", true, "whole\r\n", "", "", "new line\r\nwhole\r\n",
+       0.2},
+      {"a writer that never ends its line", true, "stuck", "", "the tosser's",
+       "new line\r\nthe tosser'sstuck\r\n", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    replace_log("old line\r\n", "new line\r\n");
+    if (!c.in_new_log.empty())
+      std::ofstream("HALDO.LOG", std::ios::binary | std::ios::app) << c.in_new_log;
+    append(old_writer, c.at_once);
+    if (!c.writer_stays)
+      close_old_writer();
+    const Clock::time_point start = Clock::now();
+    std::thread later([&] {
+      if (c.later.empty())
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      append(old_writer, c.later);
+    });
+    EXPECT_EQ(finish_carrying(replaced), 0);
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    later.join();
+    close_old_writer();
+    EXPECT_EQ(get("HALDO.LOG"), c.result);
+    EXPECT_GE(waited, c.least_seconds);
+    EXPECT_LT(waited, 30);
+    if (c.least_seconds == 0 && leases_here()) {
+      EXPECT_LT(waited, 0.2) << "a run without a writer waits for nothing";
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_lease.h"
 #include "platform/user_break.h"
 
 #include "support/paths.h"
@@ -235,12 +236,21 @@ class TailCopyTest : public TextFileTest {
     TailCopy copy = tail_copy(fd, offset);
     while (copy_block(copy, out)) {
     }
-    end_copied_line(copy, out);
+    copy_to_end(copy, out);
     close_writer(out);
     ::close(fd);
     if (kept != nullptr)
       *kept = copy;
     std::ifstream in(out_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // What a copy has written to "out" so far.
+  std::string written_so_far(TextWriter& out) {
+    if (writer_is_open(out)) {
+      EXPECT_EQ(sync_writer(out), 0);
+    }
+    std::ifstream in(dir / "out", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
@@ -297,27 +307,94 @@ TEST_F(TailCopyTest, StartsAtALineTheReaderRead) {
   EXPECT_EQ(next_offset(reader), static_cast<int64_t>(bytes.size()));
 }
 
-// A copy taken up again copies what was appended meanwhile, and a line that
-// was only half written when it stopped is completed, not split.
-TEST_F(TailCopyTest, TakenUpAgainCompletesAHalfWrittenLine) {
+// A copy taken up again copies what was appended meanwhile. While a writer
+// has the file open, a copy that reaches the end of the file inside a line
+// copies nothing of that line, however it was cut (in a CR LF, in a line
+// longer than a block, in an empty file's first line), and the line comes
+// whole once its LF is there: never in two parts.
+TEST_F(TailCopyTest, TakenUpAgainCopiesOnlyWholeLines) {
+  const std::string long_line(300 << 10, 'x');
+  struct Case {
+    const char* what;
+    std::string first;     // in the file at the first copy
+    std::string appended;  // what the writer appends then
+    std::string copied_first;
+    std::string copied_then;
+    int64_t lines_first;
+    int64_t lines_then;
+  } cases[] = {
+      {"a half-written line", "one\r\ntw", "o\nthree\r\n", "one\r\n", "one\r\ntwo\r\nthree\r\n", 1,
+       3},
+      {"cut between CR and LF", "one\r\ntwo\r", "\n", "one\r\n", "one\r\ntwo\r\n", 1, 2},
+      {"the first line of an empty file", "", "one\r\n", "", "one\r\n", 0, 1},
+      {"a first half only", "on", "e\r\n", "", "one\r\n", 0, 1},
+      {"a line longer than a block", "one\r\n" + long_line, "y\n", "one\r\n",
+       "one\r\n" + long_line + "y\r\n", 1, 2},
+      {"LF alone", "one\ntw", "o\n", "one\r\n", "one\r\ntwo\r\n", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = file_with(c.first);
+    const int writer = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    TextWriter out;
+    ASSERT_EQ(create_writer(out, (dir / "out").string()), 0);
+    TailCopy copy = tail_copy(fd, 0);
+    while (copy_block(copy, out)) {
+    }
+    EXPECT_EQ(written_so_far(out), c.copied_first);
+    EXPECT_EQ(copy.lines, c.lines_first);
+    ASSERT_EQ(::write(writer, c.appended.data(), c.appended.size()),
+              static_cast<ssize_t>(c.appended.size()));
+    while (copy_block(copy, out)) {
+    }
+    EXPECT_EQ(written_so_far(out), c.copied_then);
+    EXPECT_EQ(copy.lines, c.lines_then);
+    copy_to_end(copy, out);  // nothing is left over
+    close_writer(out);
+    EXPECT_EQ(written_so_far(out), c.copied_then);
+    ::close(fd);
+    ::close(writer);
+  }
+}
+
+// The end of the file ends a line only when the line cannot go on: the
+// final copy ends it at once, and a plain copy once no process has the
+// file open for writing any more (where the host can tell: file_lease.h).
+// Taking lines for one write gives the same bytes.
+TEST_F(TailCopyTest, AnUnfinishedLastLineIsEndedWhenItCannotGoOn) {
   const std::string path = file_with("one\r\ntw");
+  const int writer = ::open(path.c_str(), O_WRONLY | O_APPEND);
   const int fd = ::open(path.c_str(), O_RDONLY);
-  const std::string out_path = (dir / "out").string();
+  {
+    TextWriter out;
+    ASSERT_EQ(create_writer(out, (dir / "out").string()), 0);
+    TailCopy copy = tail_copy(fd, 0);
+    copy_to_end(copy, out);
+    EXPECT_EQ(written_so_far(out), "one\r\ntw\r\n");
+    EXPECT_EQ(copy.lines, 2);
+  }
+  for (const bool to_end : {false, true}) {
+    TailCopy copy = tail_copy(fd, 0);
+    std::string text;
+    EXPECT_EQ(take_lines(copy, text, to_end), 1);
+    EXPECT_EQ(take_lines(copy, text, to_end), to_end ? 1 : 0);
+    EXPECT_EQ(text, to_end ? "one\r\ntw\r\n" : "one\r\n");
+  }
+  ::close(writer);
+  if (writers_of(fd) == Writers::kUnknown) {
+    ::close(fd);
+    GTEST_SKIP() << "this file system cannot tell whether a file is open for writing";
+  }
   TextWriter out;
-  ASSERT_EQ(create_writer(out, out_path), 0);
+  ASSERT_EQ(create_writer(out, (dir / "out").string()), 0);
   TailCopy copy = tail_copy(fd, 0);
   while (copy_block(copy, out)) {
   }
-  EXPECT_TRUE(copy.in_line);
-  std::ofstream(path, std::ios::binary | std::ios::app) << "o\nthree\r\n";
-  while (copy_block(copy, out)) {
-  }
-  end_copied_line(copy, out);
-  close_writer(out);
+  EXPECT_EQ(written_so_far(out), "one\r\ntw\r\n");
+  EXPECT_EQ(copy.lines, 2);
   ::close(fd);
-  EXPECT_EQ(copy.lines, 3);
-  std::ifstream in(out_path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\r\ntwo\r\nthree\r\n");
 }
 
 // One line, its end included, however long; one is added at the end of the

@@ -1,14 +1,18 @@
-// The concurrency sweep of `make check-hard`: a writer appends lines to the
-// log (opening it for each line, or keeping it open) during a daily run, a
-// rollover and a trim; and two rollovers, two trims, and a rollover and a
-// trim are started together at many offsets. No line may be lost or
-// doubled, the month is recorded once and the archive holds the old log.
+// The concurrency sweep of `make check-hard`: a writer of every kind
+// (support/appending_writer.h: one write a line, two writes a line, 4096-byte
+// blocks; opening the log per batch, or keeping it open) appends lines to
+// the log during a daily run, a rollover and a trim; and two rollovers, two
+// trims, and a rollover and a trim are started together at many offsets. No
+// line may be lost, doubled or cut, the month is recorded once and the
+// archive holds the old log.
 //
 //   concurrency_sweep [--smoke]
 //
-// --smoke: two trials of each writer case, and offsets 0 and 5 ms.
+// --smoke: one trial of each writer kind in each run, and offsets 0 and 5 ms.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include "support/appending_writer.h"
@@ -23,50 +27,21 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The writer's lines in `log`: each must stand once. A writer that kept
-// the replaced file open may have written after the program's last look at
-// it, while the process was going away: only lines at the end, written in
-// the run's last 200 ms, may be missing then.
-void check_writer_lines(const std::string& log, const AppendingWriter& writer, bool keep_open,
-                        Finding& finding) {
-  const std::map<size_t, int> seen = writer_lines(log);
-  size_t present = 0;
-  while (seen.count(present) == 1)
-    ++present;
-  for (const auto& [n, times] : seen) {
-    if (times > 1)
-      finding.lines_doubled += times - 1;
-    if (n >= present) {
-      finding.problems.push_back("writer line " + std::to_string(n) + " stands after lost line " +
-                                 std::to_string(present));
-      break;
-    }
-  }
-  if (present == writer.written())
-    return;
-  const bool late =
-      writer.written_at(present) > writer.program_end() - std::chrono::milliseconds(200);
-  if (keep_open && late)
-    return;
-  finding.lines_lost += static_cast<long>(writer.written() - present);
-  finding.problems.push_back("writer lines " + std::to_string(present) + " to " +
-                             std::to_string(writer.written() - 1) + " are lost");
-}
-
 struct WriterCase {
   const Scenario* scenario;
   const Expected* expected;
   std::string prefix;  // the date and time of the writer's lines
-  bool keep_open;
+  const WriterKind* kind;
 };
 
 // A run of the scenario with a writer appending: the run's own part of the
-// log as a clean run leaves it, then the writer's lines, each once; for a
-// rollover the archive holds the old log and the totals the month once.
+// log as a clean run leaves it, then the writer's lines, each whole and
+// once; for a rollover the archive holds the old log and the totals the
+// month once.
 Finding writer_trial(const Board& board, const WriterCase& c) {
   Finding finding;
   set_up(board, *c.scenario);
-  AppendingWriter writer(board.dir / "HALDO.LOG", c.prefix, c.keep_open);
+  AppendingWriter writer(board.dir / "HALDO.LOG", c.prefix, *c.kind);
   RunOptions options;
   options.while_running = [&writer](pid_t pid) { writer.watch(pid); };
   const ProgramRun run = run_scenario(board, *c.scenario, options);
@@ -80,7 +55,11 @@ Finding writer_trial(const Board& board, const WriterCase& c) {
     count_line_differences(clean_log, log.substr(0, clean_log.size()), finding.lines_lost,
                            finding.lines_doubled);
   }
-  check_writer_lines(log, writer, c.keep_open, finding);
+  const WriterLines lines = check_writer_lines(
+      std::string_view(log).substr(std::min(clean_log.size(), log.size())), writer);
+  finding.lines_lost += lines.lost + lines.damaged;
+  finding.lines_doubled += lines.doubled;
+  finding.problems.insert(finding.problems.end(), lines.problems.begin(), lines.problems.end());
   const auto& files = c.expected->outcomes.front().files;
   if (const auto totals = files.find("FIDONET.TOT"); totals != files.end()) {
     if (read_bytes(board.dir / "FIDONET.TOT") != totals->second)
@@ -169,10 +148,10 @@ int main(int argc, char** argv) {
   std::vector<WriterCase> writers;
   const int writer_trials = smoke ? 1 : 20;
   for (int trial = 0; trial < writer_trials; ++trial) {
-    for (const bool keep_open : {false, true}) {
-      writers.push_back({&daily, &expected[0], "12-22-26 21:10:00", keep_open});
-      writers.push_back({&month_end, &expected[1], "02-01-94 09:30:00", keep_open});
-      writers.push_back({&trimmed, &expected[2], "12-18-26 12:30:00", keep_open});
+    for (const WriterKind& kind : kWriterKinds) {
+      writers.push_back({&daily, &expected[0], "12-22-26 21:10:00", &kind});
+      writers.push_back({&month_end, &expected[1], "02-01-94 09:30:00", &kind});
+      writers.push_back({&trimmed, &expected[2], "12-18-26 12:30:00", &kind});
     }
   }
   // The writer and the program share the machine with other trials: a few
@@ -180,9 +159,7 @@ int main(int argc, char** argv) {
   const int workers = std::max(1, sweep_workers() / 2);
   for_each_trial(writers.size(), workers, [&](size_t k, const Board& board) {
     const WriterCase& c = writers[k];
-    note(tally,
-         "a writer " + std::string(c.keep_open ? "keeping the log open" : "opening the log") +
-             " during a " + c.scenario->name,
+    note(tally, "a writer (" + std::string(c.kind->name) + ") during a " + c.scenario->name,
          writer_trial(board, c));
   });
   std::printf("concurrency sweep: %zu runs with a writer appending (%.1f s)\n", writers.size(),

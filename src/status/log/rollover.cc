@@ -23,8 +23,8 @@ constexpr size_t kArchiveTextLength = 200;
 constexpr int kKeptLogNames = 99;
 
 // Copies the old log into the fresh log from where `copy` stands to the end
-// of what the log holds now, each line whole, counting them on the
-// progress row.
+// of its last whole line, counting the lines on the progress row. A line
+// the tosser is still writing comes with a later copy or carry, whole.
 void copy_log_lines(StatusRecords& records, TailCopy& copy, TextWriter& fresh,
                     int32_t& lines_read) {
   int64_t counted = copy.lines;
