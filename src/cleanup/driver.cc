@@ -141,6 +141,10 @@ void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::strin
       break;
   }
   if (outcome == TrimOutcome::kTrimmed) {
+    // The size of the log the run leaves: what a tosser still wrote to the
+    // old file carried over, an unfinished last line ended.
+    if (int error = finish_trim(context.trim))
+      end_process(error);
     const std::string end_size = log_file_size(records.log_path);
     records.progress_row += kBannerHeight;
     report_size_change(console, records.progress_row,

@@ -418,3 +418,12 @@ TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_pa
     end_process(error);
   return export_pass(pass);
 }
+
+int finish_trim(Trim& trim) {
+  const int64_t before = trim.replaced_log.copy.lines;
+  const int error = finish_carrying(trim.replaced_log);
+  const int64_t carried = trim.replaced_log.copy.lines - before;
+  trim.old_lines += carried;
+  trim.new_lines += carried;
+  return error;
+}

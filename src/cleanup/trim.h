@@ -112,6 +112,13 @@ enum class TrimOutcome {
 // kLayoutNotUnderstood (the termination erases it).
 TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_path);
 
+// After kTrimmed: the last carry from the replaced log (platform/
+// replace_file.h: it waits for the old file to come to rest, at most 5 s,
+// and ends an unfinished last line), its lines counted in old_lines and
+// new_lines. The log then is the one the run leaves, for the size report.
+// Returns 0 or the DOS code of a failure.
+[[nodiscard]] int finish_trim(Trim& trim);
+
 // Sets every count to 0; the names and the slots in use stay.
 void clear_pass_counts(CleanupTable& table);
 

@@ -1,11 +1,16 @@
 // Whole runs of build/pellidor in a temporary directory, with the date set
 // by faketime, comparing the log, PELLIDOR.ERR and the screen byte for byte
 // with the expected files in tests/fixtures/e2e/cleanup/.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/status_board.h"
@@ -316,6 +321,72 @@ TEST_F(CleanupRun, AFullTableBeforeANewMonthLeavesTheLog) {
       << result.output;
   EXPECT_EQ(result.output.find("Log Rollover required"), std::string::npos);
   EXPECT_FALSE(has("LOG.$$$"));
+}
+
+}  // namespace
+
+namespace {
+
+// The two "End Size:" figures of the size report: bytes, then lines.
+std::vector<long> end_sizes(const std::string& screen) {
+  std::vector<long> sizes;
+  const std::string label = "End Size:";
+  for (size_t at = screen.find(label); at != std::string::npos; at = screen.find(label, at + 1))
+    sizes.push_back(std::stol(screen.substr(at + label.size())));
+  return sizes;
+}
+
+// The size report gives the log the run leaves behind: its unfinished last
+// line ended, and what a tosser still wrote to the old file carried over,
+// also when the last carry has to wait for a tosser that holds the old log
+// open (until it has rested 200 ms with its last line complete: at most 5 s
+// for a line that stays unfinished).
+TEST_F(CleanupRun, TheSizeReportIsOfTheLogTheRunLeaves) {
+  const struct {
+    const char* what;
+    std::string log;
+    bool held_open;            // a tosser holds the log open through the run
+    std::string written_late;  // what it writes to it meanwhile
+  } cases[] = {
+      {"a last line without its end",
+       "08-14-95 23:59:10 Scanning\r\n08-14-95 23:59:20 Area GENERAL ... 2 messages\r\n"
+       "08-15-95 01:00:00 Area GENERAL ... 1 messages",
+       false, ""},
+      {"old days with nothing to condense, the log held open",
+       "08-14-95 23:59:10 Scanning\r\n08-14-95 23:59:20 Scanning\r\n"
+       "08-15-95 01:00:00 Area GENERAL ... 1 messages",
+       true, ""},
+      {"a tosser's lines written to the old log",
+       "08-14-95 23:59:10 Scanning\r\n08-14-95 23:59:20 Area GENERAL ... 2 messages\r\n"
+       "08-15-95 01:00:00 Area GENERAL ... 1 messages\r\n",
+       true, "08-15-95 14:03:23 Area LATE ... 3 messages\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("HALDO.LOG", c.log);
+    const int tosser =
+        c.held_open ? ::open((dir / "HALDO.LOG").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    RunOptions options;
+    options.while_running = [&](pid_t) {
+      if (tosser >= 0 && !c.written_late.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(tosser, c.written_late.data(), c.written_late.size()),
+                  static_cast<ssize_t>(c.written_late.size()));
+      }
+    };
+    const ProgramRun result = run({"HALDO.LOG"}, kAugust15, options);
+    if (tosser >= 0)
+      ::close(tosser);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::string log = get("HALDO.LOG");
+    ASSERT_TRUE(log.ends_with("\r\n")) << log;
+    if (!c.written_late.empty()) {
+      EXPECT_TRUE(log.ends_with(c.written_late)) << log;
+    }
+    const long lines = static_cast<long>(std::count(log.begin(), log.end(), '\n'));
+    EXPECT_EQ(end_sizes(result.output), (std::vector<long>{static_cast<long>(log.size()), lines}))
+        << result.output;
+  }
 }
 
 }  // namespace
