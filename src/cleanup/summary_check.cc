@@ -1,5 +1,6 @@
 #include "cleanup/summary_check.h"
 
+#include <set>
 #include <string_view>
 
 #include "common/conference_index.h"
@@ -84,18 +85,42 @@ NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text
       return NewLogReading::kNotATrimmedStart;
     ++k;
   }
+  // Each summary line reads back in its own direction; the names each
+  // direction's summary gives, for the other direction's reading below.
   Direction direction = Direction::kImport;
-  for (; k < lines.size(); ++k) {
+  std::vector<std::string_view> summaries[2];
+  std::set<std::string_view> names[2];
+  bool complete = false;
+  for (; k < lines.size() && !complete; ++k) {
     const std::string& line = lines[k];
     if (direction == Direction::kImport && line == kEndOfImportMarker) {
       direction = Direction::kExport;
     } else if (direction == Direction::kExport && is_export_marker(line)) {
-      return NewLogReading::kAsCounted;
+      complete = true;
     } else if (!reads_back(line, text_column, direction)) {
       return NewLogReading::kSummaryMisread;
+    } else {
+      const size_t side = direction == Direction::kImport ? 0 : 1;
+      summaries[side].push_back(line);
+      names[side].insert(parse_area_line(direction, line_buffer(line), text_column).name);
     }
   }
-  return NewLogReading::kNotATrimmedStart;
+  if (!complete)
+    return NewLogReading::kNotATrimmedStart;
+  // The status program reads every line in both passes: a summary line must
+  // also read as no area line of the other direction, or as one of 0
+  // messages of a conference that the other direction's summary names
+  // anyway (a line that ran into the next one at a bare CR reads as both).
+  for (size_t side = 0; side < 2; ++side) {
+    const size_t other = 1 - side;
+    const Direction reading = other == 0 ? Direction::kImport : Direction::kExport;
+    for (std::string_view line : summaries[side]) {
+      const AreaLine area = parse_area_line(reading, line_buffer(line), text_column);
+      if (!area.name.empty() && (area.count != 0 || names[other].count(area.name) == 0))
+        return NewLogReading::kSummaryMisread;
+    }
+  }
+  return NewLogReading::kAsCounted;
 }
 
 bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept) {

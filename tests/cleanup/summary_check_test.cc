@@ -83,6 +83,21 @@ TEST(SummaryCheckTest, TheNewLogReadsAsTheOldOneOrNot) {
       {"a name the export parser splits",
        trimmed_start(kKept, {import_line("A:B", 1)}, {export_line("A:B", 0)}, kToday), 19, true,
        NewLogReading::kSummaryMisread},
+      // The status program reads every line in both passes. A line of the
+      // old log that ran into the next one at a bare CR gave an export name
+      // holding an import line: its summary reads as 242 imports.
+      {"an export summary line that reads as imports",
+       trimmed_start(kKept, {}, {export_line("Alpha ... 242 messages\r0", 0)}, kToday), 19, true,
+       NewLogReading::kSummaryMisread},
+      {"an import summary line that reads as exports",
+       trimmed_start(kKept, {import_line("Q: 7 messages", 5)}, {export_line("Q", 1)}, kToday), 19,
+       true, NewLogReading::kSummaryMisread},
+      {"one that reads as 0 exports of a conference the export summary names",
+       trimmed_start(kKept, {import_line("Q: 0", 5)}, {export_line("Q", 1)}, kToday), 19, true,
+       NewLogReading::kAsCounted},
+      {"one that reads as 0 exports of a conference the export summary does not name",
+       trimmed_start(kKept, {import_line("Q: 0", 5)}, {export_line("R", 1)}, kToday), 19, true,
+       NewLogReading::kSummaryMisread},
       {"a summary line in another column",
        trimmed_start(kKept, {import_summary_line("08-14-95", "23:59", "X", 1)}, {}, kToday), 19,
        true, NewLogReading::kSummaryMisread},

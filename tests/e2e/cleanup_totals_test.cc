@@ -202,6 +202,72 @@ TEST_F(CleanupTotals, ASummaryTheStatusProgramCannotReadBackLeavesTheLog) {
   }
 }
 
+// Lines the status program reads in both directions, as it reads every
+// line in both passes: the trim either keeps what each direction counts or
+// leaves the log as it is. A line that runs into the next at a bare CR
+// would give an export summary line that the Import pass reads as 242 more
+// messages; a name holding ": 7 messages" an import summary line read as 7
+// exports.
+TEST_F(CleanupTotals, LinesThatCrossDirectionsAreTrimmedOnlyWhereTheyCountTheSame) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    bool trimmed;
+  } cases[] = {
+      {"an import line running into an export line at a bare CR",
+       {"12-01-26 08:27:50 Area Alpha ... 242 messages\r12-01-26 08:27:51 Area BETA: 5 message(s)"},
+       false},
+      {"an import name holding \": 7 messages\"",
+       {"12-01-26 08:27:50 Area X: 7 messages ... 4 messages"},
+       false},
+      {"an export name holding \" ... \"", {"12-01-26 08:27:50 Area A ... B: 3 message(s)"}, true},
+      {"an import name holding \":\"", {"12-01-26 08:27:50 Area A:B ... 4 messages"}, false},
+      {"a count of nine digits, read as its first eight",
+       {"12-01-26 08:27:50 Area BIG ... 123456789 messages"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(board.dir / "PELLIDOR.ERR");
+    make_log({"--seed", "8", "--conferences", "10"});
+    const std::string log = after_first_line(get("HALDO.LOG"), c.lines);
+    put("HALDO.LOG", log);
+    const std::vector<std::string> before = bulletins();
+    const ProgramRun result = trim();
+    EXPECT_EQ(result.exit_code, c.trimmed ? 0 : 1) << result.output;
+    if (c.trimmed) {
+      EXPECT_NE(get("HALDO.LOG"), log);
+    } else {
+      EXPECT_EQ(get("HALDO.LOG"), log);
+      EXPECT_NE(get("PELLIDOR.ERR").find("Log layout not understood, log left as it is"),
+                std::string::npos);
+    }
+    EXPECT_EQ(bulletins(), before);
+  }
+}
+
+// The same for the whole of a small log whose summary would read as 242
+// more imports: it is left as it is, and the Import bulletin stays.
+TEST_F(CleanupTotals, ASummaryReadInTheOtherDirectionLeavesTheLog) {
+  put("VANTOLE.CFG", dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "PCB", "BRIGHT"}));
+  const std::string log =
+      "08-14-95 23:59:10 Scanning\r\n08-14-95 23:59:20 Area Alpha ... 242 messages\r"
+      "08-14-95 23:59:30 Area BETA: 5 message(s)\r\n08-15-95 01:00:00 Scanning\r\n"
+      "08-15-95 01:00:01 Scanning\r\n";
+  put("HALDO.LOG", log);
+  const char* when = "1995-08-15 10:00:00";
+  ASSERT_EQ(run({"VANTOLE.CFG"}, when).exit_code, 0);
+  const std::string import_bulletin = get("BLT1");
+  EXPECT_NE(import_bulletin.find("conferences: @X0C242"), std::string::npos) << import_bulletin;
+  RunOptions options;
+  options.faketime = when;
+  EXPECT_EQ(run_program(PELLIDOR_BINARY, {"HALDO.LOG"}, board.dir, options).exit_code, 1);
+  EXPECT_EQ(get("HALDO.LOG"), log);
+  ASSERT_EQ(run({"VANTOLE.CFG"}, when).exit_code, 0);
+  EXPECT_EQ(get("BLT1"), import_bulletin);
+}
+
 // A first dated line that is an area line stays in the trimmed log and is
 // counted there, once, by the status program; so is the first line of
 // today.
