@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "status/log/range_scan.h"
+#include "common/range_scan.h"
 
 namespace {
 

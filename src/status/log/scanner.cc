@@ -160,7 +160,7 @@ void read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once) 
   }
 }
 
-// Reads a large log at once (range_scan.h; the Import pass reads it for
+// Reads a large log at once (common/range_scan.h; the Import pass reads it for
 // both passes) from its first dated line on, and takes the pass to where
 // reading line by line would have brought it: the counts of the pass's
 // direction in the table, the lines counted, the current date, the last

@@ -11,7 +11,7 @@
 #include "common/mail_log.h"
 #include "platform/text_file.h"
 #include "status/log/conference_table.h"
-#include "status/log/range_scan.h"
+#include "common/range_scan.h"
 #include "status/log/rollover.h"
 
 struct StatusRecords;
@@ -27,7 +27,7 @@ struct LogScanner {
   // process has cores; 1, the passes read it line by line.
   int most_threads = 0;
   // A large log read at once by the Import pass, for both passes
-  // (range_scan.h), up to at_once_end; not exact when the passes read it
+  // (common/range_scan.h), up to at_once_end; not exact when the passes read it
   // line by line.
   BothDirections at_once;
   int64_t at_once_end = 0;

@@ -1,4 +1,4 @@
-#include "status/log/range_scan.h"
+#include "common/range_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // the merged order is the order of first appearance in the whole log: the
 // order the sequential import pass gives its slots, and the order in which
 // the export pass adds the names the import pass did not meet.
-#include "status/log/range_scan.h"
+#include "common/range_scan.h"
 
 #include <algorithm>
 #include <limits>
