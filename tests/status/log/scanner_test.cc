@@ -709,12 +709,24 @@ TEST_F(ScannerTest, ALargeLogThatGrowsOrIsBrokenWhileReadAtOnce) {
                           "--runs-per-day", "900", "--conferences", "300", "--seed", "6"});
   ASSERT_GT(base.size(), 5u << 20);
 
-  write_bytes(base);
+  // The tosser's lines are 64 bytes each and begin at a multiple of 64, so
+  // none straddles a page: a write the host makes visible a page at a time
+  // never shows the pass half a line, which it would count as a line of its
+  // own (the last line of a log need not end).
+  constexpr size_t kLineBytes = 64;
+  std::string padded = base;
+  if (const size_t rest = padded.size() % kLineBytes; rest != 0)
+    padded +=
+        std::string(kLineBytes - rest + (kLineBytes - rest < 2 ? kLineBytes : 0) - 2, ' ') + "\r\n";
+  ASSERT_EQ(padded.size() % kLineBytes, 0u);
+  write_bytes(padded);
   std::atomic<bool> stop{false};
   std::thread tosser([&] {
     for (int n = 0; !stop; ++n) {
-      std::ofstream(log_path, std::ios::binary | std::ios::app)
-          << "02-03-94 12:30:00 Area GROWING" << n % 7 << " ... 1 messages\r\n";
+      std::string line =
+          "02-03-94 12:30:00 Area GROWING" + std::to_string(n % 7) + " ... 1 messages";
+      line.resize(kLineBytes - 2, ' ');
+      std::ofstream(log_path, std::ios::binary | std::ios::app) << line << "\r\n";
     }
   });
   const int code = scan(Direction::kImport);
