@@ -47,6 +47,7 @@ struct CleanupTable {
 struct TrimState {
   int32_t lines_read = 0;
   std::string first_date;  // the date of the old log's first dated line
+  int64_t first_offset = 0;  // where that line begins
   std::string first_time;  // its time field
   int text_column = 0;
   std::string first_month;       // columns 1-2 of the pass's first dated line
