@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/ascii.h"
 #include "platform/dos_path.h"
 #include "platform/file_place.h"
@@ -53,7 +56,11 @@ StaleName exact_name(std::string_view name) {
 }
 
 StaleName replacement_name(std::string_view file_name) {
-  return {"." + std::string(file_name) + ".", 0, {}, 6};
+  // Built by appending: GCC 12's -Wrestrict mistakes "." + a string for
+  // overlapping copies in optimised builds.
+  std::string prefix = ".";
+  prefix.append(file_name).append(".");
+  return {std::move(prefix), 0, {}, 6};
 }
 
 int remove_stale_files(const std::string& dir, const std::vector<StaleName>& names,
