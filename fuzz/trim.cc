@@ -2,8 +2,9 @@
 // picks the day that is today; the rest is the mail log. Every trim ends in
 // one of its outcomes or with a documented exit code; only a trimmed log
 // changes, its lines are counted as the file holds them and it ends with
-// today's lines as they were; no temporary log is left after the exit
-// handler.
+// today's lines as they were; the status program, counting with its own
+// code, shows in its bulletins of the trimmed log what it showed of the old
+// one; no temporary log is left after the exit handler.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "cleanup/trim.h"
 #include "common/console.h"
 #include "common/mail_log.h"
+#include "common/range_scan.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 
@@ -49,6 +51,34 @@ std::string dos_line_ends(std::string_view text) {
     out += text[i];
   }
   return out;
+}
+
+// What the status program counts of the log at `path`, from its first
+// dated line on, as a run on `today` reads it; not exact when it has none.
+BothDirections status_count(const fuzz::fs::path& path, std::string_view today) {
+  const std::string bytes = fuzz::read_file(path);
+  BothDirections count;
+  count.exact = false;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos)
+      end = bytes.size();
+    std::string_view line = std::string_view(bytes).substr(at, end - at);
+    if (!line.empty() && line.back() == '\r' && end < bytes.size())
+      line.remove_suffix(1);
+    line = line_buffer(line);
+    if (is_dated_line(line)) {
+      const std::string start_date(line_date(line));
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      require(fd >= 0);
+      count = scan_ranges(fd, static_cast<int64_t>(at), static_cast<int64_t>(bytes.size()),
+                          {log_text_column(line), today, start_date}, 1);
+      ::close(fd);
+      return count;
+    }
+    at = end + 1;
+  }
+  return count;
 }
 
 }  // namespace
@@ -90,6 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   require(new_lines == std::count(after.begin(), after.end(), '\n'));
+  // The status program counts the trimmed log as it counted the old one,
+  // where it counts both in one read (not where a table fills, a count
+  // passes 32 bits or a month turns).
+  fuzz::write_file(dir / "OLD.LOG", log);
+  const BothDirections old_count = status_count(dir / "OLD.LOG", today);
+  const BothDirections new_count = status_count(dir / "HALDO.LOG", today);
+  if (old_count.exact && new_count.exact && fits_the_table(old_count) && fits_the_table(new_count))
+    require(counts_alike(old_count, new_count));
   // Today's lines are copied whole, as the line reader reads them: a LF
   // without a CR before it becomes CR LF, and a last line without its line
   // end is copied as it is, with one (a CR it ends in being its start), or

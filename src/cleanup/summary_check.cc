@@ -1,11 +1,9 @@
 #include "cleanup/summary_check.h"
 
-#include <algorithm>
 #include <set>
 #include <string_view>
 
 #include "common/conference_index.h"
-#include "common/range_scan.h"
 #include "common/mail_log.h"
 #include "platform/failure.h"
 #include "platform/replace_file.h"
@@ -140,74 +138,4 @@ bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool fi
     close_reader(reader);  // only read: a failed close loses nothing
   }
   return read_new_log_start(lines, text_column, first_line_kept) == NewLogReading::kAsCounted;
-}
-
-namespace {
-
-// One direction of a bulletin: each conference with its counts, by name.
-using BulletinView = std::vector<ConferenceTally>;
-
-BulletinView sorted_by_name(BulletinView view) {
-  std::sort(view.begin(), view.end(), [](const ConferenceTally& a, const ConferenceTally& b) {
-    return a.name < b.name;
-  });
-  return view;
-}
-
-// What the bulletins of a count show: the Import pass's conferences, and
-// the Export pass's, whose table starts with the Import pass's names.
-std::array<BulletinView, 2> bulletin_views(const BothDirections& count) {
-  BulletinView imports = sorted_by_name(count.tallies[0]);
-  BulletinView exports = count.tallies[1];
-  for (const ConferenceTally& tally : imports) {
-    const bool named = std::any_of(exports.begin(), exports.end(),
-                                   [&](const ConferenceTally& e) { return e.name == tally.name; });
-    if (!named)
-      exports.push_back({tally.name, 0, 0});
-  }
-  return {imports, sorted_by_name(std::move(exports))};
-}
-
-bool same_tallies(const BulletinView& a, const BulletinView& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const ConferenceTally& x, const ConferenceTally& y) {
-                      return x.name == y.name && x.month_count == y.month_count &&
-                             x.today_count == y.today_count;
-                    });
-}
-
-BothDirections count_stretch(const LogStretch& stretch, std::string_view today, int threads) {
-  if (stretch.end <= stretch.begin)
-    return {};
-  return scan_ranges(stretch.fd, stretch.begin, stretch.end,
-                     {stretch.text_column, today, stretch.start_date}, threads);
-}
-
-}  // namespace
-
-int64_t first_dated_line_offset(int fd, int64_t end) {
-  LineReader reader;
-  start_range_reader(reader, fd, 0, kRangeReadSize);
-  limit_line_length(reader, kLineBufferSize);
-  std::string_view line;
-  while (next_offset(reader) < end && read_line(reader, line)) {
-    if (is_dated_line(line))
-      return line_offset(reader);
-  }
-  return end;
-}
-
-CountComparison compare_counts(const LogStretch& old_days, const LogStretch& new_start,
-                               std::string_view today, bool to_the_end, int threads) {
-  const BothDirections old_count = count_stretch(old_days, today, threads);
-  const BothDirections new_count = count_stretch(new_start, today, 1);
-  if (!old_count.exact || !new_count.exact || !fits_the_table(old_count) ||
-      !fits_the_table(new_count))
-    return CountComparison::kNotComparable;
-  const std::array<BulletinView, 2> old_views = bulletin_views(old_count);
-  const std::array<BulletinView, 2> new_views = bulletin_views(new_count);
-  const bool same = same_tallies(old_views[0], new_views[0]) &&
-                    same_tallies(old_views[1], new_views[1]) &&
-                    (!to_the_end || old_count.current_date == new_count.current_date);
-  return same ? CountComparison::kSame : CountComparison::kDifferent;
 }

@@ -11,18 +11,9 @@
 // the other direction's parser splits, or a first line of today in another
 // layout would change the status program's totals; the log then stays as it
 // is.
-//
-// A second check counts as the status program counts, with its own code
-// (common/range_scan.h), so that no layout can slip between two parsers:
-// the old days of the old log and the start of the new log that stands in
-// their place must give the same conferences with the same counts in both
-// directions, as the bulletins show them. Today's lines, which follow both
-// as the same bytes, count the same after either.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct FileReplacement;
@@ -48,35 +39,3 @@ NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text
 // the old log. Asked just before the new log replaces the old one; when it
 // would not, the log stays as it is.
 bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept);
-
-// A stretch of a log from its first dated line, as the status program reads
-// it: [begin, end) of `fd`, at the log's text column, its first dated line
-// of `start_date`.
-struct LogStretch {
-  int fd = -1;
-  int64_t begin = 0;  // the first dated line
-  int64_t end = 0;    // where today's lines begin, or the end of the log
-  int text_column = 0;
-  std::string_view start_date;
-};
-
-// Where the first dated line of `fd` begins, reading from its start; `end`
-// when none begins before it.
-[[nodiscard]] int64_t first_dated_line_offset(int fd, int64_t end);
-
-enum class CountComparison {
-  kSame,           // both stretches count the same, both directions
-  kDifferent,      // the status program would count the new log otherwise
-  kNotComparable,  // a stretch holds what only reading line by line settles
-                   // (a table that fills, a count past 32 bits, a failed read)
-};
-
-// Counts both stretches as the status program counts a log (on `threads`
-// threads for the old one), with `today` as the run date, and compares what
-// its bulletins would show: per direction, each conference's month and
-// today counts, the Export pass's table holding the Import pass's names
-// too; and, for stretches that end their logs (`to_the_end`: no line of
-// today follows), the last date, which the bulletins' period runs through.
-[[nodiscard]] CountComparison compare_counts(const LogStretch& old_days,
-                                             const LogStretch& new_start, std::string_view today,
-                                             bool to_the_end, int threads);

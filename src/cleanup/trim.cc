@@ -8,7 +8,6 @@
 #include "cleanup/error_records.h"
 #include "cleanup/summary_check.h"
 #include "common/conference_sort.h"
-#include "common/log_ranges.h"
 #include "common/mail_log.h"
 #include "common/progress.h"
 #include "platform/failure.h"
@@ -155,33 +154,6 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   return copy.lines - before;
 }
 
-// The new log's bytes so far, all on the file.
-int64_t new_log_size(const Pass& pass) {
-  TextWriter& writer = pass.trim.new_log.writer;
-  if (int error = write_through(writer, {}))
-    end_process(error);
-  return descriptor_size(writer_descriptor(writer));
-}
-
-// The second check before the new log replaces the old one: the status
-// program's own count of the old days (up to `old_days_end`) and of the new
-// log's start that stands in their place (up to `new_start_end`) must be
-// the same. True also where the counts cannot be compared (a table that
-// fills, a count past 32 bits): the line by line check has decided then.
-bool counts_as_before(const Pass& pass, int64_t old_days_end, int64_t new_start_end,
-                      bool to_the_end) {
-  const Trim& trim = pass.trim;
-  const TrimState& state = trim.pass;
-  const int new_fd = writer_descriptor(trim.new_log.writer);
-  const LogStretch old_days{reader_descriptor(trim.log), state.first_offset, old_days_end,
-                            state.text_column, state.first_date};
-  const LogStretch new_start{new_fd, first_dated_line_offset(new_fd, new_start_end),
-                             new_start_end, state.text_column, state.first_date};
-  const int threads = scan_threads(old_days_end - state.first_offset, pass.view.most_threads);
-  return compare_counts(old_days, new_start, pass.view.today, to_the_end, threads) !=
-         CountComparison::kDifferent;
-}
-
 // True when the copy stopped at a Ctrl-Z that has bytes after it. Both
 // programs read a log only up to a Ctrl-Z, as DOS text; what follows it is
 // no line of the log to them, but it is the sysop's data all the same, and
@@ -288,7 +260,6 @@ TrimOutcome import_pass(const Pass& pass) {
   // reads it.
   const FirstLineLayout layout = first_line_layout(line_buffer(line));
   state.first_date.assign(layout.date);
-  state.first_offset = line_offset(trim.log);
   state.first_time.assign(layout.time);
   state.text_column = layout.text_column;
   state.first_month = state.first_date.substr(0, 2);
@@ -301,6 +272,8 @@ TrimOutcome import_pass(const Pass& pass) {
     return TrimOutcome::kOnlyToday;
   }
   state.first_line_kept = line_buffer(line).find(kTossing) == std::string_view::npos;
+  state.first_line_imports =
+      !parse_area_line(Direction::kImport, line_buffer(line), state.text_column).name.empty();
   if (state.first_line_kept) {
     TailCopy whole = tail_copy(reader_descriptor(trim.log), line_offset(trim.log));
     copy_line(whole, trim.new_log.writer);
@@ -382,21 +355,26 @@ TrimOutcome export_lines(const Pass& pass) {
     write_summary(pass, SummaryForm::kExport);
     write_new_log_line(pass, kEndOfExportMarker);
     write_new_log_line(pass, kLogRuleLine);
-    const int64_t new_start_end = new_log_size(pass);
     // Today's lines, each whole, its first line (read already) included.
     set_colour(pass.view.console, kYellow);
     TailCopy today = tail_copy(log_fd, today_offset);
     trim.old_lines += copy_log_lines(pass, today) - 1;
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
-    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept) ||
-        !counts_as_before(pass, today_offset, new_start_end, false))
+    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
       return TrimOutcome::kLayoutNotUnderstood;
     if (!rewrite_log(pass, std::move(today), {}))
       return TrimOutcome::kLayoutNotUnderstood;
     return TrimOutcome::kTrimmed;
   }
   if (at_end(trim.log)) {
+    // The status program's period runs through the log's last date, which
+    // the export summary lines carry. Without them the new log's last dated
+    // line is the kept first line: where that line gives the Import
+    // bulletin a conference, its period would end on another day.
+    if (trim.table.highest_slot == 0 && state.first_line_kept && state.first_line_imports &&
+        state.first_date != state.last_old_date)
+      return TrimOutcome::kLayoutNotUnderstood;
     const int64_t end_offset = next_offset(trim.log);
     show_at_trim_column(pass, kLightMagenta, "       Found end of log");
     pause_ms(pass.view.console, kShortReadingPauseMs);
@@ -407,8 +385,7 @@ TrimOutcome export_lines(const Pass& pass) {
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
     pause_ms(pass.view.console, kShortReadingPauseMs);
-    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept) ||
-        !counts_as_before(pass, end_offset, new_log_size(pass), true))
+    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
       return TrimOutcome::kLayoutNotUnderstood;
     if (!rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine}))
       return TrimOutcome::kLayoutNotUnderstood;

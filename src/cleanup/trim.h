@@ -47,14 +47,14 @@ struct CleanupTable {
 struct TrimState {
   int32_t lines_read = 0;
   std::string first_date;  // the date of the old log's first dated line
-  int64_t first_offset = 0;  // where that line begins
   std::string first_time;  // its time field
   int text_column = 0;
-  std::string first_month;       // columns 1-2 of the pass's first dated line
-  std::string current_date;      // of the most recent date change
-  std::string last_old_date;     // the latest date before today met so far
-  bool found_today = false;      // a line dated today was read in this pass
-  bool first_line_kept = false;  // the first dated line stays in the new log
+  std::string first_month;          // columns 1-2 of the pass's first dated line
+  std::string current_date;         // of the most recent date change
+  std::string last_old_date;        // the latest date before today met so far
+  bool found_today = false;         // a line dated today was read in this pass
+  bool first_line_kept = false;     // the first dated line stays in the new log
+  bool first_line_imports = false;  // and it is an import area line
 };
 
 // One trim: the mail log it reads, the new log it writes, the table it

@@ -216,3 +216,46 @@ bool fits_the_table(const BothDirections& result) {
   return add_tallies(both, result.tallies[kExport]) &&
          both.size() < static_cast<size_t>(kConferenceSlots);
 }
+
+namespace {
+
+// One direction of a bulletin: each conference with its counts, by name.
+std::vector<ConferenceTally> by_name(std::vector<ConferenceTally> tallies) {
+  std::sort(tallies.begin(), tallies.end(),
+            [](const ConferenceTally& a, const ConferenceTally& b) { return a.name < b.name; });
+  return tallies;
+}
+
+// The Export pass's conferences: its own, and the Import pass's names it
+// starts with, of no messages where it names them not.
+std::vector<ConferenceTally> export_view(const BothDirections& count) {
+  std::vector<ConferenceTally> exports = count.tallies[kExport];
+  for (const ConferenceTally& imported : count.tallies[kImport]) {
+    const bool named = std::any_of(exports.begin(), exports.end(), [&](const ConferenceTally& e) {
+      return e.name == imported.name;
+    });
+    if (!named)
+      exports.push_back({imported.name, 0, 0});
+  }
+  return by_name(std::move(exports));
+}
+
+bool same_tallies(const std::vector<ConferenceTally>& a, const std::vector<ConferenceTally>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const ConferenceTally& x, const ConferenceTally& y) {
+                      return x.name == y.name && x.month_count == y.month_count &&
+                             x.today_count == y.today_count;
+                    });
+}
+
+}  // namespace
+
+bool counts_alike(const BothDirections& first, const BothDirections& second) {
+  return first.exact && second.exact &&
+         same_tallies(by_name(first.tallies[kImport]), by_name(second.tallies[kImport])) &&
+         same_tallies(export_view(first), export_view(second)) &&
+         (first.tallies[kImport].empty() || first.current_date == second.current_date) &&
+         first.import_of_today == second.import_of_today &&
+         first.has_import_time == second.has_import_time &&
+         first.import_time_field == second.import_time_field;
+}

@@ -100,3 +100,12 @@ BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSe
 // both directions together, fill fewer than all of the table's slots: the
 // sequential passes would then have read every line and counted the same.
 bool fits_the_table(const BothDirections& result);
+
+// Whether two counts show the same in the status program's bulletins: per
+// direction, each conference with its month and today counts, in any order
+// (the bulletins sort them), the Export pass's table holding the Import
+// pass's names too; the date the period runs through (where the Import
+// pass names a conference: without one a run shows the no-entries
+// bulletins, which name no period); and the last import of today. Both must
+// be exact.
+bool counts_alike(const BothDirections& first, const BothDirections& second);

@@ -1,16 +1,11 @@
 #include "cleanup/summary_check.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/mail_log.h"
-#include "support/paths.h"
 
 namespace {
 
@@ -142,127 +137,6 @@ TEST(SummaryCheckTest, TheNewLogReadsAsTheOldOneOrNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(read_new_log_start(c.lines, c.text_column, c.first_line_kept), c.reading);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// A file of `bytes` in a directory of its own, open for reading.
-class CountFile {
- public:
-  explicit CountFile(const std::string& bytes) {
-    dir_ = make_temp_dir("count-check");
-    const std::filesystem::path path = dir_ / "log";
-    std::ofstream(path, std::ios::binary) << bytes;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    size_ = static_cast<int64_t>(bytes.size());
-  }
-  ~CountFile() {
-    ::close(fd_);
-    std::filesystem::remove_all(dir_);
-  }
-  // The file from its first dated line to its end, at column 19.
-  LogStretch stretch() const {
-    return {fd_, first_dated_line_offset(fd_, size_), size_, 19, "08-01-95"};
-  }
-
- private:
-  std::filesystem::path dir_;
-  int fd_ = -1;
-  int64_t size_ = 0;
-};
-
-std::string lines_of(const Lines& lines) {
-  std::string bytes;
-  for (const std::string& line : lines)
-    bytes += line + "\r\n";
-  return bytes;
-}
-
-Lines header() {
-  return {std::string(kLogHeaderLine), "", std::string(kLogRuleLine)};
-}
-
-Lines joined(Lines first, const Lines& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
-// The status program's own count of the old days and of the new log's
-// start in their place: the same conferences with the same counts in both
-// directions, the Export pass's table holding the Import pass's names.
-TEST(CountCheckTest, TheNewStartCountsAsTheOldDaysOrNot) {
-  const Lines old_days = {
-      "08-01-95 10:00:00 Tossing mail", "08-01-95 10:00:01 Area alpha ... 2 messages",
-      "08-03-95 10:00:02 Area BETA ... 3 messages", "08-14-95 10:00:03 Area BETA: 5 message(s)",
-      "08-14-95 10:00:04 Area GAMMA ... 0 messages"};
-  const Lines summary = {import_summary_line("08-01-95", "10:00:00", "alpha", 2),
-                         import_summary_line("08-01-95", "10:00:00", "BETA", 3),
-                         import_summary_line("08-01-95", "10:00:00", "GAMMA", 0),
-                         std::string(kEndOfImportMarker),
-                         export_summary_line("08-14-95", "10:00:00", "alpha", 0),
-                         export_summary_line("08-14-95", "10:00:00", "BETA", 5),
-                         export_summary_line("08-14-95", "10:00:00", "GAMMA", 0),
-                         std::string(kEndOfExportMarker)};
-  struct Case {
-    const char* what;
-    Lines old_lines;
-    Lines new_lines;
-    bool to_the_end;
-    CountComparison comparison;
-  };
-  const std::string joined_line =
-      "08-01-95 10:00:01 Area Alpha ... 242 messages\r08-01-95 10:00:02 Area BETA: 5 message(s)";
-  Lines big_counts = {"08-01-95 10:00:00 Tossing mail"};
-  for (int k = 0; k < 22; ++k)
-    big_counts.push_back("08-01-95 10:00:01 Area BIG ... 99999999 messages");
-  const Case cases[] = {
-      {"the summary of the old days", old_days, joined(header(), summary), false,
-       CountComparison::kSame},
-      {"a conference of no messages dropped", old_days,
-       joined(header(), {summary[0], summary[1], summary[3], summary[4], summary[5], summary[7]}),
-       false, CountComparison::kDifferent},
-      {"a total changed", old_days,
-       joined(header(), {summary[0], import_summary_line("08-01-95", "10:00:00", "BETA", 4),
-                         summary[2], summary[3], summary[4], summary[5], summary[6], summary[7]}),
-       false, CountComparison::kDifferent},
-      // A line that ran into the next at a bare CR: its export name holds an
-      // import line, which the status program reads in the new log as well.
-      {"an export summary line that reads as imports",
-       {"08-01-95 10:00:00 Tossing mail", joined_line},
-       joined(header(),
-              {import_summary_line("08-01-95", "10:00:00", "Alpha", 242),
-               std::string(kEndOfImportMarker),
-               export_summary_line("08-01-95", "10:00:00", "Alpha", 0),
-               export_summary_line("08-01-95", "10:00:00", "Alpha ... 242 messages\r0", 0),
-               std::string(kEndOfExportMarker)}),
-       false,
-       CountComparison::kDifferent},
-      // The period runs through the last old day only where no line of
-      // today follows.
-      {"a summary dated otherwise, today's lines after it", old_days,
-       joined(header(), {summary[0], summary[1], summary[2], summary[3],
-                         export_summary_line("08-13-95", "10:00:00", "alpha", 0),
-                         export_summary_line("08-13-95", "10:00:00", "BETA", 5),
-                         export_summary_line("08-13-95", "10:00:00", "GAMMA", 0), summary[7]}),
-       false, CountComparison::kSame},
-      {"the same at the end of the log", old_days,
-       joined(header(), {summary[0], summary[1], summary[2], summary[3],
-                         export_summary_line("08-13-95", "10:00:00", "alpha", 0),
-                         export_summary_line("08-13-95", "10:00:00", "BETA", 5),
-                         export_summary_line("08-13-95", "10:00:00", "GAMMA", 0), summary[7]}),
-       true, CountComparison::kDifferent},
-      {"counts past 32 bits", big_counts, joined(header(), summary), false,
-       CountComparison::kNotComparable},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const CountFile old_log(lines_of(c.old_lines));
-    const CountFile new_log(lines_of(c.new_lines));
-    EXPECT_EQ(compare_counts(old_log.stretch(), new_log.stretch(), "08-15-95", c.to_the_end, 2),
-              c.comparison);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/mail_log.h"
 #include "support/e2e.h"
 #include "support/paths.h"
 
@@ -174,6 +175,88 @@ TEST_F(RangeScanTest, ATableThatFillsOrACountPast32BitsDoesNotFit) {
 
   open_log(sample_log(5));
   EXPECT_TRUE(fits_the_table(scan_ranges(fd, 0, size, kSettings, 3)));
+}
+
+// What the status program's bulletins show of two logs, each from its
+// first dated line: a trimmed log must count as the log it replaces, its
+// summary standing in for the old days. The same conferences with the same
+// counts in both directions, in any order, the Export pass's table holding
+// the Import pass's names; and the same last date.
+TEST_F(RangeScanTest, CountsAlikeAsTheBulletinsShowThem) {
+  using Lines = std::vector<std::string>;
+  const Lines old_days = {
+      "02-01-94 10:00:00 Tossing mail", "02-01-94 10:00:01 Area alpha ... 2 messages",
+      "02-02-94 10:00:02 Area BETA ... 3 messages", "02-02-94 10:00:03 Area BETA: 5 message(s)",
+      "02-02-94 10:00:04 Area GAMMA ... 0 messages"};
+  const auto import_line = [](const std::string& name, int32_t total) {
+    return import_summary_line("02-01-94", "10:00:00", name, total);
+  };
+  const auto export_line = [](const std::string& name, int32_t total,
+                              const std::string& date = "02-02-94") {
+    return export_summary_line(date, "10:00:00", name, total);
+  };
+  const std::string import_marker(kEndOfImportMarker);
+  const std::string export_marker(kEndOfExportMarker);
+  const Lines summary = {
+      import_line("alpha", 2), import_line("BETA", 3), import_line("GAMMA", 0), import_marker,
+      export_line("alpha", 0), export_line("BETA", 5), export_line("GAMMA", 0), export_marker};
+  const Lines today = {"02-03-94 09:00:00 Tossing mail",
+                       "02-03-94 09:00:01 Area alpha ... 1 messages"};
+  const std::string joined_line =
+      "02-01-94 10:00:01 Area Alpha ... 242 messages\r02-01-94 10:00:02 Area BETA: 5 message(s)";
+  struct Case {
+    const char* what;
+    Lines old_lines;
+    Lines new_lines;
+    bool today_follows;
+    bool alike;
+  };
+  const Case cases[] = {
+      {"the summary of the old days", old_days, summary, true, true},
+      {"a conference of no messages dropped",
+       old_days,
+       {summary[0], summary[1], summary[3], summary[4], summary[5], summary[7]},
+       true,
+       false},
+      {"a total changed",
+       old_days,
+       {summary[0], import_line("BETA", 4), summary[2], summary[3], summary[4], summary[5],
+        summary[6], summary[7]},
+       true,
+       false},
+      // A line that ran into the next at a bare CR: its export name holds an
+      // import line, which the Import pass reads in the summary as well.
+      {"an export summary line that reads as imports",
+       {"02-01-94 10:00:00 Tossing mail", joined_line},
+       {import_line("Alpha", 242), import_marker, export_line("Alpha", 0),
+        export_line("Alpha ... 242 messages\r0", 0), export_marker},
+       true,
+       false},
+      // The period runs through the last date: today's where it follows.
+      {"a summary dated otherwise, today's lines after it",
+       old_days,
+       {summary[0], summary[1], summary[2], summary[3], export_line("alpha", 0, "02-01-94"),
+        export_line("BETA", 5, "02-01-94"), export_line("GAMMA", 0, "02-01-94"), summary[7]},
+       true,
+       true},
+      {"the same at the end of the log",
+       old_days,
+       {summary[0], summary[1], summary[2], summary[3], export_line("alpha", 0, "02-01-94"),
+        export_line("BETA", 5, "02-01-94"), export_line("GAMMA", 0, "02-01-94"), summary[7]},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines old_log = c.old_lines;
+    Lines new_log = c.new_lines;
+    if (c.today_follows) {
+      old_log.insert(old_log.end(), today.begin(), today.end());
+      new_log.insert(new_log.end(), today.begin(), today.end());
+    }
+    EXPECT_EQ(counts_alike(one_by_one(dos_lines(old_log)), one_by_one(dos_lines(new_log))),
+              c.alike);
+  }
 }
 
 }  // namespace

@@ -268,6 +268,21 @@ TEST_F(CleanupTotals, ASummaryReadInTheOtherDirectionLeavesTheLog) {
   EXPECT_EQ(get("BLT1"), import_bulletin);
 }
 
+// The bulletins' period runs through the log's last date, which only the
+// export summary lines carry into a trimmed log. A log whose old days hold
+// no area line but its kept first one, and no line of today, would end its
+// period on the first day after a trim: it is left as it is.
+TEST_F(CleanupTotals, APeriodThatWouldEndOnAnotherDayLeavesTheLog) {
+  const std::string log = dos_lines({"12-01-26 08:00:00 Area GENERAL ... 3 messages",
+                                     "12-10-26 08:00:00 Scanning", "12-17-26 08:00:00 Scanning"});
+  put("HALDO.LOG", log);
+  const std::vector<std::string> before = bulletins();
+  EXPECT_NE(before[0].find("12-17-26"), std::string::npos) << before[0];
+  EXPECT_EQ(trim().exit_code, 1);
+  EXPECT_EQ(get("HALDO.LOG"), log);
+  EXPECT_EQ(bulletins(), before);
+}
+
 // A first dated line that is an area line stays in the trimmed log and is
 // counted there, once, by the status program; so is the first line of
 // today.
