@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/dos_path.h"
 
 namespace {
 
@@ -76,6 +77,16 @@ bool holds_executable(const std::string& dir, std::string_view base_name) {
   return found;
 }
 
+// True when `dos_path`, below the host directory `dir` (empty: the current
+// one), names a file that is there and no directory.
+bool holds_file(const std::string& dir, std::string_view dos_path) {
+  if (dos_path.empty())
+    return false;
+  const HostPath host = resolve_dos_path(dir + std::string(dos_path));
+  struct stat st;
+  return host.error == 0 && ::stat(host.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 std::string environment_variable(const char* name) {
@@ -111,11 +122,20 @@ std::string find_executable_on_path(std::string_view base_name) {
   return {};
 }
 
-std::string find_own_directory(std::string_view base_name, const char* variable) {
+std::string find_own_directory(std::string_view base_name, const char* variable,
+                               std::string_view config_name) {
   std::string dir = find_executable_in_current_dir(base_name);
   if (dir.empty())
     dir = environment_variable(variable);
-  if (dir.empty())
-    dir = find_executable_on_path(base_name);
-  return dir;
+  if (!dir.empty())
+    return dir;
+  const std::string current = absolute_dir(".");
+  if (holds_file("", config_name))
+    return current;
+  if (split_dos_path(config_name).dir.empty()) {
+    const std::string on_path = find_executable_on_path(base_name);
+    if (!on_path.empty() && holds_file(on_path, config_name))
+      return on_path;
+  }
+  return current;
 }

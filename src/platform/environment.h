@@ -22,11 +22,20 @@ std::string find_executable_on_path(std::string_view base_name);
 //   1. the current directory, when it holds the executable `base_name`;
 //   2. the value of the environment variable `variable`, when it is set and
 //      not empty;
-//   3. the first directory of PATH that holds the executable.
+//   3. the current directory, when it holds `config_name`, the
+//      configuration file named on the command line (a DOS path; empty when
+//      none is named);
+//   4. the first directory of PATH that holds the executable, when it holds
+//      `config_name` too (a bare name: a name with a directory is found by
+//      its own path);
+//   5. the current directory.
 // So a board that keeps a copy or a link of the executable in its own
-// directory runs from there; a program installed in a bin directory is
-// pointed at its board by the variable, and only without it is the
-// installed executable's directory taken. Returns the directory of 1 or 3
-// as an absolute host directory with a trailing "/", the variable's value
-// as it is set (a DOS path), or empty when none of the three gives one.
-std::string find_own_directory(std::string_view base_name, const char* variable);
+// directory runs from there, a program installed in a bin directory is
+// pointed at its board by the variable or run from the board's directory,
+// and only a board kept beside the installed executable has its files
+// there: a run never writes into a directory of installed programs that
+// is not a board's. Returns the directory of 1, 3, 4 or 5 as an absolute
+// host directory with a trailing "/", the variable's value as it is set (a
+// DOS path), or empty when the current directory cannot be named.
+std::string find_own_directory(std::string_view base_name, const char* variable,
+                               std::string_view config_name);

@@ -96,9 +96,13 @@ void find_program_dir(StatusRecords& records) {
   write_coloured(console, kLightGreen + kBlink, "Searching!\b\b\b\b\b\b\b\b\b\b");
 
   // The current directory when it holds the executable, otherwise the
-  // board named by VANTOLE, otherwise the directory of the executable on
-  // PATH: an installed program keeps no board's files beside itself.
-  std::string dir = find_own_directory("vantole", "VANTOLE");
+  // board named by VANTOLE, otherwise the current directory when it holds
+  // the configuration, otherwise the executable's directory on PATH when
+  // it holds it, otherwise the current directory: an installed program
+  // keeps no board's files beside itself unless a board is kept there.
+  const std::string config_name =
+      records.args.empty() ? std::string() : cut(upper_case(records.args.front()), kLineBufferSize);
+  std::string dir = find_own_directory("vantole", "VANTOLE", config_name);
   if (dir.empty()) {
     set_error_message(records, "VANTOLE.EXE not in current DIR, PATH or Environment");
     terminate(records);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,25 +92,50 @@ TEST_F(InstalledRun, TheVantoleVariableNamesTheDirectoryAsWritten) {
   EXPECT_EQ(std::distance(fs::directory_iterator(upper), fs::directory_iterator()), 1);
 }
 
-// Without the variable the installed executable's directory is the
-// program's own: the configuration is looked for there, and not found.
-TEST_F(InstalledRun, WithoutTheVariableTheConfigurationIsLookedForBesideTheExecutable) {
+// Every file below the prefix, with a digest of its bytes: what a run must
+// not change.
+std::map<std::string, size_t> prefix_files(const fs::path& prefix) {
+  std::map<std::string, size_t> files;
+  for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+    files[entry.path().string()] =
+        entry.is_regular_file() ? std::hash<std::string>{}(read_bytes(entry.path())) : 0;
+  }
+  return files;
+}
+
+// Without the variable, run from the board's directory as a sysop would
+// (`cd /srv/bbs && vantole VANTOLE.CFG`): the board is the current
+// directory, which holds the configuration. With the configuration absent
+// the usage screen's record goes there too. Nothing is ever written beside
+// the installed programs.
+TEST_F(InstalledRun, WithoutTheVariableTheBoardIsWhereTheProgramRuns) {
+  const std::map<std::string, size_t> installed = prefix_files(root / "prefix");
   const ProgramRun result = vantole({"VANTOLE.CFG"}, options(false));
-  EXPECT_EQ(result.exit_code, 1);
-  expect_fixture("failures/config_missing/screen.txt", result.output);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  expect_fixture("PCB/BLT1", in_board("BLT1"));
+  expect_fixture("PCB/VANTOLE.ERR", in_board("VANTOLE.ERR"));
+  EXPECT_EQ(prefix_files(root / "prefix"), installed);
+
+  fs::remove(board / "VANTOLE.ERR");
+  fs::remove(board / "VANTOLE.CFG");
+  const ProgramRun missing = vantole({"VANTOLE.CFG"}, options(false));
+  EXPECT_EQ(missing.exit_code, 1);
+  expect_fixture("failures/config_missing/screen.txt", missing.output);
   EXPECT_EQ(
-      read_bytes(bin / "VANTOLE.ERR"),
+      in_board("VANTOLE.ERR"),
       dos_lines({std::string(62, '*'), "Error on: 12-22-26 - 09:30p", "Network Name Unknown!",
                  "Command line/configuration option error", "Command Line: VANTOLE VANTOLE.CFG",
-                 "Vital! Check contents of VANTOLE.CFG for valid entries!", std::string(62, '*')}));
-  EXPECT_FALSE(file_exists(board / "VANTOLE.ERR"));
-  EXPECT_FALSE(file_exists(board / "BLT1"));
+                 "File not found: VANTOLE.CFG! Is this a valid configuration file?",
+                 std::string(62, '*')}));
+  EXPECT_EQ(prefix_files(root / "prefix"), installed);
 }
 
 // An error file that cannot be written is named on standard error with the
 // host's reason, after the screen: cron mail then says why, not only the
 // code. (A directory in its place fails for every user, root included.)
 TEST_F(InstalledRun, AnUnwritableErrorFileIsNamedOnStandardError) {
+  // A board kept beside the installed executable: its configuration there.
+  fs::rename(board / "VANTOLE.CFG", bin / "VANTOLE.CFG");
   fs::create_directory(bin / "VANTOLE.ERR");
   const ProgramRun result = vantole({"VANTOLE.CFG"}, options(false));
   EXPECT_EQ(result.exit_code, 5);

@@ -123,17 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"bad_format", {"VANTOLE.CFG"}, kBadFormat.c_str(), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StatusRun, ProgramDirectoryNotFoundTerminates) {
-  // Started by its full path from a directory that does not hold it, with
-  // no PATH entry and no VANTOLE variable.
+// Started by its full path from a directory that does not hold it, with
+// no PATH entry and no VANTOLE variable: the directory it runs in holds the
+// configuration, and is the board.
+TEST_F(StatusRun, TheCurrentDirectoryHoldingTheConfigurationIsTheBoard) {
   fs::remove(board.dir / "vantole");
   put("VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  put("HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
   RunOptions options;
   options.faketime = kToday;
   ProgramRun result = run_program(VANTOLE_BINARY, {"VANTOLE.CFG"}, board.dir, options);
-  EXPECT_EQ(result.exit_code, 1);
-  expect_fixture("failures/no_program_dir/VANTOLE.ERR", get("VANTOLE.ERR"));
-  expect_fixture("failures/no_program_dir/screen.txt", result.output);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  expect_fixture("PCB/BLT1", get("BLT1"));
+  expect_fixture("PCB/VANTOLE.ERR", get("VANTOLE.ERR"));
+  expect_fixture("PCB/screen.txt", result.output);
 }
 
 TEST_F(StatusRun, FullDiskWhileWritingABulletinIsWriteFault) {

@@ -77,38 +77,66 @@ TEST_F(EnvironmentTest, PathDirectoriesInOrder) {
 
 // The program's own directory: the current directory when it holds the
 // executable, then the variable, then PATH.
-TEST_F(EnvironmentTest, OwnDirectoryFromCurrentDirectoryThenVariableThenPath) {
+// The program's own directory: the current one when it holds the
+// executable, the variable's, the current one when it holds the named
+// configuration, the executable's on PATH when that holds it, and
+// otherwise the current one: never an installed program's directory that
+// holds no board.
+TEST_F(EnvironmentTest, OwnDirectoryFromWhereTheProgramRuns) {
   struct Case {
     const char* name;
-    bool in_current_dir;
+    bool exe_in_current_dir;
     const char* variable;  // nullptr: unset
-    bool on_path;
+    bool exe_on_path;
+    const char* config;  // as named on the command line
+    bool config_in_current_dir;
+    bool config_beside_exe;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"current directory before all", true, "C:\\BBS", true, dir("cwd")},
-      {"current directory alone", true, nullptr, false, dir("cwd")},
-      {"variable before PATH", false, "C:\\BBS", true, "C:\\BBS"},
-      {"variable as it is set", false, "/srv/bbs/", false, "/srv/bbs/"},
-      {"an empty variable counts as unset", false, "", true, dir("a")},
-      {"PATH last", false, nullptr, true, dir("a")},
-      {"none", false, nullptr, false, ""},
-      {"an empty variable and nothing else", false, "", false, ""},
+      {"current directory before all", true, "C:\\BBS", true, "VANTOLE.CFG", false, true,
+       dir("cwd")},
+      {"variable before the rest", false, "C:\\BBS", true, "VANTOLE.CFG", true, true, "C:\\BBS"},
+      {"variable as it is set", false, "/srv/bbs/", false, "VANTOLE.CFG", false, false,
+       "/srv/bbs/"},
+      {"current directory holding the configuration", false, nullptr, true, "VANTOLE.CFG", true,
+       true, dir("cwd")},
+      {"the configuration in another case", false, nullptr, true, "vantole.cfg", true, false,
+       dir("cwd")},
+      {"an empty variable counts as unset", false, "", true, "VANTOLE.CFG", true, false,
+       dir("cwd")},
+      {"the executable's directory holding the configuration", false, nullptr, true, "VANTOLE.CFG",
+       false, true, dir("a")},
+      {"the executable's directory without it", false, nullptr, true, "VANTOLE.CFG", false, false,
+       dir("cwd")},
+      {"a configuration named with a directory", false, nullptr, true, "SUB/VANTOLE.CFG", false,
+       true, dir("cwd")},
+      {"no configuration named", false, nullptr, true, "", false, true, dir("cwd")},
+      {"nothing at all", false, nullptr, false, "VANTOLE.CFG", false, false, dir("cwd")},
   };
   set_path((root / "b").string() + ":" + (root / "a").string());
+  fs::create_directory(root / "a" / "SUB");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(root / "cwd" / "vantole");
-    fs::remove(root / "a" / "vantole");
-    if (c.in_current_dir)
+    for (const fs::path& file :
+         {root / "cwd" / "vantole", root / "a" / "vantole", root / "cwd" / "VANTOLE.CFG",
+          root / "a" / "VANTOLE.CFG", root / "a" / "SUB" / "VANTOLE.CFG"})
+      fs::remove(file);
+    if (c.exe_in_current_dir)
       program(root / "cwd" / "vantole");
-    if (c.on_path)
+    if (c.exe_on_path)
       program(root / "a" / "vantole");
+    if (c.config_in_current_dir)
+      std::ofstream(root / "cwd" / "VANTOLE.CFG") << "x\n";
+    if (c.config_beside_exe) {
+      std::ofstream(root / "a" / "VANTOLE.CFG") << "x\n";
+      std::ofstream(root / "a" / "SUB" / "VANTOLE.CFG") << "x\n";
+    }
     if (c.variable)
       ::setenv(kHome, c.variable, 1);
     else
       ::unsetenv(kHome);
-    EXPECT_EQ(find_own_directory("vantole", kHome), c.expected);
+    EXPECT_EQ(find_own_directory("vantole", kHome, c.config), c.expected);
   }
 }
 

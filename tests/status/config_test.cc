@@ -394,9 +394,15 @@ TEST_F(ProgramDirTest, FoundInTheCurrentDirectory) {
   EXPECT_EQ(where_col(records.console), 1);
 }
 
-TEST_F(ProgramDirTest, FoundOnThePath) {
+// An installed program is its board's only where the board is kept beside
+// it: the configuration named on the command line is there.
+TEST_F(ProgramDirTest, FoundOnThePathWhereItHoldsTheConfiguration) {
   make_executable("bin/VANTOLE.EXE");
   set_env("PATH", ((dir / "empty").string() + ":" + (dir / "bin").string()).c_str());
+  records.args = {"vantole.cfg"};
+  find_program_dir(records);
+  EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
+  write_file("bin/VANTOLE.CFG", "x\r\n");
   find_program_dir(records);
   EXPECT_EQ(records.program_dir, (dir / "bin").string() + "\\");
 }
@@ -430,16 +436,14 @@ TEST_F(ProgramDirTest, TheCurrentDirectoryComesBeforeTheVantoleVariable) {
   EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
 }
 
-TEST_F(ProgramDirTest, NotFoundTerminates) {
+// Found nowhere else, the program's directory is the current one: the
+// usage screen's record goes there, never beside an installed program.
+TEST_F(ProgramDirTest, OtherwiseTheCurrentDirectory) {
   write_file("vantole", "not executable\n");
-  EXPECT_EQ(end_code([&] { find_program_dir(records); }), kExitUsage);
-  EXPECT_EQ(records.program_dir, "");
-  EXPECT_EQ(read_file("VANTOLE.ERR"),
-            dos_lines({kStars, "Error on: 05-14-95 - 10:42p", "Network Name Unknown!",
-                       "VANTOLE.EXE not in current DIR, PATH or Environment",
-                       "No configuration file used, example: VANTOLE VANTOLE.CFG", kStars}));
-  EXPECT_EQ(row_text(1), "   VANTOLE.EXE not in current DIR, PATH or Environment");
-  EXPECT_EQ(row_text(2), "   Program Terminated!");
+  records.args = {"VANTOLE.CFG"};
+  find_program_dir(records);
+  EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
+  EXPECT_EQ(row_text(2), "Searching!");
 }
 
 }  // namespace
