@@ -4,11 +4,20 @@
 # tosser done) vantole writes the status bulletins and pellidor condenses
 # the log's old days. Each exit code decides what happens next.
 #
-#   BOARD    the board's directory, holding VANTOLE.CFG and the log
-#   TOSSER   the mail tosser's command (a place-holder by default)
+#   BOARD     the board's directory, holding VANTOLE.CFG and the log
+#   TOSSER    the mail tosser's command (a place-holder by default)
+#   PROGRAMS  the directory vantole and pellidor are installed in, put in
+#             front of PATH: cron's PATH (/usr/bin:/bin) may not hold it.
+#             `make install` and the package write their bin directory in
+#             below; a copy of the script may set it in the environment.
 set -u
 BOARD=${BOARD:-/srv/bbs}
 TOSSER=${TOSSER:-true}
+PROGRAMS=${PROGRAMS:-}
+if [ -n "$PROGRAMS" ]; then
+  PATH="$PROGRAMS:$PATH"
+  export PATH
+fi
 # vantole installed in a bin directory finds its board through VANTOLE:
 # VANTOLE.CFG is read there and VANTOLE.ERR written there.
 export VANTOLE="$BOARD"

@@ -111,6 +111,43 @@ TEST_F(Install, InstalledProgramsRunABoardElsewhere) {
   EXPECT_FALSE(file_exists(board / "PELLIDOR.ERR"));
 }
 
+// The nightly script of `make install PREFIX=...` finds the programs of
+// that installation under cron's PATH (/usr/bin:/bin): its PROGRAMS
+// default is the installation's bin directory, put in front of PATH. (Here
+// the installed vantole is wrapped, so that a package's /usr/bin/vantole
+// could not stand in for it.)
+TEST(NightlyScript, FindsTheInstalledProgramsUnderCronsPath) {
+  const fs::path root = make_temp_dir("nightly-install");
+  const fs::path prefix = root / "opt" / "bbs";
+  const ProgramRun install = run_shell(
+      std::string(CMAKE_PROGRAM) + " --install " + BUILD_DIR + " --prefix " + prefix.string(),
+      root);
+  ASSERT_EQ(install.exit_code, 0) << install.output;
+  const fs::path bin = prefix / "bin";
+  fs::rename(bin / "vantole", bin / "vantole.real");
+  write_bytes(bin / "vantole", "#!/bin/sh\necho ran >\"" + (root / "wrapped").string() +
+                                   "\"\nexec \"" + (bin / "vantole.real").string() + "\" \"$@\"\n");
+  fs::permissions(bin / "vantole", fs::perms::owner_all);
+
+  const fs::path board = root / "board";
+  fs::create_directories(board);
+  write_bytes(board / "VANTOLE.CFG", config_text("PCB", "BRIGHT"));
+  write_bytes(board / "HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  RunOptions options;
+  options.faketime = kToday;
+  options.env = {{"PATH", "/usr/bin:/bin"}, {"BOARD", board.string()}, {"TOSSER", "true"}};
+  const ProgramRun nightly =
+      run_program((prefix / "share" / "doc" / "vantole" / "examples" / "nightly.sh").string(), {},
+                  root, options);
+  EXPECT_EQ(nightly.exit_code, 0) << nightly.output;
+  EXPECT_TRUE(file_exists(root / "wrapped"));
+  for (const char* name : {"BLT1", "BLT2", "BLT3"})
+    EXPECT_EQ(read_bytes(board / name), read_bytes(fixture_path(std::string("e2e/PCB/") + name)))
+        << name;
+  EXPECT_NE(read_bytes(board / "HALDO.LOG").find("End Of New Import Data"), std::string::npos);
+  fs::remove_all(root);
+}
+
 // man shows each installed page, compressed as it is, without a warning.
 TEST_F(Install, ManShowsTheInstalledPages) {
   ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
