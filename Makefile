@@ -3,8 +3,9 @@
 # `make bench` builds in release mode into build-release/ and prints the
 # benchmark table (`make bench BENCH_SIZES=10M` for a quick run; see
 # scripts/bench for the sizes and the other settings). `make demo
-# DATE="2027-01-02 08:30"` runs the demo board again at that moment (a later
-# month shows the monthly rollover). `make install PREFIX=/usr/local
+# ROLLOVER=1` runs the demo board again on the first day of the next month
+# (the monthly rollover); `make demo DATE="2027-01-02 08:30"` at a chosen
+# moment. `make install PREFIX=/usr/local
 # DESTDIR=...` installs the programs, their manual pages and the examples
 # below DESTDIR/PREFIX; `make package` builds the Debian package in build/.
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
@@ -69,7 +70,7 @@ fuzz: deps
 	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TARGETS)
 
 demo: all
-	scripts/demo $(BUILD_DIR) "$(DATE)"
+	scripts/demo $(BUILD_DIR) "$(DATE)" "$(ROLLOVER)"
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
