@@ -1,5 +1,9 @@
 // pellidor: condenses the days before today of the mail log into summary
-// lines. Usage: pellidor [path]HALDO.LOG; pellidor --help, --version
+// lines. Usage: pellidor [-q] [path]HALDO.LOG; pellidor --help, --version
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "cleanup/banner.h"
 #include "cleanup/driver.h"
 #include "cleanup/error_records.h"
@@ -24,12 +28,15 @@ int main(int argc, char** argv) {
   // The run context is large (the conference table) and lives for the whole
   // run: keep it off the stack.
   static CleanupContext context;
-  CleanupRecords& records = context.records;
-  records.args.assign(argv + 1, argv + argc);
-  if (const StandardOption option = standard_option(records.args); option != StandardOption::kNone)
-    return answer_standard_option(option, {"pellidor", kCleanupVersion, draw_help_screen});
+  CommandLine line = read_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.option != StandardOption::kNone)
+    return answer_standard_option(line.option, {"pellidor", kCleanupVersion, draw_help_screen});
+  // The run and its records see the log's path first, as they do without
+  // the options.
+  context.records.args = std::move(line.operands);
   return run_program(
-      records.console, [] { run_cleanup(context); },
+      context.records.console, line.quiet ? ScreenOutput::kNone : ScreenOutput::kShown,
+      [] { run_cleanup(context); },
       [](int code) {
         return cleanup_exit_handler(context.records, context.trim.new_log,
                                     context.trim.replaced_log, code);

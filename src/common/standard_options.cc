@@ -6,15 +6,25 @@
 #include "platform/failure.h"
 #include "platform/terminal.h"
 
-StandardOption standard_option(const std::vector<std::string>& args) {
-  if (args.empty())
-    return StandardOption::kNone;
-  const std::string& first = args.front();
-  if (first == "--help" || first == "-h")
-    return StandardOption::kHelp;
-  if (first == "--version")
-    return StandardOption::kVersion;
-  return StandardOption::kNone;
+CommandLine read_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  size_t first_operand = 0;
+  for (; first_operand < args.size(); ++first_operand) {
+    const std::string& arg = args[first_operand];
+    StandardOption option = StandardOption::kNone;
+    if (arg == "-q" || arg == "--quiet")
+      line.quiet = true;
+    else if (arg == "--help" || arg == "-h")
+      option = StandardOption::kHelp;
+    else if (arg == "--version")
+      option = StandardOption::kVersion;
+    else
+      break;
+    if (line.option == StandardOption::kNone)
+      line.option = option;
+  }
+  line.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(first_operand), args.end());
+  return line;
 }
 
 int answer_standard_option(StandardOption option, const ProgramAbout& about) {
