@@ -7,20 +7,11 @@
 #include "cleanup/banner.h"
 #include "cleanup/driver.h"
 #include "cleanup/error_records.h"
+#include "cleanup/help_text.h"
 #include "cleanup/run_context.h"
-#include "cleanup/usage_screen.h"
 #include "common/run_end.h"
 #include "common/standard_options.h"
 #include "platform/user_break.h"
-
-namespace {
-
-// The usage screen as --help shows it: no log named.
-void draw_help_screen(Console& console) {
-  draw_cleanup_usage(console, "");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // First of all, so that a break at once still ends with its report.
@@ -30,7 +21,7 @@ int main(int argc, char** argv) {
   static CleanupContext context;
   CommandLine line = read_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (line.option != StandardOption::kNone)
-    return answer_standard_option(line.option, {"pellidor", kCleanupVersion, draw_help_screen});
+    return answer_standard_option(line.option, {"pellidor", kCleanupVersion, cleanup_help_text()});
   // The run and its records see the log's path first, as they do without
   // the options.
   context.records.args = std::move(line.operands);

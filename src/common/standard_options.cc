@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/console.h"
 #include "platform/failure.h"
 #include "platform/terminal.h"
 
@@ -29,17 +28,10 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
 
 int answer_standard_option(StandardOption option, const ProgramAbout& about) {
   return run_to_end([&] {
-    if (option == StandardOption::kVersion) {
-      write_plain_text(1, std::string(about.name) + " " + std::string(about.version) + "\n",
-                       Charset::kAscii);
-      return;
-    }
-    // A console of the PC's 25 rows that is written as plain text when it
-    // is closed, as it is off a terminal.
-    Console console;
-    open_model_console(console, kPcRows, 1, plain_text_host());
-    console.plain_output = true;
-    about.draw_usage(console);
-    close_console(console);
+    const std::string text = option == StandardOption::kVersion
+                                 ? std::string(about.name) + " " + std::string(about.version) + "\n"
+                                 : std::string(about.help);
+    // Plain ASCII: no byte changes in any locale.
+    write_plain_text(1, text, Charset::kAscii);
   });
 }

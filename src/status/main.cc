@@ -8,9 +8,9 @@
 #include "common/standard_options.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
-#include "status/config.h"
 #include "status/driver.h"
 #include "status/error_records.h"
+#include "status/help_text.h"
 #include "status/run_context.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   static RunContext context;
   CommandLine line = read_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (line.option != StandardOption::kNone)
-    return answer_standard_option(line.option, {"vantole", kStatusVersion, draw_usage_screen});
+    return answer_standard_option(line.option, {"vantole", kStatusVersion, status_help_text()});
   // The run and its records see the configuration argument first, as they
   // do without the options.
   context.records.args = std::move(line.operands);
