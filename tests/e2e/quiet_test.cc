@@ -113,7 +113,10 @@ struct QuietCase {
   const char* when;
   void (*set_up)(const Board& board);
   int exit_code;
-  bool names_the_error_file = false;  // on standard error
+  // What shows that the run did its work: a file it leaves (a name of
+  // board_files, or "standard error") and a text in it.
+  const char* evidence_file;
+  const char* evidence;
 };
 
 void PrintTo(const QuietCase& c, std::ostream* os) {
@@ -139,69 +142,127 @@ TEST_P(Quiet, WritesNothingAndChangesNothingElse) {
     // A line on standard error names the error file by its place.
     result.errors = replaced(result.errors, fs::canonical(board.dir).string(), "BOARD");
     result.errors = replaced(result.errors, board.dir.string(), "BOARD");
-    const std::map<std::string, std::string> files = board_files(board.dir);
+    std::map<std::string, std::string> files = board_files(board.dir);
+    files["standard error"] = result.errors;
     remove_board(board);
     return std::pair(result, files);
   };
   const auto [shown, shown_files] = run_on_board({});
   EXPECT_EQ(shown.exit_code, c.exit_code);
   EXPECT_NE(shown.output, "");
-  if (c.names_the_error_file) {
-    EXPECT_NE(shown.errors.find(": cannot write "), std::string::npos) << shown.errors;
-  }
+  ASSERT_TRUE(shown_files.contains(c.evidence_file)) << c.evidence_file;
+  EXPECT_NE(shown_files.at(c.evidence_file).find(c.evidence), std::string::npos)
+      << shown_files.at(c.evidence_file);
   for (const char* option : {"-q", "--quiet"}) {
     SCOPED_TRACE(option);
     const auto [quiet, quiet_files] = run_on_board({option});
     EXPECT_EQ(quiet.exit_code, shown.exit_code);
     EXPECT_EQ(quiet.output, "");
-    EXPECT_EQ(quiet.errors, shown.errors);
     EXPECT_EQ(quiet_files, shown_files);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Quiet,
-    ::testing::Values(
-        QuietCase{"VantoleDaily", VANTOLE_BINARY, {"VANTOLE.CFG"}, kToday, daily_board, 0},
-        QuietCase{"VantoleRollover",
-                  VANTOLE_BINARY,
-                  {"VANTOLE.CFG"},
-                  kFirstOfFebruary,
-                  rollover_board,
-                  0},
-        // A usage error: the record quotes the configuration argument alone.
-        QuietCase{
-            "VantoleMissingConfiguration", VANTOLE_BINARY, {"MISSING.CFG"}, kToday, daily_board, 1},
-        QuietCase{"VantoleNoConfiguration", VANTOLE_BINARY, {}, kToday, daily_board, 1},
-        QuietCase{
-            "VantoleMissingLog", VANTOLE_BINARY, {"VANTOLE.CFG"}, kToday, missing_log_board, 1},
-        // The line on standard error that names the error file; a record
-        // that cannot be written is an access denied (5).
-        QuietCase{"VantoleUnwritableRecords",
-                  VANTOLE_BINARY,
-                  {"MISSING.CFG"},
-                  kToday,
-                  unwritable_records_board,
-                  5,
-                  true},
-        QuietCase{"PellidorTrim", PELLIDOR_BINARY, {"HALDO.LOG"}, kAugust15, old_days_board, 0},
-        QuietCase{
-            "PellidorOnlyToday", PELLIDOR_BINARY, {"haldo.log"}, kAugust15, only_today_board, 0},
-        QuietCase{"PellidorRolloverRequired",
-                  PELLIDOR_BINARY,
-                  {"HALDO.LOG"},
-                  "1995-08-01 10:00:00",
-                  month_crossing_board,
-                  0},
-        QuietCase{"PellidorMissingLog", PELLIDOR_BINARY, {"NOLOG"}, kAugust15, empty_board, 1},
-        QuietCase{"PellidorNoLog", PELLIDOR_BINARY, {}, kAugust15, empty_board, 1},
-        QuietCase{"PellidorUnwritableRecords",
-                  PELLIDOR_BINARY,
-                  {"NOLOG"},
-                  kAugust15,
-                  unwritable_records_board,
-                  5,
-                  true}),
+    ::testing::Values(QuietCase{"VantoleDaily",
+                                VANTOLE_BINARY,
+                                {"VANTOLE.CFG"},
+                                kToday,
+                                daily_board,
+                                0,
+                                "BLT3",
+                                "The Last Rime Import Mail was"},
+                      QuietCase{"VantoleRollover",
+                                VANTOLE_BINARY,
+                                {"VANTOLE.CFG"},
+                                kFirstOfFebruary,
+                                rollover_board,
+                                0,
+                                "VT020194.ZIP:HALDO.LOG",
+                                "01-28-94 10:00:00"},
+                      // A usage error: the record quotes the configuration argument alone.
+                      QuietCase{"VantoleMissingConfiguration",
+                                VANTOLE_BINARY,
+                                {"MISSING.CFG"},
+                                kToday,
+                                daily_board,
+                                1,
+                                "VANTOLE.ERR",
+                                "Command Line: VANTOLE MISSING.CFG\r\n"},
+                      QuietCase{"VantoleNoConfiguration",
+                                VANTOLE_BINARY,
+                                {},
+                                kToday,
+                                daily_board,
+                                1,
+                                "VANTOLE.ERR",
+                                "No configuration file used"},
+                      QuietCase{"VantoleMissingLog",
+                                VANTOLE_BINARY,
+                                {"VANTOLE.CFG"},
+                                kToday,
+                                missing_log_board,
+                                1,
+                                "VANTOLE.ERR",
+                                "Unable to locate MAIL\\HALDO.LOG"},
+                      // A record that cannot be written is an access denied (5), with the
+                      // line on standard error that names the error file.
+                      QuietCase{"VantoleUnwritableRecords",
+                                VANTOLE_BINARY,
+                                {"MISSING.CFG"},
+                                kToday,
+                                unwritable_records_board,
+                                5,
+                                "standard error",
+                                "vantole: cannot write "},
+                      QuietCase{"PellidorTrim",
+                                PELLIDOR_BINARY,
+                                {"HALDO.LOG"},
+                                kAugust15,
+                                old_days_board,
+                                0,
+                                "HALDO.LOG",
+                                "End Of New Import Data"},
+                      QuietCase{"PellidorOnlyToday",
+                                PELLIDOR_BINARY,
+                                {"haldo.log"},
+                                kAugust15,
+                                only_today_board,
+                                0,
+                                "HALDO.LOG",
+                                "08-15-95 00:12:40 Tossing mail"},
+                      QuietCase{"PellidorRolloverRequired",
+                                PELLIDOR_BINARY,
+                                {"HALDO.LOG"},
+                                "1995-08-01 10:00:00",
+                                month_crossing_board,
+                                0,
+                                "HALDO.LOG",
+                                "07-30-95 08:00:00"},
+                      QuietCase{"PellidorMissingLog",
+                                PELLIDOR_BINARY,
+                                {"NOLOG"},
+                                kAugust15,
+                                empty_board,
+                                1,
+                                "PELLIDOR.ERR",
+                                "Command Line: PELLIDOR NOLOG\r\n"},
+                      QuietCase{"PellidorNoLog",
+                                PELLIDOR_BINARY,
+                                {},
+                                kAugust15,
+                                empty_board,
+                                1,
+                                "PELLIDOR.ERR",
+                                "No command line option entered"},
+                      QuietCase{"PellidorUnwritableRecords",
+                                PELLIDOR_BINARY,
+                                {"NOLOG"},
+                                kAugust15,
+                                unwritable_records_board,
+                                5,
+                                "standard error",
+                                "pellidor: cannot write "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a terminal a quiet run sends the terminal nothing: not the question
