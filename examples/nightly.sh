@@ -32,7 +32,7 @@ if ! $TOSSER; then
   exit 1
 fi
 
-vantole VANTOLE.CFG
+vantole -q VANTOLE.CFG
 code=$?
 case $code in
   0) ;;
@@ -51,7 +51,7 @@ esac
 
 # Only after a good status run: the month's first run has closed the old
 # month, so the log to trim never crosses a month boundary.
-pellidor HALDO.LOG
+pellidor -q HALDO.LOG
 code=$?
 case $code in
   0) ;;   # trimmed, or nothing to trim: the log is right either way

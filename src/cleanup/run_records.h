@@ -18,7 +18,7 @@ constexpr size_t kErrorRuleWidth = 70;
 
 struct CleanupRecords {
   ErrorLog error_file{kErrorFileName, kErrorRuleWidth};
-  std::vector<std::string> args;  // command-line arguments after the program name
+  std::vector<std::string> args;  // command-line arguments after the options
   std::string log_path;           // the first argument, upper-cased, at most 79
   std::string run_date;           // MM-DD-YY, read once at start-up
   std::string run_time_hms;       // HH:MM:SS

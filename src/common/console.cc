@@ -191,7 +191,11 @@ Console::Console(Console&&) noexcept = default;
 Console& Console::operator=(Console&&) noexcept = default;
 Console::~Console() = default;
 
-void open_console(Console& console) {
+void open_console(Console& console, ScreenOutput output) {
+  if (output == ScreenOutput::kNone) {
+    open_model_console(console, kPcRows, 1, TerminalInfo{});
+    return;
+  }
   TerminalInfo host = probe_terminal(kPcColumns);
   open_model_console(console, host.rows, host.cursor_row, host);
   if (host.is_terminal) {

@@ -7,7 +7,7 @@
 // slow disk, reads a pipe, waits for a child), a thread of the console draws
 // what waits. Otherwise (a pipe, a file, a dumb terminal or one narrower
 // than the screen) the screen is written as plain text when the console is
-// closed.
+// closed. A quiet run's console shows nothing at all.
 //
 // Colours are the 16 foreground colours of the PC text attribute, 0 to 15;
 // adding 128 asks for blinking. Setting a colour changes only the foreground
@@ -68,8 +68,18 @@ struct Console {
   ~Console();
 };
 
-// Probes the host (terminal or not) and starts the model at the cursor row.
-void open_console(Console& console);
+// Where a program's screen goes.
+enum class ScreenOutput {
+  kShown,  // drawn on a terminal, or written as plain text at the end
+  // Nowhere: the model alone, on 25 rows from the top, without colour.
+  // Nothing is asked of the terminal, nothing reaches standard output, and
+  // there are no pauses; the run does what it does on a pipe.
+  kNone,
+};
+
+// Probes the host (terminal or not) and starts the model at the cursor row;
+// with ScreenOutput::kNone it probes nothing and only starts the model.
+void open_console(Console& console, ScreenOutput output = ScreenOutput::kShown);
 
 // A console that only has the model, for tests: `host` says what display
 // detect_display will find.

@@ -11,10 +11,10 @@ constexpr std::string_view kTerminated =
 
 }  // namespace
 
-int run_program(Console& console, const std::function<void()>& run,
+int run_program(Console& console, ScreenOutput output, const std::function<void()>& run,
                 const std::function<int(int)>& exit_handler) {
   const int code = run_to_end([&] {
-    open_console(console);
+    open_console(console, output);
     run();
   });
   return exit_handler(code);

@@ -25,10 +25,11 @@ struct EndLook {
   bool clear_before_banner = false;
 };
 
-// Opens the console, runs `run`, then gives the code the run ended with to
-// `exit_handler` and returns what that returns: the process's exit code.
-// The caller has installed the user-break handler before anything else.
-int run_program(Console& console, const std::function<void()>& run,
+// Opens the console for `output`, runs `run`, then gives the code the run
+// ended with to `exit_handler` and returns what that returns: the process's
+// exit code. The caller has installed the user-break handler before
+// anything else.
+int run_program(Console& console, ScreenOutput output, const std::function<void()>& run,
                 const std::function<int(int)>& exit_handler);
 
 // At column 1 of `progress_row`: three blanks and the message in the

@@ -1,34 +1,38 @@
-// The options every Unix tool answers, looked for in the first argument
-// only: "--help" and "-h" print the usage text, "--version" the program's
-// name and version, each on standard output, with exit code 0 and no
-// record in the error file. Every other first argument, one beginning with
-// "--" included, is the program's own to take as before, and so are all
-// later arguments.
+// The options of both programs, looked for before the program's own
+// argument (the configuration file, the log): "-q" and "--quiet" run
+// without a word on standard output; "--help" and "-h" print the help
+// text, "--version" the program's name and version, each on standard
+// output, with exit code 0 and no record in the error file. The first
+// argument that is none of these (in another case, "--" and every other
+// argument beginning with "-" included) is the program's own argument, as
+// it always was, and so are all the arguments after it: a batch file's
+// `vantole VANTOLE.CFG` means what it meant.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct Console;
-
 enum class StandardOption { kNone, kHelp, kVersion };
 
-// The option the command line asks for (the arguments after the program's
-// name).
-StandardOption standard_option(const std::vector<std::string>& args);
+struct CommandLine {
+  StandardOption option = StandardOption::kNone;  // the first of --help, -h and --version
+  bool quiet = false;                             // -q or --quiet
+  // The arguments from the program's own on: what the run reads and its
+  // records quote.
+  std::vector<std::string> operands;
+};
 
-// What a program says for these options.
+// The command line's arguments after the program's name, sorted out.
+[[nodiscard]] CommandLine read_command_line(const std::vector<std::string>& args);
+
+// What a program says for --help and --version.
 struct ProgramAbout {
   std::string_view name;     // "vantole"
   std::string_view version;  // the version its banner shows, "3-B"
-  // Draws the usage screen on the console, the same code that draws it
-  // before a usage error, so that the words cannot drift apart.
-  void (*draw_usage)(Console& console);
+  std::string_view help;     // the help text, plain ASCII lines
 };
 
-// Answers `option` on standard output. The usage text is the usage screen
-// drawn on a screen model and written as a pipe gets it: plain text, every
-// row without trailing blanks, no cursor moves and no colour. Returns the
-// exit code: 0, or the code of a failed write (101 for a full disk).
-int answer_standard_option(StandardOption option, const ProgramAbout& about);
+// Answers `option` on standard output. Returns the exit code: 0, or the
+// code of a failed write (101 for a full disk).
+[[nodiscard]] int answer_standard_option(StandardOption option, const ProgramAbout& about);

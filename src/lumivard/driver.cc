@@ -71,17 +71,36 @@ ViewerOptions parse_viewer_options(const std::vector<std::string>& args) {
 
 std::string viewer_usage() {
   return "Usage: lumivard [--format FORMAT] [--html] [FILE...]\n"
+         "       lumivard -h | --help | --version\n"
          "Shows bulletins as a caller sees them: the colours of their @X codes or\n"
          "ANSI escapes, code page 437 in the terminal's character set. A monthly\n"
          "totals file (.TOT) gets a chart of its months above its text.\n"
          "\n"
+         "Options:\n"
          "  -f, --format FORMAT  read every file in FORMAT: PCB, PCB2, ANSI, ANSI2,\n"
          "                       ASCII or ASCII2 (default: recognised from the bytes)\n"
          "      --html           write one web page with all the files instead\n"
          "  -h, --help           show this text\n"
          "      --version        show the version\n"
          "\n"
-         "With no FILE, or when FILE is -, standard input is read.\n";
+         "Environment:\n"
+         "  NO_COLOR             no colour on the terminal\n"
+         "  TERM                 dumb: written to as a pipe, without colour\n"
+         "  LC_ALL, LC_CTYPE, LANG\n"
+         "                       the first one set names the locale, whose character\n"
+         "                       set the code page 437 characters are shown in\n"
+         "\n"
+         "Files:\n"
+         "  FILE                 a bulletin or a monthly totals file, only read; with\n"
+         "                       no FILE, or when FILE is -, standard input is read\n"
+         "\n"
+         "Exit status:\n"
+         "  0                    every file was shown\n"
+         "  1                    a file could not be read (the others were shown), or\n"
+         "                       standard output could not be written\n"
+         "  2                    a usage error: this text goes to standard error\n"
+         "\n"
+         "See lumivard(1).\n";
 }
 
 std::string terminal_view(const Bulletin& bulletin, const TerminalInfo& host) {

@@ -34,7 +34,8 @@ struct ViewerOptions {
 // file names that begin with "-", and the files; "-" is standard input.
 ViewerOptions parse_viewer_options(const std::vector<std::string>& args);
 
-// The usage text, as --help prints it.
+// The help text, as --help prints it on standard output and a usage error
+// on standard error: plain ASCII lines of at most 79 columns.
 std::string viewer_usage();
 
 // What the terminal shows for one file: a monthly totals file's chart

@@ -61,8 +61,7 @@ struct TerminalInfo {
 TerminalInfo probe_terminal(int columns);
 
 // The host of a screen that is written as plain text whatever standard
-// output is (the usage text of --help): no terminal, no colour, the
-// locale's charset.
+// output is: no terminal, no colour, the locale's charset.
 TerminalInfo plain_text_host();
 
 // The row of a cursor position report "ESC [ row ; col R", or 0 when the

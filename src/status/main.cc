@@ -1,12 +1,16 @@
 // vantole: reads the mail tosser's log and writes the network mail status
-// bulletins. Usage: vantole VANTOLE.CFG; vantole --help, --version
+// bulletins. Usage: vantole [-q] VANTOLE.CFG; vantole --help, --version
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/run_end.h"
 #include "common/standard_options.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
-#include "status/config.h"
 #include "status/driver.h"
 #include "status/error_records.h"
+#include "status/help_text.h"
 #include "status/run_context.h"
 
 int main(int argc, char** argv) {
@@ -15,11 +19,13 @@ int main(int argc, char** argv) {
   // The run context is large (the conference table) and lives for the whole
   // run: keep it off the stack.
   static RunContext context;
-  context.records.args.assign(argv + 1, argv + argc);
-  if (const StandardOption option = standard_option(context.records.args);
-      option != StandardOption::kNone)
-    return answer_standard_option(option, {"vantole", kStatusVersion, draw_usage_screen});
+  CommandLine line = read_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.option != StandardOption::kNone)
+    return answer_standard_option(line.option, {"vantole", kStatusVersion, status_help_text()});
+  // The run and its records see the configuration argument first, as they
+  // do without the options.
+  context.records.args = std::move(line.operands);
   return run_program(
-      context.records.console, [] { run_status(context); },
-      [](int code) { return exit_handler(context.records, code); });
+      context.records.console, line.quiet ? ScreenOutput::kNone : ScreenOutput::kShown,
+      [] { run_status(context); }, [](int code) { return exit_handler(context.records, code); });
 }

@@ -16,7 +16,7 @@
 #include "platform/replace_file.h"
 
 struct StatusRecords {
-  std::vector<std::string> args;  // command-line arguments after the program name
+  std::vector<std::string> args;  // command-line arguments after the options
   Console console;
   RunClock clock;           // run_date, run_weekday, run_time: read once at start-up
   int progress_row = 1;     // the row of the "Working" line
