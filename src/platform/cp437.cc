@@ -1,6 +1,9 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
+
+#include "platform/utf8.h"
 
 namespace {
 
@@ -23,8 +26,34 @@ const std::array<const char*, 256> kCp437 = {
     "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00A0",  // F0
 };
 
+// A character of the upper half and its byte.
+struct UpperForm {
+  char32_t code_point;
+  unsigned char byte;
+};
+
+// The upper half of kCp437 in the order of its characters, to look them up.
+std::array<UpperForm, 128> upper_half_by_character() {
+  std::array<UpperForm, 128> forms{};
+  for (size_t byte = 0x80; byte <= 0xFF; ++byte)
+    forms[byte - 0x80] = {decode_utf8(kCp437[byte]).code_point, static_cast<unsigned char>(byte)};
+  std::sort(forms.begin(), forms.end(),
+            [](const UpperForm& a, const UpperForm& b) { return a.code_point < b.code_point; });
+  return forms;
+}
+
 }  // namespace
 
 const char* cp437_to_utf8(unsigned char ch) {
   return kCp437[ch];
+}
+
+int cp437_from_unicode(char32_t code_point) {
+  if (code_point < 0x80)
+    return static_cast<int>(code_point);
+  static const std::array<UpperForm, 128> forms = upper_half_by_character();
+  const auto found = std::lower_bound(
+      forms.begin(), forms.end(), code_point,
+      [](const UpperForm& form, char32_t wanted) { return form.code_point < wanted; });
+  return found != forms.end() && found->code_point == code_point ? found->byte : -1;
 }

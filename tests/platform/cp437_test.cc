@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace {
 
 TEST(Cp437ToUtf8, ControlRangeAndSpecialPlaces) {
@@ -59,6 +61,39 @@ TEST(Cp437ToUtf8, NoControlCharacterReachesTheTerminal) {
       EXPECT_GE(static_cast<unsigned char>(text[1]), 0xA0) << b;
     }
   }
+}
+
+// The character of every byte beyond ASCII leads back to the byte.
+TEST(Cp437FromUnicode, EveryByteOfTheUpperHalfFromItsCharacter) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const Utf8Char ch = decode_utf8(cp437_to_utf8(static_cast<unsigned char>(b)));
+    ASSERT_TRUE(ch.valid) << std::hex << b;
+    EXPECT_EQ(cp437_from_unicode(ch.code_point), b) << std::hex << b;
+  }
+  for (int b = 0; b < 0x80; ++b)
+    EXPECT_EQ(cp437_from_unicode(static_cast<char32_t>(b)), b);
+}
+
+TEST(Cp437FromUnicode, CharactersWithoutAForm) {
+  struct Case {
+    const char* what;
+    char32_t code_point;
+  };
+  const Case cases[] = {
+      {"the euro sign", U'\u20AC'},
+      {"the byte-order mark", U'\uFEFF'},
+      {"an emoji", U'\U0001F600'},
+      {"a letter of another code page", U'\u0102'},
+      {"a C1 control", U'\u0080'},
+      {"beta, which looks like the table's sharp s", U'\u03B2'},
+      {"the symbol shown for 0x01", U'\u263A'},
+      {"the symbol shown for a line end", U'\u25D9'},
+      {"the symbol shown for a Ctrl-Z", U'\u2192'},
+      {"the symbol shown for 0x7F", U'\u2302'},
+      {"the last code point", U'\U0010FFFF'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cp437_from_unicode(c.code_point), -1) << c.what;
 }
 
 }  // namespace
