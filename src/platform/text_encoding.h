@@ -17,7 +17,7 @@
 //     enough. So is a file of ASCII alone, which reads the same either way.
 // A code page 437 text is such UTF-8 only by rare chance: its letters beyond
 // ASCII are bytes that can only continue a UTF-8 character, and only a box
-// line or a Greek letter before them begins one.
+// line, a block or a Greek or mathematical sign before them begins one.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +34,9 @@ struct EncodingScan {
   bool at_start = true;  // nothing looked at yet
   bool marked = false;   // it began with a byte-order mark
   bool beyond_ascii = false;
-  bool convertible = true;  // every byte beyond ASCII so far belongs to a
-                            // UTF-8 character that code page 437 has
+  // Every byte beyond ASCII so far belongs to a UTF-8 character that code
+  // page 437 has.
+  bool convertible = true;
 };
 
 // Looks at `bytes`, the text's next bytes; `last` when nothing follows them.
