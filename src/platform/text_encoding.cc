@@ -113,12 +113,24 @@ bool read_text_line(TextReader& reader, std::string_view& line) {
   std::string_view bytes;
   if (!read_line(reader.lines, bytes))
     return false;
-  if (reader.encoding == TextEncoding::kCp437) {
-    line = bytes.substr(0, reader.characters);
-    return true;
-  }
-  reader.converted.clear();
-  append_cp437(reader.converted, bytes, reader.characters);
-  line = reader.converted;
+  line = as_cp437(reader, bytes);
   return true;
+}
+
+bool read_text_line_as_written(TextReader& reader, std::string_view& line) {
+  std::string_view bytes;
+  if (!read_line(reader.lines, bytes))
+    return false;
+  line = bytes.substr(0, reader.characters);
+  return true;
+}
+
+std::string_view as_cp437(TextReader& reader, std::string_view line_as_written) {
+  if (reader.encoding == TextEncoding::kCp437)
+    return line_as_written.substr(0, reader.characters);
+  // The text is kept apart from the line's bytes, which the view may be of.
+  std::string converted;
+  append_cp437(converted, line_as_written, reader.characters);
+  reader.converted = std::move(converted);
+  return reader.converted;
 }

@@ -76,3 +76,11 @@ struct TextReader {
 // the view stays valid until the next read. Returns false at the end of the
 // file. A failed read ends the process with its DOS code, as read_line.
 bool read_text_line(TextReader& reader, std::string_view& line);
+
+// The same line as the file holds it, its bytes unconverted (at most
+// `characters` of them), for a line that names a host file: a path the
+// sysop wrote in UTF-8 names the file of those bytes, as before the text
+// was converted. as_cp437 turns such a line into the text read_text_line
+// gives; its view stays valid until the next read or conversion.
+bool read_text_line_as_written(TextReader& reader, std::string_view& line);
+std::string_view as_cp437(TextReader& reader, std::string_view line_as_written);

@@ -50,6 +50,15 @@ std::string next_upper_line(TextReader& reader, size_t length) {
   return cut(upper_case(next_line(reader)), length);
 }
 
+// The next line naming a file, as the sysop wrote it: a path in UTF-8 names
+// the host file of those bytes.
+std::string next_path_line(TextReader& reader, size_t length) {
+  std::string_view line;
+  if (!read_text_line_as_written(reader, line))
+    return {};
+  return cut(upper_case(line), length);
+}
+
 std::string bulletin_name(std::string_view path) {
   return cut(split_dos_path(path).name, kBulletinNameLength);
 }
@@ -62,8 +71,9 @@ void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader
   std::string line;
   try {
     has_line_10 = !at_end(reader.lines);
-    if (has_line_10)
-      line = next_line(reader);
+    std::string_view as_written;
+    if (has_line_10 && read_text_line_as_written(reader, as_written))
+      line = as_written;
   } catch (const ProcessEnd& end) {
     if (end.code == kUserBreak)
       throw;
@@ -144,14 +154,14 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   next_line(reader);  // the second line is read and not used
   config.network_name = cut(next_line(reader), kNetworkNameLength);
   records.network_name = config.network_name;
-  config.log_path = next_upper_line(reader, kPathLength);
+  config.log_path = next_path_line(reader, kPathLength);
   records.log_path = config.log_path;
   config.log_dir = cut(split_dos_path(config.log_path).dir, kLogDirLength);
-  config.import_bulletin_path = next_upper_line(reader, kPathLength);
+  config.import_bulletin_path = next_path_line(reader, kPathLength);
   config.import_bulletin_name = bulletin_name(config.import_bulletin_path);
-  config.export_bulletin_path = next_upper_line(reader, kPathLength);
+  config.export_bulletin_path = next_path_line(reader, kPathLength);
   config.export_bulletin_name = bulletin_name(config.export_bulletin_path);
-  config.last_import_bulletin_path = next_upper_line(reader, kPathLength);
+  config.last_import_bulletin_path = next_path_line(reader, kPathLength);
   config.last_import_bulletin_name = bulletin_name(config.last_import_bulletin_path);
   const std::optional<DisplayFormat> format =
       display_format_named(next_upper_line(reader, kFormatLength));

@@ -150,4 +150,25 @@ TEST_F(ConfigEncoding, ACharacterCodePage437LacksKeepsTheFilesBytesUnlessMarked)
   }
 }
 
+// The lines that name files keep their bytes as written: in a configuration
+// and a networks list saved in UTF-8, paths through a host directory named
+// in UTF-8 ("Café") lead there, while the names around them are converted.
+TEST_F(ConfigEncoding, PathsInUtf8NameTheHostFilesOfTheirBytes) {
+  fs::create_directories(board.dir / "Café");
+  const std::string config =
+      dos_lines({kUtf8Names.system, "x", kUtf8Names.network, "HALDO.LOG", "Café/BLT1", "Café/BLT2",
+                 "Café/BLT3", "PCB", "BRIGHT", "Café/N.LUP"});
+  put("Café/N.LUP",
+      dos_lines({"Networks of the board", "IMPORT:Café/CAFEIMP", "EXPORT:Café/CAFEEXP",
+                 kUtf8Names.list_network, kUtf8Names.conference, "GENERAL"}));
+  put("VANTOLE.CFG", config);
+  put("HALDO.LOG", dos_lines(kLog));
+  const ProgramRun result = run({"VANTOLE.CFG"});
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  for (const char* name : kWritten)
+    EXPECT_TRUE(file_exists(board.dir / "Café" / name)) << name;
+  EXPECT_NE(get("Café/BLT1").find("(@X0C" + kCp437Names.system + "@X0A)"), std::string::npos);
+  EXPECT_NE(get("Café/CAFEIMP").find("@X0F" + kCp437Names.conference + "@X09"), std::string::npos);
+}
+
 }  // namespace

@@ -206,11 +206,13 @@ TEST_F(ConfigTest, Utf8IsReadAsTheSameTextInCodePage437) {
        "\xA5"
        "et Caf\x82",
        "C:\\BLT1"},
-      {"a path in UTF-8",
-       {{5, "c:\\caf\xC3\xA9\\blt1"}},
-       "Harbour Light BBS",
+      // A path names the host file of its bytes as written: a directory the
+      // sysop named in UTF-8 is found by them.
+      {"a path in UTF-8 beside a name in UTF-8",
+       {{1, "Caf\xC3\xA9"}, {5, "c:\\caf\xC3\xA9\\blt1"}},
+       "Caf\x82",
        "Rime",
-       "C:\\CAF\x82\\BLT1"},
+       "C:\\CAF\xC3\xA9\\BLT1"},
       {"a byte-order mark, dropped", {{1, mark + "Caf\xC3\xA9"}}, "Caf\x82", "Rime", "C:\\BLT1"},
       {"after a mark, a character code page 437 lacks",
        {{1, mark + "Caf\xC3\xA9 \xE2\x82\xAC"}},

@@ -41,6 +41,20 @@ bool begins_with(std::string_view line, std::string_view word) {
   return line.substr(0, word.size()) == word;
 }
 
+// An IMPORT: or EXPORT: line, in any case: it names a bulletin file.
+bool names_a_bulletin(std::string_view line) {
+  const std::string word = upper_case(line.substr(0, kImportWord.size()));
+  return word == kImportWord || word == kExportWord;
+}
+
+// A line of the list as the blocks take it: a line naming a bulletin file
+// keeps its bytes as written (a path in UTF-8 names the host file of those
+// bytes); every other line (a network's name, a conference's) is text, in
+// code page 437.
+std::string_view list_text(NetworksList& list, std::string_view as_written) {
+  return names_a_bulletin(as_written) ? as_written : as_cp437(list.reader, as_written);
+}
+
 // The next line to look at, upper-cased: the pending line, or the next line
 // of the file. False at the end of the file; nothing is read past it.
 bool next_upper_line(NetworksList& list, std::string& line) {
@@ -50,9 +64,9 @@ bool next_upper_line(NetworksList& list, std::string& line) {
     return true;
   }
   std::string_view read;
-  if (!read_text_line(list.reader, read))
+  if (!read_text_line_as_written(list.reader, read))
     return false;
-  line = upper_case(read);
+  line = upper_case(list_text(list, read));
   return true;
 }
 
@@ -96,8 +110,8 @@ std::vector<ConferenceCounts> read_block_entries(StatusRecords& records,
   while (!at_end(list.reader.lines)) {
     go_to(records.console, kProgressColumn, records.progress_row);
     std::string_view read;
-    read_text_line(list.reader, read);
-    line = upper_case(read);
+    read_text_line_as_written(list.reader, read);
+    line = upper_case(list_text(list, read));
     if (!begins_with(line, kImportWord) && !begins_with(line, kExportWord)) {
       const int slot =
           selected_slot(table, std::string_view(line).substr(0, kConferenceNameLength));
