@@ -9,6 +9,11 @@
 // scratch directory, inputs whose IMPORT: or EXPORT: paths hold a directory
 // separator or a drive other than C: (the scratch directory), or name "." or
 // "..", are passed over.
+//
+// A list in UTF-8 is read in code page 437, where a path's characters
+// beyond ASCII have other bytes, or are "?": a file is one the list names
+// when the two names agree in their ASCII, each run of other bytes and "?"
+// standing for any such run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +51,19 @@ bool writes_only_here(std::string_view list, std::vector<std::string>& names) {
     }
   }
   return true;
+}
+
+// A name with each run of bytes beyond ASCII and "?" as one "?".
+std::string ascii_skeleton(std::string_view name) {
+  std::string skeleton;
+  for (char c : name) {
+    const bool other = static_cast<unsigned char>(c) >= 0x80 || c == '?';
+    if (!other)
+      skeleton += c;
+    else if (skeleton.empty() || skeleton.back() != '?')
+      skeleton += '?';
+  }
+  return skeleton;
 }
 
 struct Board {
@@ -115,9 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only the files the list names (their names perhaps cut where the line
   // buffer ends): no temporary file is left.
   for (const fuzz::fs::directory_entry& entry : fuzz::fs::directory_iterator(dir)) {
-    const std::string name = fuzz::upper_cased(entry.path().filename().string());
-    require(std::any_of(names.begin(), names.end(),
-                        [&](const std::string& named) { return named.starts_with(name); }));
+    const std::string name = ascii_skeleton(fuzz::upper_cased(entry.path().filename().string()));
+    require(std::any_of(names.begin(), names.end(), [&](const std::string& named) {
+      return ascii_skeleton(named).starts_with(name);
+    }));
   }
   require(fuzz::read_file(dir / "VANTOLE.LUP") == list);
   const std::string record = fuzz::read_file(dir / "VANTOLE.ERR");

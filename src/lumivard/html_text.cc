@@ -1,6 +1,6 @@
 #include "lumivard/html_text.h"
 
-#include "platform/terminal.h"
+#include "platform/cp437.h"
 
 void append_html_text(std::string& out, std::string_view cp437) {
   for (char c : cp437) {

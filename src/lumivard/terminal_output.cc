@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/cp437.h"
+
 namespace {
 
 // PC colour number (0-7) -> ANSI colour digit.

@@ -31,6 +31,7 @@
 #include <cstdlib>
 
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
@@ -42,27 +43,9 @@ constexpr int kProbeTimeoutMs = 200;
 // The longest answer to the cursor question that is read.
 constexpr size_t kMaxReplyLength = 32;
 
-const std::array<const char*, 256> kCp437 = {
-    " ", "☺", "☻",  "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪", "♫", "☼",       // 00
-    "►", "◄", "↕",  "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟",  "↔", "▲", "▼",       // 10
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",",  "-", ".", "/",       // 20
-    "0", "1", "2",  "3", "4", "5", "6", "7", "8", "9", ":", ";", "<",  "=", ">", "?",       // 30
-    "@", "A", "B",  "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",       // 40
-    "P", "Q", "R",  "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",       // 50
-    "`", "a", "b",  "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",  "m", "n", "o",       // 60
-    "p", "q", "r",  "s", "t", "u", "v", "w", "x", "y", "z", "{", "|",  "}", "~", "⌂",       // 70
-    "Ç", "ü", "é",  "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î",  "ì", "Ä", "Å",       // 80
-    "É", "æ", "Æ",  "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£",  "¥", "₧", "ƒ",       // 90
-    "á", "í", "ó",  "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼",  "¡", "«", "»",       // A0
-    "░", "▒", "▓",  "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝",  "╜", "╛", "┐",       // B0
-    "└", "┴", "┬",  "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠",  "═", "╬", "╧",       // C0
-    "╨", "╤", "╥",  "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄",  "▌", "▐", "▀",       // D0
-    "α", "ß", "Γ",  "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞",  "φ", "ε", "∩",       // E0
-    "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00A0",  // F0
-};
-
-// The ASCII look-alikes of the upper half (0x80-0xFF), in the rows of
-// kCp437: box corners and joints "+", lines "-", "=" and "|", the rest "?".
+// The ASCII look-alikes of the upper half (0x80-0xFF), in the rows of the
+// code page 437 table (cp437.cc): box corners and joints "+", lines "-",
+// "=" and "|", the rest "?".
 constexpr std::string_view kCp437Ascii =
     "????????????????"   // 80 accented letters
     "????????????????"   // 90 accented letters, currency
@@ -142,7 +125,7 @@ void set_sgr(TerminalRenderer& renderer, unsigned char attr) {
 
 void append_glyph(std::string& out, unsigned char ch, Charset charset) {
   if (charset == Charset::kUtf8) {
-    out += kCp437[ch];
+    out += cp437_to_utf8(ch);
   } else if (ch == 0) {
     out += ' ';
   } else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
@@ -444,10 +427,6 @@ void finish_renderer(TerminalRenderer& renderer) {
   flush(renderer);
 }
 
-const char* cp437_to_utf8(unsigned char ch) {
-  return kCp437[ch];
-}
-
 char cp437_to_ascii(unsigned char ch) {
   return ch < 0x80 ? static_cast<char>(ch) : kCp437Ascii[ch - 0x80];
 }
@@ -461,7 +440,7 @@ void write_plain_text(int fd, std::string_view cp437, Charset charset) {
     if (ch == '\n') {
       text += '\n';
     } else if (utf8) {
-      text += kCp437[ch];
+      text += cp437_to_utf8(ch);
     } else if (ch == 0) {
       text += ' ';
     } else if (ch < 0x20 || ch == 0x7F) {

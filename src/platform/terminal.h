@@ -98,9 +98,6 @@ void set_cursor_visible(TerminalRenderer& renderer, bool visible);
 // Resets the colours and shows the cursor.
 void finish_renderer(TerminalRenderer& renderer);
 
-// The Unicode text (UTF-8) of a code page 437 byte.
-const char* cp437_to_utf8(unsigned char ch);
-
 // The ASCII look-alike of a code page 437 byte beyond ASCII (0x80-0xFF):
 // "+" for box corners and joints, "-" for the single horizontal line, "="
 // for the double one, "|" for both vertical lines, "?" for anything else.

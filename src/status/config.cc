@@ -2,7 +2,8 @@
 //
 // The file holds one value per line, no keys, no comments; only the first
 // ten lines count. Each value is cut to its field's length, and reading past
-// the end of the file gives empty values.
+// the end of the file gives empty values. A file the sysop saved in UTF-8 is
+// read as the same text in code page 437 (text_encoding.h).
 #include "status/config.h"
 
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/file_place.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "status/bulletin_paths.h"
 #include "status/bulletins/monthly_totals.h"
@@ -37,15 +39,24 @@ std::string cut(std::string_view text, size_t length) {
 }
 
 // The next line's first 200 characters, or an empty value past the end.
-std::string_view next_line(LineReader& reader) {
+std::string_view next_line(TextReader& reader) {
   std::string_view line;
-  if (!read_line(reader, line))
+  if (!read_text_line(reader, line))
     return {};
-  return line_buffer(line);
+  return line;
 }
 
-std::string next_upper_line(LineReader& reader, size_t length) {
+std::string next_upper_line(TextReader& reader, size_t length) {
   return cut(upper_case(next_line(reader)), length);
+}
+
+// The next line naming a file, as the sysop wrote it: a path in UTF-8 names
+// the host file of those bytes.
+std::string next_path_line(TextReader& reader, size_t length) {
+  std::string_view line;
+  if (!read_text_line_as_written(reader, line))
+    return {};
+  return cut(upper_case(line), length);
 }
 
 std::string bulletin_name(std::string_view path) {
@@ -55,19 +66,20 @@ std::string bulletin_name(std::string_view path) {
 // Line 10, the networks list file, and the close of the file. The usage
 // screen when reading line 10 or closing after it fails; a failed close of a
 // nine-line file is an unexpected failure, as a failed read of lines 1 to 9.
-void read_networks_line(StatusRecords& records, StatusConfig& config, LineReader& reader) {
+void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader& reader) {
   bool has_line_10 = false;
   std::string line;
   try {
-    has_line_10 = !at_end(reader);
-    if (has_line_10)
-      line = next_line(reader);
+    has_line_10 = !at_end(reader.lines);
+    std::string_view as_written;
+    if (has_line_10 && read_text_line_as_written(reader, as_written))
+      line = as_written;
   } catch (const ProcessEnd& end) {
     if (end.code == kUserBreak)
       throw;
     show_usage_and_stop(records);
   }
-  const int close_error = close_reader(reader);
+  const int close_error = close_reader(reader.lines);
   if (!has_line_10) {
     if (close_error != 0)
       end_process(close_error);
@@ -132,25 +144,28 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
     argument = cut(records.program_dir + argument, kLineBufferSize);
   }
 
-  LineReader reader;
-  if (open_for_reading(reader, argument) != 0)
+  TextReader reader;
+  if (open_for_reading(reader.lines, argument) != 0)
     show_usage_and_stop(records);
   // The configuration is only parsed: a line without an end, however long,
-  // costs no memory beyond its first 200 characters.
-  limit_line_length(reader, kLineBufferSize);
+  // costs no memory beyond its first 200 characters. Its encoding is told
+  // from the whole file first; a failed read there is a failed read of the
+  // first lines.
+  if (const int error = start_text(reader, kLineBufferSize))
+    end_process(error);
   config.config_path = argument;
   config.system_name = cut(next_line(reader), kSystemNameLength);
   next_line(reader);  // the second line is read and not used
   config.network_name = cut(next_line(reader), kNetworkNameLength);
   records.network_name = config.network_name;
-  config.log_path = next_upper_line(reader, kPathLength);
+  config.log_path = next_path_line(reader, kPathLength);
   records.log_path = config.log_path;
   config.log_dir = cut(split_dos_path(config.log_path).dir, kLogDirLength);
-  config.import_bulletin_path = next_upper_line(reader, kPathLength);
+  config.import_bulletin_path = next_path_line(reader, kPathLength);
   config.import_bulletin_name = bulletin_name(config.import_bulletin_path);
-  config.export_bulletin_path = next_upper_line(reader, kPathLength);
+  config.export_bulletin_path = next_path_line(reader, kPathLength);
   config.export_bulletin_name = bulletin_name(config.export_bulletin_path);
-  config.last_import_bulletin_path = next_upper_line(reader, kPathLength);
+  config.last_import_bulletin_path = next_path_line(reader, kPathLength);
   config.last_import_bulletin_name = bulletin_name(config.last_import_bulletin_path);
   const std::optional<DisplayFormat> format =
       display_format_named(next_upper_line(reader, kFormatLength));

@@ -3,7 +3,7 @@
 // names of every length, more conferences than the table holds, dates out
 // of order or in the future, time fields of other widths, a Ctrl-Z in the
 // middle, CR-only line ends; configurations with missing, empty, huge or
-// binary lines; networks lists of junk; paths that name a directory, a
+// binary lines, in code page 437 or UTF-8; networks lists of junk; paths that name a directory, a
 // FIFO, a device, hold a control byte or a NUL, or climb with "..". Each
 // row is run by build/vantole (its VANTOLE.CFG naming the bad log, or being
 // the bad configuration) and by build/pellidor (on the bad log), each on a
@@ -105,6 +105,17 @@ std::string log_of_conferences(int count) {
 std::string megabytes() {
   return std::string(4 << 20, 'x');
 }
+
+// The same in UTF-8: 2 Mi letters of two bytes.
+std::string utf8_megabytes() {
+  std::string text;
+  text.reserve(4 << 20);
+  while (text.size() < (4 << 20))
+    text += "\xC3\xA9";
+  return text;
+}
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string config_naming(const std::string& log) {
   return config_text("ASCII", "NORMAL", log);
@@ -417,6 +428,18 @@ std::vector<BadInput> bad_inputs() {
        with_config([] { return junk(4096, 3); }),
        {{1}, kUsage},
        kPellidorRan},
+      {"a configuration of lines of 4 MB in UTF-8",
+       with_config([] {
+         return dos_lines({utf8_megabytes(), utf8_megabytes(), utf8_megabytes(), "HALDO.LOG",
+                           "BLT1", "BLT2", "BLT3", "ASCII", "NORMAL" + utf8_megabytes(),
+                           utf8_megabytes()});
+       }),
+       {{0}, "Unable to open"},
+       kPellidorRan},
+      {"a configuration of binary junk after a byte-order mark",
+       with_config([] { return kByteOrderMark + junk(4096, 8); }),
+       {{1}, kUsage},
+       kPellidorRan},
       {"a configuration with binary names", with_config([] {
          return dos_lines({junk(100, 4), junk(100, 5), std::string("R\0me\xFF\x1B[2J", 9),
                            "HALDO.LOG", "BLT1", "BLT2", "BLT3", "ASCII", "NORMAL"});
@@ -555,6 +578,19 @@ std::vector<BadInput> bad_inputs() {
        },
        {{0}, "USE NO SPACES in IMPORT:/EXPORT: lines!"},
        kPellidorRan},
+      {"a networks list of lines of 4 MB in UTF-8 after a byte-order mark",
+       [](const fs::path& board) {
+         write_bytes(board / "VANTOLE.CFG",
+                     dos_lines({"The Lantern Room BBS", "x", "Rime", "HALDO.LOG", "BLT1", "BLT2",
+                                "BLT3", "ASCII", "NORMAL", "NETS.LST"}));
+         write_bytes(
+             board / "NETS.LST",
+             kByteOrderMark +
+                 dos_lines({utf8_megabytes(), "IMPORT:NETIMP", "EXPORT:NETEXP", utf8_megabytes(),
+                            utf8_megabytes() + junk_without_end(4096, 9), "GENERAL"}));
+         write_bytes(board / "HALDO.LOG", plain_log());
+       },
+       kVantoleRan, kPellidorRan},
       {"a networks list that is a directory",
        [](const fs::path& board) {
          write_bytes(board / "VANTOLE.CFG",

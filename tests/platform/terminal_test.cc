@@ -1,6 +1,5 @@
 #include "platform/terminal.h"
 
-#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,65 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "support/e2e.h"
 #include "support/paths.h"
 
 namespace {
 
-// ---- code page 437 ----
-
-TEST(Cp437ToUtf8, ControlRangeAndSpecialPlaces) {
-  struct Case {
-    unsigned char ch;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"},
-      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "}, {0x41, "A"}, {0x5C, "\\"},
-      {0x7E, "~"}, {0x7F, "⌂"}, {0xB3, "│"}, {0xC4, "─"}, {0xDA, "┌"}, {0xFF, "\u00A0"},
-  };
-  for (const Case& c : cases)
-    EXPECT_STREQ(cp437_to_utf8(c.ch), c.text) << int{c.ch};
-  for (int b = 0x20; b < 0x7F; ++b) {
-    EXPECT_EQ(std::string(cp437_to_utf8(static_cast<unsigned char>(b))),
-              std::string(1, static_cast<char>(b)));
-  }
-}
-
-// The upper half agrees with the C library's own code page 437 converter.
-TEST(Cp437ToUtf8, UpperHalfMatchesTheCLibrarysTable) {
-  iconv_t converter = ::iconv_open("UTF-8", "CP437");
-  if (converter == reinterpret_cast<iconv_t>(-1))
-    GTEST_SKIP() << "no CP437 converter";
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    char in[1] = {static_cast<char>(b)};
-    char out[8] = {};
-    char* in_ptr = in;
-    char* out_ptr = out;
-    size_t in_left = 1;
-    size_t out_left = sizeof out;
-    ASSERT_NE(::iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<size_t>(-1));
-    EXPECT_EQ(std::string(cp437_to_utf8(static_cast<unsigned char>(b))),
-              std::string(out, sizeof out - out_left))
-        << std::hex << b;
-  }
-  ::iconv_close(converter);
-}
-
-// Every byte becomes one printable character: nothing a terminal acts on.
-TEST(Cp437ToUtf8, NoControlCharacterReachesTheTerminal) {
-  for (int b = 0; b <= 0xFF; ++b) {
-    std::string text = cp437_to_utf8(static_cast<unsigned char>(b));
-    ASSERT_FALSE(text.empty()) << b;
-    auto lead = static_cast<unsigned char>(text[0]);
-    EXPECT_GE(lead, 0x20) << b;
-    EXPECT_NE(lead, 0x7F) << b;
-    // No C1 control (U+0080..U+009F is 0xC2 0x80..0x9F in UTF-8).
-    if (lead == 0xC2) {
-      EXPECT_GE(static_cast<unsigned char>(text[1]), 0xA0) << b;
-    }
-  }
-}
+// ---- code page 437 look-alikes ----
 
 // What a box-drawing character (U+2500-U+257F, in UTF-8 E2 94 80 to E2 95
 // BF) looks like in ASCII: the straight lines by their direction and

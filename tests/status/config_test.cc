@@ -182,6 +182,76 @@ TEST_F(ConfigTest, FieldsFromTheLines) {
   }
 }
 
+// A configuration saved in UTF-8 gives the values a code page 437 one
+// gives; the whole file decides whether it is UTF-8.
+TEST_F(ConfigTest, Utf8IsReadAsTheSameTextInCodePage437) {
+  const std::string mark = "\xEF\xBB\xBF";
+  std::string letters;  // 61 letters of two bytes each
+  for (int k = 0; k < 61; ++k)
+    letters += "\xC3\xA9";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> lines;  // line number (from 1) and its bytes
+    std::string system_name;
+    std::string network_name;
+    std::string import_bulletin_path;
+  };
+  const Case cases[] = {
+      {"UTF-8 names, cut by characters",
+       {{1, letters},
+        {3,
+         "\xC3\x91"
+         "et Caf\xC3\xA9"}},
+       std::string(60, '\x82'),
+       "\xA5"
+       "et Caf\x82",
+       "C:\\BLT1"},
+      // A path names the host file of its bytes as written: a directory the
+      // sysop named in UTF-8 is found by them.
+      {"a path in UTF-8 beside a name in UTF-8",
+       {{1, "Caf\xC3\xA9"}, {5, "c:\\caf\xC3\xA9\\blt1"}},
+       "Caf\x82",
+       "Rime",
+       "C:\\CAF\xC3\xA9\\BLT1"},
+      {"a byte-order mark, dropped", {{1, mark + "Caf\xC3\xA9"}}, "Caf\x82", "Rime", "C:\\BLT1"},
+      {"after a mark, a character code page 437 lacks",
+       {{1, mark + "Caf\xC3\xA9 \xE2\x82\xAC"}},
+       "Caf\x82 ?",
+       "Rime",
+       "C:\\BLT1"},
+      {"a character code page 437 lacks on any line keeps every line's bytes",
+       {{1, "Caf\xC3\xA9"}, {2, "\xE2\x82\xAC"}},
+       "Caf\xC3\xA9",
+       "Rime",
+       "C:\\BLT1"},
+      {"code page 437 as it is",
+       {{1, "Caf\x82"},
+        {3,
+         "\xA5"
+         "et"}},
+       "Caf\x82",
+       "\xA5"
+       "et",
+       "C:\\BLT1"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<std::string> lines = kValidLines;
+    for (const auto& [number, text] : test.lines)
+      lines[number - 1] = text;
+    write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+    config = StatusConfig{};
+    records.args = {"vantole.cfg"};
+    ASSERT_EQ(end_code([&] { read_configuration(records, config); }), -1);
+    EXPECT_EQ(config.system_name, test.system_name);
+    EXPECT_EQ(config.network_name, test.network_name);
+    EXPECT_EQ(records.network_name, test.network_name);
+    EXPECT_EQ(config.import_bulletin_path, test.import_bulletin_path);
+    EXPECT_EQ(config.display_format, DisplayFormat::kPcb);
+    EXPECT_EQ(config.networks_list_file, "VANTOLE.LUP");
+  }
+}
+
 TEST_F(ConfigTest, BareArgumentIsOpenedBesideTheExecutableOthersAsTyped) {
   struct Case {
     std::string argument;

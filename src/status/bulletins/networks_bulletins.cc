@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/stale_files.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "status/banner.h"
 #include "status/bulletin_paths.h"
@@ -28,14 +29,30 @@ constexpr size_t kNetworkNameLength = 18;
 constexpr std::string_view kNoConferenceData = "No Conference Data";
 
 // The list file as the blocks are read from it: a line already read that
-// belongs to the next block waits as the pending line.
+// belongs to the next block waits as the pending line. A list the sysop
+// saved in UTF-8 is read in code page 437, the code page of the log's
+// conference names that its lines are compared with (text_encoding.h).
 struct NetworksList {
-  LineReader reader;
+  TextReader reader;
   std::string pending;
 };
 
 bool begins_with(std::string_view line, std::string_view word) {
   return line.substr(0, word.size()) == word;
+}
+
+// An IMPORT: or EXPORT: line, in any case: it names a bulletin file.
+bool names_a_bulletin(std::string_view line) {
+  const std::string word = upper_case(line.substr(0, kImportWord.size()));
+  return word == kImportWord || word == kExportWord;
+}
+
+// A line of the list as the blocks take it: a line naming a bulletin file
+// keeps its bytes as written (a path in UTF-8 names the host file of those
+// bytes); every other line (a network's name, a conference's) is text, in
+// code page 437.
+std::string_view list_text(NetworksList& list, std::string_view as_written) {
+  return names_a_bulletin(as_written) ? as_written : as_cp437(list.reader, as_written);
 }
 
 // The next line to look at, upper-cased: the pending line, or the next line
@@ -47,9 +64,9 @@ bool next_upper_line(NetworksList& list, std::string& line) {
     return true;
   }
   std::string_view read;
-  if (!read_line(list.reader, read))
+  if (!read_text_line_as_written(list.reader, read))
     return false;
-  line = upper_case(line_buffer(read));
+  line = upper_case(list_text(list, read));
   return true;
 }
 
@@ -63,7 +80,7 @@ bool find_block_start(NetworksList& list, Direction direction, std::string& star
       continue;
     std::string_view dropped;
     if (direction == Direction::kImport)
-      read_line(list.reader, dropped);
+      read_text_line(list.reader, dropped);
     return true;
   }
   return false;
@@ -90,11 +107,11 @@ std::vector<ConferenceCounts> read_block_entries(StatusRecords& records,
   std::vector<ConferenceCounts> entries;
   bool too_many = false;
   std::string line;
-  while (!at_end(list.reader)) {
+  while (!at_end(list.reader.lines)) {
     go_to(records.console, kProgressColumn, records.progress_row);
     std::string_view read;
-    read_line(list.reader, read);
-    line = upper_case(line_buffer(read));
+    read_text_line_as_written(list.reader, read);
+    line = upper_case(list_text(list, read));
     if (!begins_with(line, kImportWord) && !begins_with(line, kExportWord)) {
       const int slot =
           selected_slot(table, std::string_view(line).substr(0, kConferenceNameLength));
@@ -136,19 +153,21 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
   set_colour(console, kYellow);
 
   NetworksList list;
-  if (open_for_reading(list.reader, pass.list_file) != 0) {
+  if (open_for_reading(list.reader.lines, pass.list_file) != 0) {
     set_error_message(records, "Unable to open " + std::string(pass.list_file));
     write_error_record(records);
     return;
   }
   // The list is only parsed: its lines are looked at in the line buffer.
-  limit_line_length(list.reader, kLineBufferSize);
+  // A failed read while its encoding is told is a failed read of the list.
+  if (const int error = start_text(list.reader, kLineBufferSize))
+    end_process(error);
   int rule_width = pass.rule_width;
   std::string start_line;
   do {
     go_to(console, kProgressColumn, records.progress_row);
     console_write(console, "      ");
-    if (!find_block_start(list, pass.text.direction, start_line) || at_end(list.reader))
+    if (!find_block_start(list, pass.text.direction, start_line) || at_end(list.reader.lines))
       break;
     const std::string path = start_line.substr(kImportWord.size());
     check_bulletin_path(records, guarded, path);
@@ -165,7 +184,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
       continue;
     }
     std::string_view name_line;
-    read_line(list.reader, name_line);
+    read_text_line(list.reader, name_line);
     const std::string network_name(name_line.substr(0, kNetworkNameLength));
     std::vector<ConferenceCounts> entries =
         read_block_entries(records, pass.table, list, start_line);
@@ -181,7 +200,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
                                       network_widths(entries), entries);
     if (int error = commit_replacement(bulletin))
       end_process(error);
-  } while (!at_end(list.reader));
+  } while (!at_end(list.reader.lines));
   // Only read: a failed close loses nothing, and the run goes on.
-  close_reader(list.reader);
+  close_reader(list.reader.lines);
 }

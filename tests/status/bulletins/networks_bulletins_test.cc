@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "status/bulletin_paths.h"
@@ -71,6 +72,28 @@ TEST_F(NetworksBulletinsTest, EachBulletinNamesItsNetwork) {
   const std::string bulletin = read_file("NETIMP");
   EXPECT_NE(bulletin.find("Net Of Rime"), std::string::npos) << bulletin;
   EXPECT_EQ(bulletin.find(network_name), std::string::npos) << bulletin;
+}
+
+// A list saved in UTF-8 is compared with the log's names in code page 437;
+// after a byte-order mark, the first line begins the first block.
+TEST_F(NetworksBulletinsTest, AListInUtf8SelectsByTheCodePage437Names) {
+  add_conference("CAF\x90", 4, 2);  // CAFÉ
+  sort_table(table);
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(mark.empty() ? "without a mark" : "with a mark");
+    write_file("VANTOLE.LUP",
+               mark + dos_lines({"IMPORT:C:\\NETIMP", "EXPORT:C:\\NETEXP", "Ñet", "café", "CAFÉ"}));
+    std::filesystem::remove(dir / "NETIMP");
+    ASSERT_EQ(write_pass(Direction::kImport), -1);
+    const std::string bulletin = read_file("NETIMP");
+    EXPECT_NE(bulletin.find("@X0F\xA5"
+                            "et Network Mail"),
+              std::string::npos)
+        << bulletin;
+    // "café" upper-cased is "CAFé": ASCII letters only, as on DOS.
+    EXPECT_NE(bulletin.find("in @X0B1@X0F conferences"), std::string::npos) << bulletin;
+    EXPECT_NE(bulletin.find("@X0FCAF\x90@X09"), std::string::npos) << bulletin;
+  }
 }
 
 // A bulletin path of the list that names a file the run needs ends the run
