@@ -109,12 +109,15 @@ TEST_F(InstalledRun, WithoutTheVariableTheConfigurationIsLookedForBesideTheExecu
 // An error file that cannot be written is named on standard error with the
 // host's reason, after the screen: cron mail then says why, not only the
 // code. (A directory in its place fails for every user, root included.)
+// The failure whose record it was to hold has its line before it.
 TEST_F(InstalledRun, AnUnwritableErrorFileIsNamedOnStandardError) {
   fs::create_directory(bin / "VANTOLE.ERR");
   const ProgramRun result = vantole({"VANTOLE.CFG"}, options(false));
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.errors,
-            "vantole: cannot write " + (bin / "VANTOLE.ERR").string() + ": Is a directory\n");
+  EXPECT_EQ(result.errors, "vantole: cannot read " + (bin / "VANTOLE.CFG").string() +
+                               ": No such file or directory\n"
+                               "vantole: cannot write " +
+                               (bin / "VANTOLE.ERR").string() + ": Is a directory\n");
   // The abnormal end's own record goes to the current directory, as always.
   EXPECT_TRUE(file_exists(board / "VANTOLE.ERR"));
 }
@@ -124,7 +127,9 @@ TEST_F(InstalledRun, PellidorNamesAnUnwritableErrorFileToo) {
   const ProgramRun result =
       run_program((bin / "pellidor").string(), {"NO-SUCH.LOG", "0"}, board, options());
   EXPECT_NE(result.exit_code, 0);
-  EXPECT_EQ(result.errors, "pellidor: cannot write PELLIDOR.ERR: Is a directory\n");
+  EXPECT_EQ(result.errors,
+            "pellidor: cannot read NO-SUCH.LOG: No such file or directory\n"
+            "pellidor: cannot write PELLIDOR.ERR: Is a directory\n");
 }
 
 }  // namespace
