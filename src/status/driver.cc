@@ -186,10 +186,10 @@ int write_pass_bulletin(RunContext& context, Direction direction) {
     // The bulletin stays as it was either way; a hidden file that could not
     // be removed is a left-over the next run removes.
     discard_replacement(bulletin);
-    write_no_entries(context, path);
     add_end_reason(context.records, config.log_path + " has no " +
                                         (direction == Direction::kImport ? "import" : "export") +
                                         " area lines");
+    write_no_entries(context, path);
     set_error_message(context.records, "Conference count was zero");
     terminate(context.records);
   }
