@@ -10,7 +10,9 @@
 #include "cleanup/trim.h"
 #include "common/console.h"
 #include "common/dates.h"
+#include "common/end_reason.h"
 #include "platform/disk.h"
+#include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -22,10 +24,17 @@ constexpr std::string_view kTempLogName = "LOG.$$$";
 constexpr int kOutcomeColumn = 3;
 constexpr int kOnlyTodayColumn = 33;
 
-// The message, the termination, exit code 1.
-[[noreturn]] void terminate(CleanupContext& context, std::string_view message) {
+// The message, the termination, exit code 1; `reason` says why on standard
+// error.
+[[noreturn]] void terminate(CleanupContext& context, std::string_view message, std::string reason) {
+  context.records.end_reasons.push_back(std::move(reason));
   set_cleanup_error_message(context.records, message);
   cleanup_terminate(context.records, context.trim.log, context.trim.new_log);
+}
+
+// What the call that failed last says, for standard error.
+std::string failed_call_now() {
+  return failed_call_reason(last_failed_call());
 }
 
 // The size in bytes of the log as decimal text, every digit. Only shown: a
@@ -60,9 +69,12 @@ void take_the_board(CleanupContext& context) {
   const std::string& log_path = context.records.log_path;
   switch (lock_board(context.lock, log_path)) {
     case BoardLock::kInUse:
-      terminate(context, log_path + " is in use by another run");
+      terminate(context, log_path + " is in use by another run",
+                log_path + " is in use by another run");
     case BoardLock::kUnavailable:
-      terminate(context, "Unable to lock " + context.lock.dir);
+      terminate(
+          context, "Unable to lock " + context.lock.dir,
+          "cannot lock " + context.lock.dir + ": " + host_error_text(context.lock.host_errno));
     case BoardLock::kHeld:
       break;
   }
@@ -70,8 +82,10 @@ void take_the_board(CleanupContext& context) {
 }
 
 void open_log(CleanupContext& context) {
-  if (open_for_reading(context.trim.log, context.records.log_path) != 0)
+  if (open_for_reading(context.trim.log, context.records.log_path) != 0) {
+    context.records.end_reasons.push_back(failed_call_now());
     show_cleanup_usage(context.records);
+  }
 }
 
 // Room for a copy of the log, and a log that is not empty. Returns its size
@@ -84,10 +98,15 @@ std::string check_the_log(CleanupContext& context) {
   // cannot be measured (-1) is no room, as for the status program's
   // rollover; a size that cannot be read is none.
   const int64_t size = entry_size(log_path);
-  if (free_space_for(log_path) < size)
-    terminate(context, "No " + size_text + " free Hard drive space for " + log_path);
+  const std::string size_reason = size < 0 ? failed_call_now() : log_path + " is empty";
+  if (const int64_t free = free_space_for(log_path); free < size) {
+    terminate(context, "No " + size_text + " free Hard drive space for " + log_path,
+              free < 0 ? "the free space for a copy of " + log_path + " cannot be measured"
+                       : log_path + " needs " + size_text + " bytes free for its trimmed copy, " +
+                             std::to_string(free) + " are");
+  }
   if (size <= 0)
-    terminate(context, "Could Not get log file size");
+    terminate(context, "Could Not get log file size", size_reason);
   return size_text;
 }
 
@@ -97,7 +116,7 @@ std::string check_the_log(CleanupContext& context) {
 void begin_new_log(CleanupContext& context) {
   if (begin_replacement(context.trim.new_log, context.records.log_path, kTempLogName,
                         TargetCheck::kAtCommit) != 0)
-    terminate(context, "Could not open temporary log file");
+    terminate(context, "Could not open temporary log file", failed_call_now());
 }
 
 void draw_working_banner(CleanupRecords& records) {
@@ -114,13 +133,13 @@ void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::strin
   Console& console = records.console;
   switch (outcome) {
     case TrimOutcome::kNoStartingDate:
-      terminate(context, "Error in " + records.log_path + ", starting date not found");
+      terminate(context, "Error in " + records.log_path + ", starting date not found",
+                records.log_path + " has no starting date: no dated line before its last line");
     case TrimOutcome::kLayoutNotUnderstood:
-      // The message goes where the progress stood: none of it may show
-      // through.
-      go_to(console, 1, records.progress_row);
-      clear_to_eol(console);
-      terminate(context, "Log layout not understood, log left as it is");
+      terminate(context, "Log layout not understood, log left as it is",
+                records.log_path +
+                    " is left as it is: trimmed, it would not count as it does, or bytes"
+                    " follow a Ctrl-Z");
     case TrimOutcome::kOnlyToday:
       go_to(console, kOnlyTodayColumn, records.progress_row);
       write_coloured(console, kLightRed, "Only Today's data in log");

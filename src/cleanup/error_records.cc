@@ -7,6 +7,7 @@
 #include "cleanup/run_records.h"
 #include "cleanup/usage_screen.h"
 #include "common/dates.h"
+#include "common/end_reason.h"
 #include "common/run_end.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -85,12 +86,17 @@ int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
                          ReplacedFile& replaced_log, int exit_code) {
   Console& console = records.console;
   stop_user_break_checking();
+  // The call that failed last is the one that ended the run, until the
+  // handler's own work (a carry, the screen) ends it with another code.
+  RunEnd end = run_end_now(exit_code);
   // What the tosser still wrote to the log that a trim replaced; a run that
   // cannot carry it over has failed. A new log that did not take the old
   // one's place is of no use: the old log is whole, and a failure to remove
   // it changes nothing of it.
-  if (int error = carry_over(replaced_log); error != 0 && exit_code <= kExitUsage)
+  if (int error = carry_over(replaced_log); error != 0 && exit_code <= kExitUsage) {
     exit_code = error;
+    end = run_end_now(error);
+  }
   discard_replacement(new_log);
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
@@ -100,15 +106,24 @@ int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
   }
   // The mail log is closed, a failure ignored, as the context goes.
   int final_code = restore_screen(console, exit_code);
+  if (final_code != exit_code)
+    end = run_end_now(final_code);
   // The last look at the replaced log, as late as the run can: a tosser that
   // keeps the old file open may write to it until now.
-  if (int error = finish_carrying(replaced_log); error != 0 && final_code <= kExitUsage)
+  if (int error = finish_carrying(replaced_log); error != 0 && final_code <= kExitUsage) {
     final_code = error;
+    end = run_end_now(error);
+  }
   // A run that ends because its screen cannot be written is an unexpected
   // failure like any other: its record says so.
   if (final_code != exit_code)
     write_exit_record(records, final_code);
-  // Below the restored screen: PELLIDOR.ERR could not be written, and why.
+  // Below the restored screen: why the run ended, and that PELLIDOR.ERR
+  // could not be written, and why. A run without an argument asked for the
+  // usage screen: that is no failure.
+  const std::string_view message = records.args.empty() ? "" : records.error_message;
+  report_end_reasons("pellidor", end_reason_lines(end, records.end_reasons, message,
+                                                  records.unwritten_error_files));
   report_unwritten_files("pellidor", records.unwritten_error_files);
   return final_code;
 }

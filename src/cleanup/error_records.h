@@ -40,7 +40,8 @@ void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colo
 // Runs at every end of the process with its exit code: carries over what the
 // tosser still wrote to a log that a trim replaced, removes the temporary
 // log (the old log is whole), reports abnormal ends on the screen and in
-// PELLIDOR.ERR, restores the screen, says on standard error when
-// PELLIDOR.ERR could not be written and gives back the code to end with.
+// PELLIDOR.ERR, restores the screen, says on standard error why a run that
+// failed ended (common/end_reason.h) and when PELLIDOR.ERR could not be
+// written, and gives back the code to end with.
 int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
                          ReplacedFile& replaced_log, int exit_code);

@@ -25,6 +25,10 @@ struct CleanupRecords {
   Console console;
   int progress_row = 1;       // the row of the Working line
   std::string error_message;  // at most 79 characters
+  // Why the run ends, one reason per failure, given as an orderly end is
+  // decided; written on standard error as the run ends
+  // (common/end_reason.h).
+  std::vector<std::string> end_reasons;
   // The error files that could not be written, named on standard error as
   // the run ends.
   std::vector<UnwrittenFile> unwritten_error_files;

@@ -23,7 +23,10 @@ int run_program(Console& console, ScreenOutput output, const std::function<void(
 void show_termination(Console& console, const EndLook& look, int progress_row,
                       std::string_view message) {
   go_to(console, 1, progress_row);
-  writeln_coloured(console, look.message_colour, "   " + std::string(message));
+  // The row held the progress: none of it may show after the message.
+  write_coloured(console, look.message_colour, "   " + std::string(message));
+  clear_to_eol(console);
+  write_line_end(console);
   writeln_coloured(console, kBlinkingLightRed, kTerminated);
   draw_banner(console, *look.banner);
 }

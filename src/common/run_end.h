@@ -33,8 +33,9 @@ int run_program(Console& console, ScreenOutput output, const std::function<void(
                 const std::function<int(int)>& exit_handler);
 
 // At column 1 of `progress_row`: three blanks and the message in the
-// message colour, then "   Program Terminated!" and 43 blanks in blinking
-// light red, each with a line end; then the banner.
+// message colour, the rest of the row cleared, then "   Program
+// Terminated!" and 43 blanks in blinking light red, each with a line end;
+// then the banner.
 void show_termination(Console& console, const EndLook& look, int progress_row,
                       std::string_view message);
 

@@ -8,13 +8,15 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/write_all.h"
 
 namespace {
 
-AppendResult failed(std::string host_path, int host_errno) {
-  return {dos_error_code(host_errno, true), host_errno, std::move(host_path)};
+AppendResult failed(std::string_view dos_path, std::string host_path, int host_errno) {
+  return {note_failed_call(CallKind::kWrite, dos_path, host_errno), host_errno,
+          std::move(host_path)};
 }
 
 }  // namespace
@@ -23,10 +25,10 @@ AppendResult append_to_end(std::string_view dos_path, std::string_view first_byt
                            std::string_view bytes) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
-    return {host.error, ENOENT, {}};
+    return {note_unresolved_path(CallKind::kWrite, dos_path, host), ENOENT, {}};
   const int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0)
-    return failed(std::move(host.path), errno);
+    return failed(dos_path, std::move(host.path), errno);
   struct stat st;
   const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
   int err = 0;
@@ -41,6 +43,6 @@ AppendResult append_to_end(std::string_view dos_path, std::string_view first_byt
   if (::close(fd) != 0 && err == 0)
     err = errno;
   if (err != 0)
-    return failed(std::move(host.path), err);
+    return failed(dos_path, std::move(host.path), err);
   return {};
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/ascii.h"
@@ -23,9 +24,13 @@ bool entry_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool is_directory(const std::string& path) {
+// 0 when `path` is a directory (a link to one counts), otherwise why not:
+// ENOTDIR, or the errno of the failed look at it.
+int directory_error(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0)
+    return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 // The entry of `dir` (a host directory, empty for the current one) that
@@ -114,15 +119,15 @@ HostPath resolve_dos_path(std::string_view dos_path) {
       std::string entry = matching_entry(host, name);
       if (entry.empty()) {
         if (!last)
-          return {{}, kPathNotFound};
+          return {{}, kPathNotFound, ENOENT};
         entry.assign(name);  // a new file keeps the name as written
       }
       host = joined(host, entry);
     }
     if (last)
       break;
-    if (!is_directory(host))
-      return {{}, kPathNotFound};
+    if (const int error = directory_error(host))
+      return {{}, kPathNotFound, error};
   }
   if (host.empty())
     host = ".";

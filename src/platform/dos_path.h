@@ -26,6 +26,10 @@
 struct HostPath {
   std::string path;  // the host path; empty when error is set
   int error = 0;     // 0, or the DOS code (3: unmapped drive, missing directory)
+  // Why, where the host would say it: ENOENT for a directory on the way
+  // that is missing, ENOTDIR for one that is no directory; 0 for a path
+  // refused before the disk is looked at (a drive, a control byte).
+  int host_errno = 0;
 };
 
 HostPath resolve_dos_path(std::string_view dos_path);

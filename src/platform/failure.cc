@@ -1,5 +1,8 @@
 #include "platform/failure.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -38,8 +41,14 @@ int dos_error_code(int host_errno, bool writing) {
   }
 }
 
+// The C locale's text, whatever locale the program was started in: the
+// operator's line reads the same in every locale, and the C library is
+// never asked for a translation.
 std::string host_error_text(int host_errno) {
-  return std::strerror(host_errno);
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (c_locale == locale_t{})
+    return std::strerror(host_errno);
+  return ::strerror_l(host_errno, c_locale);
 }
 
 void fail_io(int host_errno, bool writing) {

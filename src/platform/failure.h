@@ -46,8 +46,8 @@ inline bool is_not_found(int code) {
   return code == kFileNotFound || code == kPathNotFound;
 }
 
-// What the C library says of `host_errno` ("Permission denied"): the
-// reason given with a file that could not be written.
+// What the C library says of `host_errno` ("Permission denied") in the C
+// locale: the reason given with a failed call on standard error.
 std::string host_error_text(int host_errno);
 
 // Ends the process as an unexpected I/O failure with the DOS code of errno.

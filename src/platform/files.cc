@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/dos_path.h"
+#include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/replace_file.h"
 #include "platform/user_break.h"
@@ -36,48 +37,84 @@ bool readable_kind(const struct stat& st) {
 // (the name may have changed in between; the open does not wait for a
 // FIFO's writer and takes no terminal as the controlling one). The
 // descriptor then blocks again for the reads. Returns the descriptor, or -1
-// with `*error` set to the DOS code.
-int open_input(const std::string& host_path, int* error) {
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) == 0 && !readable_kind(st)) {
-    *error = kAccessDenied;
+// with `*host_errno` set: the errno of the failed call, EISDIR for a
+// directory, or 0 for a file of another kind.
+int open_input(const std::string& host_path, int* host_errno) {
+  const auto refused = [&](const struct stat& st) {
+    *host_errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
     return -1;
-  }
+  };
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) == 0 && !readable_kind(st))
+    return refused(st);
   int fd;
   while ((fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) < 0 &&
          errno == EINTR) {
     check_user_break();  // a slow disk or share: a break ends the wait and the run
   }
   if (fd < 0) {
-    *error = dos_error_code(errno, false);
+    *host_errno = errno;
     return -1;
   }
-  if (::fstat(fd, &st) != 0 || !readable_kind(st)) {
+  if (::fstat(fd, &st) != 0) {
+    *host_errno = errno;
     ::close(fd);
-    *error = kAccessDenied;
     return -1;
+  }
+  if (!readable_kind(st)) {
+    ::close(fd);
+    return refused(st);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    *error = dos_error_code(errno, false);
+    *host_errno = errno;
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
-// Copies from `in` to `out` to the end of `in`; returns 0 or the DOS code
-// (255 for a read or write that a break interrupted: the copy then stops,
-// its descriptors are closed by the caller, and the break ends the run at
-// the next check).
-int copy_bytes(int in, TextWriter& out) {
+// Notes that `path` could not be opened for reading, with open_input's
+// `host_errno`; gives back the DOS code (5 for a file of a kind not read).
+int note_input_failure(std::string_view path, int host_errno) {
+  if (host_errno != 0)
+    return note_failed_call(CallKind::kRead, path, host_errno);
+  return note_refused_call(CallKind::kRead, path, kAccessDenied, "it is not a regular file");
+}
+
+// Has the host file put on the disk, with its directory entry. Returns 0 or
+// the DOS code, noted under `name`.
+int sync_named(const std::string& host_path, std::string_view name) {
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return note_failed_call(CallKind::kRead, name, errno);
+  int error = ::fsync(fd) == 0 ? 0 : note_failed_call(CallKind::kWrite, name, errno);
+  ::close(fd);
+  const size_t slash = host_path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    // EINVAL: a file system that does not sync directories.
+    if (::fsync(dir_fd) != 0 && errno != EINVAL && error == 0)
+      error = note_failed_call(CallKind::kWrite, name, errno);
+    ::close(dir_fd);
+  }
+  return error;
+}
+
+// Copies from `in` (the file `in_name`) to `out` to the end of `in`;
+// returns 0 or the DOS code (255 for a read or write that a break
+// interrupted: the copy then stops, its descriptors are closed by the
+// caller, and the break ends the run at the next check).
+int copy_bytes(int in, std::string_view in_name, TextWriter& out) {
   static char buffer[kCopyBufferSize];
   for (;;) {
     ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR && !user_break_due())
         continue;
-      return dos_error_code(errno, false);
+      return note_failed_call(CallKind::kRead, in_name, errno);
     }
     if (got == 0)
       return 0;
@@ -91,36 +128,36 @@ int copy_bytes(int in, TextWriter& out) {
 int open_for_reading(LineReader& reader, std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
-    return host.error;
+    return note_unresolved_path(CallKind::kRead, dos_path, host);
   close_reader(reader);
-  int error = 0;
-  int fd = open_input(host.path, &error);
+  int host_errno = 0;
+  int fd = open_input(host.path, &host_errno);
   if (fd < 0)
-    return error;
-  start_reader(reader, fd);
+    return note_input_failure(dos_path, host_errno);
+  start_reader(reader, fd, dos_path);
   return 0;
 }
 
 int create_file(TextWriter& writer, std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
-    return host.error;
-  return create_writer(writer, host.path);
+    return note_unresolved_path(CallKind::kCreate, dos_path, host);
+  return create_writer(writer, host.path, dos_path);
 }
 
 int append_to_file(TextWriter& writer, std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
-    return host.error;
-  return append_writer(writer, host.path);
+    return note_unresolved_path(CallKind::kWrite, dos_path, host);
+  return append_writer(writer, host.path, dos_path);
 }
 
 bool file_opens(std::string_view dos_path) {
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
     return false;
-  int error = 0;
-  int fd = open_input(host.path, &error);
+  int host_errno = 0;
+  int fd = open_input(host.path, &host_errno);
   if (fd < 0)
     return false;
   ::close(fd);
@@ -164,9 +201,9 @@ bool holds_the_bytes_of(const std::string& kept, const std::string& from) {
     return true;
   if (kept_st.st_size > from_st.st_size)
     return false;
-  int error = 0;
-  const int a = open_input(kept, &error);
-  const int b = a < 0 ? -1 : open_input(from, &error);
+  int host_errno = 0;
+  const int a = open_input(kept, &host_errno);
+  const int b = a < 0 ? -1 : open_input(from, &host_errno);
   bool same = a >= 0 && b >= 0;
   static char first[kCopyBufferSize / 2];
   static char second[kCopyBufferSize / 2];
@@ -195,66 +232,57 @@ int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
   const HostPath from = resolve_dos_path(from_dos_path);
   const HostPath to = resolve_dos_path(to_dos_path);
   if (from.error != 0)
-    return from.error;
+    return note_unresolved_path(CallKind::kRead, from_dos_path, from);
   if (to.error != 0)
-    return to.error;
+    return note_unresolved_path(CallKind::kCreate, to_dos_path, to);
   int error = 0;
   if (::linkat(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP)
-      return dos_error_code(errno, true);
+      return note_failed_call(CallKind::kCreate, to_dos_path, errno);
     error = copy_file(from_dos_path, to_dos_path);
   }
-  if (error == 0 && !holds_the_bytes_of(to.path, from.path))
-    error = kAccessDenied;
+  if (error == 0 && !holds_the_bytes_of(to.path, from.path)) {
+    error = note_refused_call(CallKind::kCreate, to_dos_path, kAccessDenied,
+                              "it does not hold the bytes of " + std::string(from_dos_path));
+  }
   return error;
 }
 
 int sync_file(std::string_view dos_path) {
   const HostPath host = resolve_dos_path(dos_path);
-  return host.error != 0 ? host.error : sync_host_file(host.path);
+  if (host.error != 0)
+    return note_unresolved_path(CallKind::kWrite, dos_path, host);
+  return sync_named(host.path, dos_path);
 }
 
 int sync_host_file(const std::string& host_path) {
-  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return dos_error_code(errno, false);
-  int error = ::fsync(fd) == 0 ? 0 : dos_error_code(errno, true);
-  ::close(fd);
-  const size_t slash = host_path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    // EINVAL: a file system that does not sync directories.
-    if (::fsync(dir_fd) != 0 && errno != EINVAL && error == 0)
-      error = dos_error_code(errno, true);
-    ::close(dir_fd);
-  }
-  return error;
+  return sync_named(host_path, host_path);
 }
 
 int delete_file(std::string_view dos_path) {
   if (is_null_device(dos_path))
-    return kAccessDenied;
+    return note_refused_call(CallKind::kDelete, dos_path, kAccessDenied, "it is the null device");
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
-    return host.error;
+    return note_unresolved_path(CallKind::kDelete, dos_path, host);
   if (::unlink(host.path.c_str()) != 0)
-    return dos_error_code(errno, true);
+    return note_failed_call(CallKind::kDelete, dos_path, errno);
   return 0;
 }
 
 int rename_file(std::string_view from_dos_path, std::string_view to_dos_path) {
-  if (is_null_device(from_dos_path) || is_null_device(to_dos_path))
-    return kAccessDenied;
+  for (std::string_view path : {from_dos_path, to_dos_path}) {
+    if (is_null_device(path))
+      return note_refused_call(CallKind::kRename, path, kAccessDenied, "it is the null device");
+  }
   HostPath from = resolve_dos_path(from_dos_path);
   if (from.error != 0)
-    return from.error;
+    return note_unresolved_path(CallKind::kRename, from_dos_path, from);
   HostPath to = resolve_dos_path(to_dos_path);
   if (to.error != 0)
-    return to.error;
+    return note_unresolved_path(CallKind::kRename, to_dos_path, to);
   if (::rename(from.path.c_str(), to.path.c_str()) != 0)
-    return dos_error_code(errno, true);
+    return note_failed_call(CallKind::kRename, from_dos_path, errno);
   return 0;
 }
 
@@ -264,9 +292,9 @@ int64_t entry_size(std::string_view dos_path, int* error) {
   HostPath host = resolve_dos_path(dos_path);
   struct stat st;
   if (host.error != 0) {
-    code = host.error;
+    code = note_unresolved_path(CallKind::kRead, dos_path, host);
   } else if (::stat(host.path.c_str(), &st) != 0) {
-    code = dos_error_code(errno, false);
+    code = note_failed_call(CallKind::kRead, dos_path, errno);
   } else {
     size = st.st_size;
   }
@@ -278,26 +306,28 @@ int64_t entry_size(std::string_view dos_path, int* error) {
 int copy_file(std::string_view from_dos_path, std::string_view to_dos_path) {
   HostPath from = resolve_dos_path(from_dos_path);
   if (from.error != 0)
-    return from.error;
+    return note_unresolved_path(CallKind::kRead, from_dos_path, from);
   HostPath to = resolve_dos_path(to_dos_path);
   if (to.error != 0)
-    return to.error;
+    return note_unresolved_path(CallKind::kCreate, to_dos_path, to);
 
-  int error = 0;
-  int in = open_input(from.path, &error);
+  int host_errno = 0;
+  int in = open_input(from.path, &host_errno);
   if (in < 0)
-    return error;
+    return note_input_failure(from_dos_path, host_errno);
   struct stat in_st;
   struct stat out_st;
   if (::fstat(in, &in_st) == 0 && ::stat(to.path.c_str(), &out_st) == 0 &&
       in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino && !S_ISCHR(in_st.st_mode)) {
     ::close(in);
-    return kAccessDenied;  // onto itself: nothing to copy, and the source stays
+    // Onto itself: nothing to copy, and the source stays.
+    return note_refused_call(CallKind::kCreate, to_dos_path, kAccessDenied,
+                             "it is the file copied");
   }
   FileReplacement copy;
-  error = begin_replacement(copy, to_dos_path);
+  int error = begin_replacement(copy, to_dos_path);
   if (error == 0)
-    error = copy_bytes(in, copy.writer);
+    error = copy_bytes(in, from_dos_path, copy.writer);
   if (error == 0)
     error = commit_replacement(copy);
   ::close(in);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/file_lease.h"
 #include "platform/files.h"
@@ -36,8 +37,8 @@ std::string name_of(const std::string& path) {
 }
 
 // The file a path stands for once its symbolic links are followed; empty
-// with `error` set when they loop.
-std::string link_target(std::string path, int& error) {
+// with `host_errno` set when one cannot be read or they loop.
+std::string link_target(std::string path, int& host_errno) {
   for (int depth = 0; depth < kMaxLinks; ++depth) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -45,13 +46,13 @@ std::string link_target(std::string path, int& error) {
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) {
-      error = dos_error_code(errno, true);
+      host_errno = errno;
       return {};
     }
     target.resize(static_cast<size_t>(length));
     path = target.front() == '/' ? target : directory_of(path) + "/" + target;
   }
-  error = kPathNotFound;
+  host_errno = ELOOP;
   return {};
 }
 
@@ -82,6 +83,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {
     discard_replacement(*this);
     writer = std::move(other.writer);
+    name = std::exchange(other.name, {});
     temp_path = std::exchange(other.temp_path, {});
     target_path = std::exchange(other.target_path, {});
     check_at_commit = std::exchange(other.check_at_commit, false);
@@ -96,25 +98,37 @@ FileReplacement::~FileReplacement() {
 namespace {
 
 // The checks of an existing target: not a directory, and writable. Fills
-// `old` with its status when it exists. Returns 0 or the DOS code.
+// `old` with its status when it exists. Returns 0 or the errno of the
+// failed check.
 int check_target(const std::string& target, struct stat& old, bool& exists) {
   exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode))
-    return kAccessDenied;
+    return EISDIR;
   if (exists && ::access(target.c_str(), W_OK) != 0)
-    return dos_error_code(errno, true);
+    return errno;
   return 0;
 }
 
 // Creates the named temporary file `temp` afresh: what stands under that
 // name is removed, and the new file is made exclusively, not through a link.
 // It is open for reading as well, as mkostemp's files are: a carry looks at
-// the new file's last byte through the descriptor it appends with.
-int create_named_temp(const std::string& temp) {
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-    return -dos_error_code(errno, true);
+// the new file's last byte through the descriptor it appends with. Returns
+// the descriptor, or -1 with `host_errno` set.
+int create_named_temp(const std::string& temp, int& host_errno) {
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+    host_errno = errno;
+    return -1;
+  }
   const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fd >= 0 ? fd : -dos_error_code(errno, true);
+  if (fd < 0)
+    host_errno = errno;
+  return fd;
+}
+
+// The DOS path of the temporary file `temp_name` beside `dos_path`: what a
+// failure on it names.
+std::string temp_dos_path(std::string_view dos_path, std::string_view temp_name) {
+  return std::string(split_dos_path(dos_path).dir) + std::string(temp_name);
 }
 
 }  // namespace
@@ -124,11 +138,11 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
   discard_replacement(replacement);
   HostPath host = resolve_dos_path(dos_path);
   if (host.error != 0)
-    return host.error;
-  int error = 0;
-  const std::string target = link_target(host.path, error);
-  if (error != 0)
-    return error;
+    return note_unresolved_path(CallKind::kCreate, dos_path, host);
+  int host_errno = 0;
+  const std::string target = link_target(host.path, host_errno);
+  if (host_errno != 0)
+    return note_failed_call(CallKind::kCreate, dos_path, host_errno);
 
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -142,34 +156,41 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
       check_user_break();
     }
     if (fd < 0)
-      return dos_error_code(errno, true);
-    start_writer(replacement.writer, fd);
+      return note_failed_call(CallKind::kCreate, dos_path, errno);
+    start_writer(replacement.writer, fd, dos_path);
+    replacement.name.assign(dos_path);
     replacement.target_path = target;
     return 0;
   }
   if (check == TargetCheck::kAtBegin) {
     struct stat ignored;
     bool ignored_exists = false;
-    if (int code = check_target(target, ignored, ignored_exists))
-      return code;
+    if (int error = check_target(target, ignored, ignored_exists))
+      return note_failed_call(CallKind::kCreate, dos_path, error);
   }
 
+  // A hidden temporary file is the target's own affair: its failures name
+  // the target. A named one is a file the operator sees, and is named.
   std::string temp;
+  std::string temp_name_shown(dos_path);
   int fd = -1;
   if (temp_name.empty()) {
     temp = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-      return dos_error_code(errno, true);
+      return note_failed_call(CallKind::kCreate, dos_path, errno);
   } else {
     temp = directory_of(target) + "/" + std::string(temp_name);
+    temp_name_shown = temp_dos_path(dos_path, temp_name);
     if (name_of(target) == temp_name)
-      return kAccessDenied;  // the temporary file would be the target itself
-    fd = create_named_temp(temp);
+      return note_refused_call(CallKind::kCreate, temp_name_shown, kAccessDenied,
+                               "it is the file it would replace");
+    fd = create_named_temp(temp, host_errno);
     if (fd < 0)
-      return -fd;
+      return note_failed_call(CallKind::kCreate, temp_name_shown, host_errno);
   }
-  start_writer(replacement.writer, fd);
+  start_writer(replacement.writer, fd, temp_name_shown);
+  replacement.name.assign(dos_path);
   replacement.temp_path = temp;
   replacement.target_path = target;
   replacement.check_at_commit = check == TargetCheck::kAtCommit;
@@ -185,10 +206,12 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   // owner); a new target the bits a created file would.
   struct stat old;
   bool exists = false;
-  int error = check_target(replacement.target_path, old, exists);
+  int error = 0;
+  if (const int host_errno = check_target(replacement.target_path, old, exists))
+    error = note_failed_call(CallKind::kReplace, replacement.name, host_errno);
   const int fd = writer_descriptor(replacement.writer);
   if (error == 0 && ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode()) != 0)
-    error = dos_error_code(errno, true);
+    error = note_failed_call(CallKind::kReplace, replacement.name, errno);
   if (error == 0 && exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     // A file system without owners: the file is the program's, and written.
   }
@@ -197,7 +220,7 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   if (error == 0 && appender == nullptr)
     error = close_writer_quietly(replacement.writer);
   if (error == 0 && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
-    error = dos_error_code(errno, true);
+    error = note_failed_call(CallKind::kReplace, replacement.name, errno);
   if (error != 0) {
     discard_replacement(replacement);
     return error;
@@ -213,7 +236,7 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
 }
 
 bool discard_replacement(FileReplacement& replacement) {
-  bool clean = close_writer_quietly(replacement.writer) == 0;
+  bool clean = close_abandoned_writer(replacement.writer);
   if (!replacement.temp_path.empty() && ::unlink(replacement.temp_path.c_str()) != 0)
     clean = false;
   replacement.temp_path.clear();

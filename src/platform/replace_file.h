@@ -28,6 +28,7 @@
 
 struct FileReplacement {
   TextWriter writer;        // writes the new bytes
+  std::string name;         // the target's DOS path: what a failure names
   std::string temp_path;    // the temporary file; empty when written directly
   std::string target_path;  // the host file that is replaced
   bool check_at_commit = false;

@@ -38,8 +38,10 @@ LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
   release_run_lock(lock);
   lock.dir = absolute_or_given(dir);
   const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
+  if (fd < 0) {
+    lock.host_errno = dir.empty() ? ENOENT : errno;
     return LockOutcome::kUnavailable;
+  }
   const int64_t deadline = monotonic_ms() + wait_ms;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -47,7 +49,10 @@ LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
       continue;
     if (error != EWOULDBLOCK || monotonic_ms() >= deadline) {
       ::close(fd);
-      return error == EWOULDBLOCK ? LockOutcome::kInUse : LockOutcome::kUnavailable;
+      if (error == EWOULDBLOCK)
+        return LockOutcome::kInUse;
+      lock.host_errno = error;
+      return LockOutcome::kUnavailable;
     }
     lock.waited = true;
     // A break ends the process here; the descriptor goes with it.

@@ -25,6 +25,7 @@ struct RunLock {
   std::string dir;      // its host path, absolute where it can be made so,
                         // also when the lock could not be had (for the record)
   bool waited = false;  // the lock was taken by another run at the first try
+  int host_errno = 0;   // why no lock could be had (kUnavailable)
 };
 
 enum class LockOutcome {

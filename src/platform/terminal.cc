@@ -33,6 +33,7 @@
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/environment.h"
+#include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/user_break.h"
 #include "platform/write_all.h"
@@ -75,7 +76,7 @@ void flush(TerminalRenderer& renderer) {
     // frames still show how the run ended.
     if (error != EINTR)
       renderer.fd = -1;
-    fail_io(error, true);
+    fail_call(CallKind::kWrite, "the terminal", error);
   }
 }
 
@@ -452,5 +453,6 @@ void write_plain_text(int fd, std::string_view cp437, Charset charset) {
     }
   }
   if (int error = write_all(fd, text))
-    fail_io(error, true);
+    fail_call(CallKind::kWrite, fd == STDOUT_FILENO ? "standard output" : descriptor_path(fd),
+              error);
 }

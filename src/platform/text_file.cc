@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/file_lease.h"
 #include "platform/user_break.h"
@@ -125,8 +126,9 @@ bool LineReader::refill() {
         continue;
       }
       if (!positional_)
-        fail_io(errno, false);
-      // A range reader's data ends here; its caller decides.
+        fail_call(CallKind::kRead, name_, errno);
+      // A range reader's data ends here; its caller decides, and reads
+      // again where it has to report the failure.
       error_ = dos_error_code(errno, false);
       got = 0;
     }
@@ -188,8 +190,9 @@ LineReader::LineReader(LineReader&& other) noexcept {
 
 LineReader& LineReader::operator=(LineReader&& other) noexcept {
   if (this != &other) {
-    close_reader(*this);
+    close_file();
     fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
     owns_fd_ = std::exchange(other.owns_fd_, true);
     positional_ = std::exchange(other.positional_, false);
     error_ = std::exchange(other.error_, 0);
@@ -212,20 +215,20 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
 }
 
 LineReader::~LineReader() {
-  close_reader(*this);
+  close_file();
 }
 
 int open_reader(LineReader& reader, const std::string& host_path) {
-  close_reader(reader);
+  reader.close_file();
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return dos_error_code(errno, false);
-  start_reader(reader, fd);
+    return note_failed_call(CallKind::kRead, host_path, errno);
+  start_reader(reader, fd, host_path);
   return 0;
 }
 
 void LineReader::start(int fd, bool positional, size_t read_size, int64_t offset) {
-  close_reader(*this);
+  close_file();
   fd_ = fd;
   owns_fd_ = !positional;
   positional_ = positional;
@@ -238,10 +241,11 @@ void LineReader::start(int fd, bool positional, size_t read_size, int64_t offset
   file_offset_ = base_offset_ = line_offset_ = offset;
 }
 
-void start_reader(LineReader& reader, int fd) {
+void start_reader(LineReader& reader, int fd, std::string_view name) {
   // Where a descriptor handed over already stands, its reads begin.
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   reader.start(fd, false, kReadBufferSize, at < 0 ? 0 : at);
+  reader.name_.assign(name);
 }
 
 void limit_line_length(LineReader& reader, size_t length) {
@@ -276,18 +280,26 @@ bool at_end(LineReader& reader) {
   return !reader.refill();
 }
 
-int close_reader(LineReader& reader) {
+// Closes the file and empties the buffer state; returns 0 or the errno of a
+// failed close.
+int LineReader::close_file() {
   int error = 0;
-  if (reader.fd_ >= 0 && reader.owns_fd_ && ::close(reader.fd_) != 0)
-    error = dos_error_code(errno, false);
-  reader.fd_ = -1;
-  reader.start_ = reader.end_ = 0;
-  reader.scan_block_ = 0;
-  reader.lf_mask_ = 0;
-  reader.end_of_data_ = false;
-  reader.base_ = 0;
-  reader.base_offset_ = reader.file_offset_ = reader.line_offset_ = 0;
+  if (fd_ >= 0 && owns_fd_ && ::close(fd_) != 0)
+    error = errno;
+  fd_ = -1;
+  start_ = end_ = 0;
+  scan_block_ = 0;
+  lf_mask_ = 0;
+  end_of_data_ = false;
+  base_ = 0;
+  base_offset_ = file_offset_ = line_offset_ = 0;
   return error;
+}
+
+int close_reader(LineReader& reader) {
+  if (const int error = reader.close_file())
+    return note_failed_call(CallKind::kRead, reader.name_, error);
+  return 0;
 }
 
 void start_range_reader(LineReader& reader, int fd, int64_t offset, size_t read_size) {
@@ -300,7 +312,7 @@ int range_reader_error(const LineReader& reader) {
 
 void restart_reader_at(LineReader& reader, int64_t offset) {
   if (!reader.positional_ && ::lseek(reader.fd_, offset, SEEK_SET) < 0)
-    fail_io(errno, false);
+    fail_call(CallKind::kRead, reader.name_, errno);
   reader.start_ = reader.end_ = 0;
   reader.scan_block_ = 0;
   reader.lf_mask_ = 0;
@@ -328,8 +340,9 @@ TextWriter::TextWriter(TextWriter&& other) noexcept {
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
-    close_writer_quietly(*this);
+    flush_and_close();
     fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
     buffer_ = std::move(other.buffer_);
     other.buffer_.clear();
   }
@@ -337,7 +350,7 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
 }
 
 TextWriter::~TextWriter() {
-  close_writer_quietly(*this);
+  flush_and_close();
 }
 
 // Writes the pending bytes; returns 0 or errno. The buffer is empty after
@@ -360,27 +373,35 @@ int TextWriter::flush_and_close() {
   return err;
 }
 
+// Notes the failure with `host_errno` under the writer's name and gives
+// back its DOS code.
+int TextWriter::failed(int host_errno) const {
+  return note_failed_call(CallKind::kWrite, name_, host_errno);
+}
+
 // Closes what was open and opens `host_path` for writing with `flags`.
-int TextWriter::open_file(const std::string& host_path, int flags) {
-  close_writer_quietly(*this);
+int TextWriter::open_file(const std::string& host_path, int flags, std::string_view name) {
+  flush_and_close();
+  name_.assign(name.empty() ? std::string_view(host_path) : name);
   fd_ = ::open(host_path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0)
-    return dos_error_code(errno, true);
+    return note_failed_call(CallKind::kCreate, name_, errno);
   buffer_.reserve(kWriteBufferSize);
   return 0;
 }
 
-int create_writer(TextWriter& writer, const std::string& host_path) {
-  return writer.open_file(host_path, O_CREAT | O_TRUNC);
+int create_writer(TextWriter& writer, const std::string& host_path, std::string_view name) {
+  return writer.open_file(host_path, O_CREAT | O_TRUNC, name);
 }
 
-int append_writer(TextWriter& writer, const std::string& host_path) {
-  return writer.open_file(host_path, O_CREAT | O_APPEND);
+int append_writer(TextWriter& writer, const std::string& host_path, std::string_view name) {
+  return writer.open_file(host_path, O_CREAT | O_APPEND, name);
 }
 
-void start_writer(TextWriter& writer, int fd) {
-  close_writer_quietly(writer);
+void start_writer(TextWriter& writer, int fd, std::string_view name) {
+  writer.flush_and_close();
   writer.fd_ = fd;
+  writer.name_.assign(name);
   writer.buffer_.reserve(kWriteBufferSize);
 }
 
@@ -399,14 +420,14 @@ int set_appending(TextWriter& writer) {
     if (flags < 0 || ::fcntl(writer.fd_, F_SETFL, flags | O_APPEND) != 0)
       err = errno;
   }
-  return err == 0 ? 0 : dos_error_code(err, true);
+  return err == 0 ? 0 : writer.failed(err);
 }
 
 void write_text(TextWriter& writer, std::string_view text) {
   writer.buffer_.append(text);
   if (writer.buffer_.size() >= kWriteBufferSize) {
     if (int err = writer.flush())
-      fail_io(err, true);
+      end_process(writer.failed(err));
   }
 }
 
@@ -419,19 +440,23 @@ int write_through(TextWriter& writer, std::string_view bytes) {
   int err = writer.flush();
   if (err == 0)
     err = write_all(writer.fd_, bytes);
-  return err == 0 ? 0 : dos_error_code(err, true);
+  return err == 0 ? 0 : writer.failed(err);
 }
 
 int sync_writer(TextWriter& writer) {
   int err = writer.flush();
   if (err == 0 && ::fsync(writer.fd_) != 0)
     err = errno;
-  return err == 0 ? 0 : dos_error_code(err, true);
+  return err == 0 ? 0 : writer.failed(err);
 }
 
 int close_writer_quietly(TextWriter& writer) {
   int err = writer.flush_and_close();
-  return err == 0 ? 0 : dos_error_code(err, true);
+  return err == 0 ? 0 : writer.failed(err);
+}
+
+bool close_abandoned_writer(TextWriter& writer) {
+  return writer.flush_and_close() == 0;
 }
 
 void close_writer(TextWriter& writer) {
@@ -489,7 +514,10 @@ Block read_block(TailCopy& copy, int64_t at) {
     if (got < 0) {
       if (errno == EINTR)
         continue;
-      fail_io(errno, false);
+      // A copy knows only its descriptor: the file is named as the host
+      // has it open.
+      const int error = errno;
+      fail_call(CallKind::kRead, descriptor_path(copy.fd), error);
     }
     Block block{std::string_view(copy.buffer.data(), static_cast<size_t>(got))};
     if (const size_t z = block.bytes.find(kCtrlZ); z != std::string_view::npos) {

@@ -8,8 +8,9 @@
 //
 // Both work on host paths; files.h opens them by DOS path. A failed read or
 // write ends the process with its DOS code (failure.h), except where a caller
-// asks for the error instead. A reader or writer owns its descriptor: it can
-// be moved, not copied, and closes the file when it goes. Every refill of
+// asks for the error instead; either way it is noted (failed_call.h) under
+// the name the file was opened as, the DOS path where files.h opened it. A reader or writer owns
+// its descriptor: it can be moved, not copied, and closes the file when it goes. Every refill of
 // the read buffer checks for a user break, so a line that never ends (a log
 // read from /dev/zero) can still be interrupted.
 #pragma once
@@ -40,8 +41,8 @@ class LineReader {
   // Opens `host_path` for reading. Returns 0 or the DOS error code.
   friend int open_reader(LineReader& reader, const std::string& host_path);
   // Reads from `fd`, a descriptor open for reading, which the reader now
-  // owns (close_reader closes it).
-  friend void start_reader(LineReader& reader, int fd);
+  // owns (close_reader closes it); a failure is noted under `name`.
+  friend void start_reader(LineReader& reader, int fd, std::string_view name);
   // From now on every line comes back as at most its first `length` bytes
   // and the rest of it is skipped, for a reader that only parses: it then
   // needs no more memory for a file without line ends than for any other.
@@ -54,7 +55,9 @@ class LineReader {
   // True when no further line can be read.
   friend bool at_end(LineReader& reader);
   // Closes the file (nothing when it is not open). Returns 0 or the DOS code
-  // of a failed close; the reader is closed either way.
+  // of a failed close; the reader is closed either way. A reader that goes
+  // closes its file as well, but notes no failure: it goes as a run ends,
+  // whose own failure is the one to tell.
   friend int close_reader(LineReader& reader);
   // Where the file stands: the byte offset at which the line read last
   // begins, and the offset of the first byte not read as a line yet.
@@ -80,6 +83,7 @@ class LineReader {
   // Starts reading `fd` at `offset`: owned and read with read(2), or, for
   // a range reader, shared and read with pread(2).
   void start(int fd, bool positional, size_t read_size, int64_t offset);
+  int close_file();
   bool refill();
   size_t next_lf();
   void restart_search();
@@ -89,6 +93,7 @@ class LineReader {
   }
 
   int fd_ = -1;
+  std::string name_;          // what a failure names
   bool owns_fd_ = true;       // false for a range reader
   bool positional_ = false;   // a range reader: pread, failures kept
   int error_ = 0;             // a range reader's failed read
@@ -121,11 +126,13 @@ class TextWriter {
   ~TextWriter();  // flushes and closes, ignoring failures
 
   // Creates (truncating) or appends to `host_path`. Returns 0 or the DOS
-  // code.
-  friend int create_writer(TextWriter& writer, const std::string& host_path);
-  friend int append_writer(TextWriter& writer, const std::string& host_path);
-  // Writes to `fd`, a descriptor open for writing, which the writer now owns.
-  friend void start_writer(TextWriter& writer, int fd);
+  // code. A failure, of the open or of a later write, is noted under `name`
+  // (the host path when it is empty).
+  friend int create_writer(TextWriter& writer, const std::string& host_path, std::string_view name);
+  friend int append_writer(TextWriter& writer, const std::string& host_path, std::string_view name);
+  // Writes to `fd`, a descriptor open for writing, which the writer now
+  // owns; a failure is noted under `name`.
+  friend void start_writer(TextWriter& writer, int fd, std::string_view name);
   friend bool writer_is_open(const TextWriter& writer);
   // The descriptor written (-1 when closed).
   friend int writer_descriptor(const TextWriter& writer);
@@ -145,15 +152,25 @@ class TextWriter {
   // Flushes and closes; returns 0 or the DOS code of a failure. The writer is
   // closed either way.
   friend int close_writer_quietly(TextWriter& writer);
+  // The same for a file that is given up (a temporary file about to be
+  // removed, often after another failure): its failure is noted nowhere, so
+  // the first one stays the one to tell. False when the flush or the close
+  // failed. A writer that goes closes its file this way.
+  friend bool close_abandoned_writer(TextWriter& writer);
 
  private:
-  int open_file(const std::string& host_path, int flags);
+  int open_file(const std::string& host_path, int flags, std::string_view name);
   int flush();
   int flush_and_close();
+  int failed(int host_errno) const;
 
   int fd_ = -1;
+  std::string name_;    // what a failure names
   std::string buffer_;  // pending bytes, written when full and at close
 };
+
+int create_writer(TextWriter& writer, const std::string& host_path, std::string_view name = {});
+int append_writer(TextWriter& writer, const std::string& host_path, std::string_view name = {});
 
 // Writes `text` and CR LF.
 void write_line(TextWriter& writer, std::string_view text = {});

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/failure.h"
 #include "platform/file_place.h"
 #include "platform/run_lock.h"
 #include "platform/stale_files.h"
@@ -19,9 +20,11 @@ void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock
     case LockOutcome::kHeld:
       return;
     case LockOutcome::kInUse:
+      add_end_reason(records, std::string(log_path) + " is in use by another run");
       set_error_message(records, std::string(log_path) + " is in use by another run");
       terminate(records);
     case LockOutcome::kUnavailable:
+      add_end_reason(records, "cannot lock " + lock.dir + ": " + host_error_text(lock.host_errno));
       set_error_message(records, "Unable to lock " + lock.dir);
       terminate(records);
   }

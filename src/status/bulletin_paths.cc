@@ -46,6 +46,8 @@ void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
                               "PELLIDOR.ERR"};
   for (const std::string& path : kept) {
     if (!path.empty() && same_file(bulletin_path, path)) {
+      add_end_reason(records, "bulletin " + std::string(bulletin_path) + " would overwrite " +
+                                  file_name(path) + ", which the run needs");
       set_error_message(records, file_name(bulletin_path) + " would overwrite " + file_name(path));
       terminate(records);
     }
@@ -62,6 +64,8 @@ void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
                                   file_place(files.log_path).dir};
   for (const std::string& dir : log_dirs) {
     if (same_directory(bulletin.dir, dir)) {
+      add_end_reason(records, "bulletin " + std::string(bulletin_path) + " would overwrite " +
+                                  upper_case(bulletin.name) + ", a file of the log's directory");
       set_error_message(records,
                         file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name));
       terminate(records);

@@ -46,10 +46,6 @@ std::string_view next_line(TextReader& reader) {
   return line;
 }
 
-std::string next_upper_line(TextReader& reader, size_t length) {
-  return cut(upper_case(next_line(reader)), length);
-}
-
 // The next line naming a file, as the sysop wrote it: a path in UTF-8 names
 // the host file of those bytes.
 std::string next_path_line(TextReader& reader, size_t length) {
@@ -77,6 +73,7 @@ void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader
   } catch (const ProcessEnd& end) {
     if (end.code == kUserBreak)
       throw;
+    add_failed_call_reason(records);
     show_usage_and_stop(records);
   }
   const int close_error = close_reader(reader.lines);
@@ -85,8 +82,10 @@ void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader
       end_process(close_error);
     return;
   }
-  if (close_error != 0)
+  if (close_error != 0) {
+    add_failed_call_reason(records);
     show_usage_and_stop(records);
+  }
   config.networks_list_file = cut(upper_case(line), kNetworksListLength);
 }
 
@@ -145,8 +144,10 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   }
 
   TextReader reader;
-  if (open_for_reading(reader.lines, argument) != 0)
+  if (open_for_reading(reader.lines, argument) != 0) {
+    add_failed_call_reason(records);
     show_usage_and_stop(records);
+  }
   // The configuration is only parsed: a line without an end, however long,
   // costs no memory beyond its first 200 characters. Its encoding is told
   // from the whole file first; a failed read there is a failed read of the
@@ -167,10 +168,13 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   config.export_bulletin_name = bulletin_name(config.export_bulletin_path);
   config.last_import_bulletin_path = next_path_line(reader, kPathLength);
   config.last_import_bulletin_name = bulletin_name(config.last_import_bulletin_path);
-  const std::optional<DisplayFormat> format =
-      display_format_named(next_upper_line(reader, kFormatLength));
-  if (!format)
+  const std::string format_word = upper_case(next_line(reader));
+  const std::optional<DisplayFormat> format = display_format_named(cut(format_word, kFormatLength));
+  if (!format) {
+    add_end_reason(records, records.config_file_name + " line 8: display format \"" + format_word +
+                                "\" is not one of PCB, PCB2, ANSI, ANSI2, ASCII, ASCII2");
     show_usage_and_stop(records);
+  }
   config.display_format = *format;
   config.bright_tone = upper_case(next_line(reader)) != "NORMAL";
   read_networks_line(records, config, reader);

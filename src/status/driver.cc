@@ -51,6 +51,7 @@ FileReplacement create_bulletin(StatusRecords& records, const std::string& path,
                                 std::string_view failure) {
   FileReplacement bulletin;
   if (begin_replacement(bulletin, path) != 0) {
+    add_failed_call_reason(records);
     set_error_message(records, std::string(failure) + path);
     terminate(records);
   }
@@ -68,8 +69,10 @@ void finish_bulletin(FileReplacement& bulletin) {
 void write_no_entries(RunContext& context, const std::string& path) {
   const StatusConfig& config = context.config;
   FileReplacement bulletin;
-  if (begin_replacement(bulletin, path) != 0)
+  if (begin_replacement(bulletin, path) != 0) {
+    add_failed_call_reason(context.records);
     show_usage_and_stop(context.records);
+  }
   context.style = display_style(config.display_format, config.bright_tone);
   write_no_entries_bulletin(bulletin.writer, context.style, config.system_name, config.network_name,
                             context.records.clock);
@@ -183,6 +186,9 @@ int write_pass_bulletin(RunContext& context, Direction direction) {
     // The bulletin stays as it was either way; a hidden file that could not
     // be removed is a left-over the next run removes.
     discard_replacement(bulletin);
+    add_end_reason(context.records, config.log_path + " has no " +
+                                        (direction == Direction::kImport ? "import" : "export") +
+                                        " area lines");
     write_no_entries(context, path);
     set_error_message(context.records, "Conference count was zero");
     terminate(context.records);
@@ -252,8 +258,10 @@ void start_up(RunContext& context) {
   lock_board(records, config.log_path, context.lock);
   check_bulletin_paths(records, config);
   remove_left_overs(context.lock, config);
-  if (!log_opens(config.log_path))
+  if (!log_opens(config.log_path)) {
+    add_failed_call_reason(records);
     handle_missing_log(context);
+  }
   write_working_line(console);
   draw_status_banner(console);
   records.progress_row = where_row(console) - kBannerHeight;

@@ -34,6 +34,7 @@ void write_spaces_record(StatusRecords& records, std::string_view file_name);
 
 // Runs at every end of the process with its exit code: reports abnormal ends
 // (screen and record in the current directory's VANTOLE.ERR), restores the
-// screen, names on standard error each error file that could not be written
-// and gives back the code to end with.
+// screen, says on standard error why a run that failed ended
+// (common/end_reason.h) and names each error file that could not be
+// written, and gives back the code to end with.
 int exit_handler(StatusRecords& records, int exit_code);

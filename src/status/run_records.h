@@ -27,6 +27,10 @@ struct StatusRecords {
   std::string network_name;      // line 3 of the configuration
   std::string log_path;          // line 4
   std::string error_message;     // at most 79 characters
+  // Why the run ends, one reason per failure, given as an orderly end is
+  // decided; written on standard error as the run ends
+  // (common/end_reason.h).
+  std::vector<std::string> end_reasons;
   // The error files that could not be written, named on standard error as
   // the run ends.
   std::vector<UnwrittenFile> unwritten_error_files;
@@ -42,3 +46,11 @@ ErrorLog status_error_log(std::string_view dir);
 
 // Puts `message` into the error message field, cut to 79 characters.
 void set_error_message(StatusRecords& records, std::string_view message);
+
+// Adds a reason the run ends for, without the program's name: "HALDO.LOG
+// is in use by another run".
+void add_end_reason(StatusRecords& records, std::string reason);
+
+// Adds the failed call that the run ends for, a path in program_dir shown
+// as its host path: "cannot create PCB/BLT1: No such file or directory".
+void add_failed_call_reason(StatusRecords& records);

@@ -50,6 +50,19 @@ TEST(ShowTermination, MessageAndProgramTerminatedAboveTheBanner) {
   EXPECT_EQ(row(console, 10), "B5");
 }
 
+// The message takes the progress row alone: what stood there before, longer
+// than the message, is cleared, not left to show after it.
+TEST(ShowTermination, TheMessageClearsTheRestOfItsRow) {
+  Console console = colour_model_console();
+  const Banner banner = test_banner();
+  const EndLook look{&banner, kYellow, "", kYellow, false};
+  go_to(console, 1, 4);
+  console_write(console, "    Working! Please Wait!     Whew!  Import: BLT1");
+  show_termination(console, look, 4, "Unable to open NOSUCH/BLT1");
+  EXPECT_EQ(row(console, 4), "   Unable to open NOSUCH/BLT1");
+  EXPECT_EQ(row(console, 5), "   Program Terminated!");
+}
+
 // The report of an abnormal end in a program whose lines are indented and
 // whose heading blinks, on the row it is given.
 TEST(ShowAbnormalEnd, OnTheGivenRowWithTheIndentAndHeadingColour) {

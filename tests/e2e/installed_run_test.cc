@@ -133,6 +133,8 @@ TEST_F(InstalledRun, WithoutTheVariableTheBoardIsWhereTheProgramRuns) {
 // An error file that cannot be written is named on standard error with the
 // host's reason, after the screen: cron mail then says why, not only the
 // code. (A directory in its place fails for every user, root included.)
+// The failure whose record it was to hold has its line before it; here the
+// record was a note of the run (no networks list), which has none.
 TEST_F(InstalledRun, AnUnwritableErrorFileIsNamedOnStandardError) {
   // A board kept beside the installed executable: its configuration there.
   fs::rename(board / "VANTOLE.CFG", bin / "VANTOLE.CFG");
@@ -150,7 +152,9 @@ TEST_F(InstalledRun, PellidorNamesAnUnwritableErrorFileToo) {
   const ProgramRun result =
       run_program((bin / "pellidor").string(), {"NO-SUCH.LOG", "0"}, board, options());
   EXPECT_NE(result.exit_code, 0);
-  EXPECT_EQ(result.errors, "pellidor: cannot write PELLIDOR.ERR: Is a directory\n");
+  EXPECT_EQ(result.errors,
+            "pellidor: cannot read NO-SUCH.LOG: No such file or directory\n"
+            "pellidor: cannot write PELLIDOR.ERR: Is a directory\n");
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ TEST_F(Nightly, TroubleIsReported) {
   fs::remove(board / "HALDO.LOG");
   const ProgramRun result = night();
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, "nightly: vantole stopped, see VANTOLE.ERR\n");
+  // The program's reason, then the script's word.
+  EXPECT_EQ(result.output,
+            "vantole: cannot read HALDO.LOG: No such file or directory\n"
+            "nightly: vantole stopped, see VANTOLE.ERR\n");
   EXPECT_NE(read_bytes(board / "VANTOLE.ERR").find("Unable to locate HALDO.LOG"),
             std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -78,15 +79,18 @@ TEST_F(RunLockTest, ALockReleasedDuringTheWaitIsTaken) {
 }
 
 // No lock to be had is not a lock held: the caller ends its run. The
-// directory is named for its record, absolute where it exists.
+// directory is named for its record, absolute where it exists, and the
+// host's reason is kept for the line that says why.
 TEST_F(RunLockTest, ADirectoryThatCannotBeOpenedGivesNoLock) {
   RunLock lock;
   EXPECT_EQ(take_run_lock(lock, dir + "/missing", 1'000), LockOutcome::kUnavailable);
   EXPECT_EQ(lock.dir, dir + "/missing");
+  EXPECT_EQ(lock.host_errno, ENOENT);
   EXPECT_EQ(take_run_lock(lock, "", 1'000), LockOutcome::kUnavailable);
   EXPECT_EQ(lock.fd, -1);
   EXPECT_EQ(take_run_lock(lock, dir + "/.", 0), LockOutcome::kHeld);
   EXPECT_EQ(lock.dir, fs::canonical(dir).string());
+  EXPECT_EQ(lock.host_errno, 0);
   release_run_lock(lock);
 }
 

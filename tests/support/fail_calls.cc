@@ -2,7 +2,8 @@
 // its file calls fail, as a full disk, a broken disk or a lost permission
 // would. It is set by environment variables:
 //
-//   FAIL_CALL    open, read, write, fsync, close, rename or flock
+//   FAIL_CALL    open, read, write, fsync, close, rename or flock (a
+//                temporary file that mkostemp makes is an open too)
 //   FAIL_PATH    the call fails only on a file whose path holds this text
 //                (for calls on a descriptor: the path the descriptor has)
 //   FAIL_OPEN    for open: "read" fails only opens for reading, "write"
@@ -192,6 +193,15 @@ int open64(const char* path, int flags, ...) {
   const mode_t mode = mode_argument(flags, arguments);
   va_end(arguments);
   return openat(AT_FDCWD, path, flags, mode);
+}
+
+// A temporary file that mkostemp makes is opened inside the C library, past
+// openat: it is an open for writing all the same, of a path that ends in
+// the six characters it chose (here still "XXXXXX").
+int mkostemp(char* path_template, int flags) {
+  if (open_fails(path_template, O_RDWR | flags))
+    return -1;
+  return next<int (*)(char*, int)>("mkostemp")(path_template, flags);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {

@@ -55,8 +55,15 @@ std::string free_kept_log_name(const std::string& base) {
 // kept, the run ends, with the old log still at its place.
 void keep_old_log(StatusRecords& records, std::string_view log_path, const std::string& base) {
   const std::string kept = free_kept_log_name(base);
-  if (kept.empty() || keep_file_as(log_path, kept) != 0) {
-    set_error_message(records, "Unable to keep the old log as " + (kept.empty() ? base : kept));
+  if (kept.empty()) {
+    add_end_reason(records, "cannot keep the old log: " + base + ".LOG and " + base +
+                                ".L01 to .L99 all exist");
+    set_error_message(records, "Unable to keep the old log as " + base);
+    terminate(records);
+  }
+  if (keep_file_as(log_path, kept) != 0) {
+    add_failed_call_reason(records);
+    set_error_message(records, "Unable to keep the old log as " + kept);
     terminate(records);
   }
   set_error_message(records, "Old log kept as " + kept);

@@ -49,6 +49,8 @@ void count_line(Pass& pass) {
 
 [[noreturn]] void starting_date_not_found(Pass& pass, LineReader& log) {
   close_reader(log);  // the run ends here: a failed close changes nothing
+  add_end_reason(pass.records, std::string(pass.turn.log_path) +
+                                   " has no starting date: no dated line before its last line");
   set_error_message(pass.records,
                     "Error in " + std::string(pass.turn.log_path) + ", starting date not found");
   terminate(pass.records);
