@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/status_board.h"
+#include "support/command_path.h"
 #include "support/e2e.h"
 #include "support/paths.h"
 
@@ -37,7 +38,7 @@ class InstalledRun : public ::testing::Test {
   RunOptions options(bool with_variable = true) {
     RunOptions options;
     options.faketime = kToday;
-    options.env = {{"PATH", bin.string() + ":/usr/local/bin:/usr/bin:/bin"}};
+    options.env = {{"PATH", bin.string() + ":" + command_path()}};
     if (with_variable)
       options.env.emplace_back("VANTOLE", board.string());
     options.standard_error = StandardError::kCaptured;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/status_board.h"
+#include "support/command_path.h"
 #include "support/e2e.h"
 #include "support/paths.h"
 
@@ -36,8 +37,9 @@ class Nightly : public ::testing::Test {
   ProgramRun night() {
     RunOptions options;
     options.faketime = kToday;
-    options.env = {
-        {"PATH", bin.string() + ":/usr/bin:/bin"}, {"BOARD", board.string()}, {"TOSSER", "true"}};
+    options.env = {{"PATH", bin.string() + ":" + command_path()},
+                   {"BOARD", board.string()},
+                   {"TOSSER", "true"}};
     options.standard_error = StandardError::kWithOutput;
     return run_program("/bin/sh", {(board / "nightly.sh").string()}, root, options);
   }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/command_path.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +108,7 @@ void set_variable(std::vector<std::string>& env, const std::string& name,
 // bytes of their files; tests of the other character sets set LANG.
 std::vector<std::string> program_environment(
     const RunOptions& options, const std::vector<std::pair<std::string, std::string>>& base) {
-  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "LANG=C.CP437"};
+  std::vector<std::string> env = {"PATH=" + command_path(), "HOME=/tmp", "LANG=C.CP437"};
   // faketime's library straight in the program (the faketime command would
   // sit between the test and the program and take its signals; it also
   // shares semaphores with every other run, which a killed run can leave

@@ -85,7 +85,8 @@ std::string faketime_library();
 
 // Runs `program` with `args` in `cwd`, standard output to a pipe (or to
 // options.output_path), standard error as options.standard_error says. The
-// environment holds only PATH, HOME, LANG=C.CP437 (the screen as code page
+// environment holds only PATH (support/command_path.h: the host's commands
+// but installed copies of the three programs), HOME, LANG=C.CP437 (the screen as code page
 // 437 bytes) and what `options.env` adds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& cwd, const RunOptions& options = {});

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/cores.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -346,7 +347,9 @@ void for_each_trial(size_t count, int workers,
 int sweep_workers() {
   if (const char* set = std::getenv("SWEEP_WORKERS"); set != nullptr && std::atoi(set) > 0)
     return std::atoi(set);
-  return std::max(1u, std::thread::hardware_concurrency() / 2);
+  // Half the cores this process may use (its affinity mask), as the
+  // programs count them: each trial runs a program of its own.
+  return std::max(1, available_cores() / 2);
 }
 
 bool smoke_run(int argc, char** argv) {
