@@ -18,7 +18,7 @@ BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test test-sanitize check-hard fuzz demo bench install package format clean
+.PHONY: all deps configure test test-sanitize check-hard fuzz fuzz-merge demo bench install package format clean
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
@@ -54,11 +54,13 @@ check-hard: all
 # Every fuzz target (fuzz/<name>.cc) built with clang, libFuzzer,
 # AddressSanitizer (LeakSanitizer on) and UndefinedBehaviorSanitizer in
 # build-fuzz/, then run for FUZZ_SECONDS each with the log's dictionary
-# (scripts/run-fuzz). The smallest inputs that add coverage are kept in
-# fuzz/corpus/<name>/found, beside the seeds. An input that crashes a
-# target, or trips a sanitizer, is copied into fuzz/regressions/<name>/,
-# which `make test` replays, and the target fails. FUZZ_TARGETS picks some;
-# inputs are at most FUZZ_MAX_LEN bytes.
+# (scripts/run-fuzz), from the committed corpus, which it only reads. An
+# input that crashes a target, or trips a sanitizer, is copied into
+# fuzz/regressions/<name>/, which `make test` replays, and the target
+# fails. `make fuzz-merge` does the same and then keeps the smallest new
+# inputs that add coverage in fuzz/corpus/<name>/found, beside the seeds,
+# for a commit. FUZZ_TARGETS picks some; inputs are at most FUZZ_MAX_LEN
+# bytes.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(basename $(notdir $(filter-out fuzz/replay_main.cc,$(wildcard fuzz/*.cc))))
 FUZZ_MAX_LEN ?= 4096
@@ -67,7 +69,10 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) -- --no-print-directory \
 	  $(addprefix fuzz_,$(FUZZ_TARGETS))
-	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TARGETS)
+	@scripts/run-fuzz $(FUZZ_MERGE) build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TARGETS)
+
+fuzz-merge:
+	@$(MAKE) --no-print-directory fuzz FUZZ_MERGE=--merge
 
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)" "$(ROLLOVER)"
