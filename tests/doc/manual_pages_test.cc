@@ -1,10 +1,17 @@
-// The manual pages pass mandoc's checks without a single warning.
+// The manual pages pass mandoc's checks without a single warning, and
+// man(1) shows them under the project's name and version.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "status/banner.h"
 #include "support/commands.h"
+#include "support/e2e.h"
 #include "support/paths.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,6 +27,59 @@ TEST(ManualPages, PassMandocLintWithoutWarnings) {
     const ProgramRun lint = run_shell("mandoc -T lint -W warning " + page_path(page), "/");
     EXPECT_EQ(lint.exit_code, 0) << page << "\n" << lint.output;
     EXPECT_EQ(lint.output, "") << page;
+  }
+}
+
+// The page as man(1) shows it to a reader on an ASCII terminal 200 columns
+// wide, without hyphenation or justification, so that a message breaks at
+// most at a blank. The page is formatted from the source tree, whatever is
+// installed; man runs with a home of its own, which it leaves as it was.
+std::string rendered_page(const std::string& page) {
+  const fs::path home = make_temp_dir("manual-page");
+  RunOptions options;
+  options.env = {{"HOME", home.string()},
+                 {"LC_ALL", "C"},
+                 {"MANPAGER", "cat"},
+                 {"PAGER", "cat"},
+                 {"MANWIDTH", "200"}};
+  options.standard_error = StandardError::kCaptured;
+  const ProgramRun man =
+      run_program("/bin/sh", {"-c", "exec man --nh --nj -l " + page_path(page)}, home, options);
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  EXPECT_EQ(man.exit_code, 0) << page << "\n" << man.errors;
+  EXPECT_EQ(man.errors, "") << page;
+  return man.output;
+}
+
+// The lines of a rendered page that are not empty.
+std::vector<std::string> text_lines(const std::string& rendered) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < rendered.size()) {
+    size_t end = rendered.find('\n', start);
+    if (end == std::string::npos)
+      end = rendered.size();
+    if (rendered.find_first_not_of(' ', start) < end)
+      lines.push_back(rendered.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The header names the manual's volume and no operating system of its own;
+// the footer names the project and the version that the status program's
+// banner and --version show.
+TEST(ManualPages, HeaderAndFooterNameTheProjectAndItsVersion) {
+  ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
+  const std::string project = "vantole " + std::string(kStatusVersion);
+  for (const char* page : kPages) {
+    const std::vector<std::string> lines = text_lines(rendered_page(page));
+    ASSERT_GE(lines.size(), 2u) << page;
+    EXPECT_NE(lines.front().find("General Commands Manual"), std::string::npos) << lines.front();
+    EXPECT_EQ(lines.front().find("BSD"), std::string::npos) << lines.front();
+    EXPECT_TRUE(lines.back().starts_with(project)) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with(project)) << lines.back();
   }
 }
 
