@@ -1,9 +1,12 @@
 // The manual pages pass mandoc's checks without a single warning, and
-// man(1) shows them under the project's name and version.
+// man(1) shows them under the project's name and version, each pointing
+// to the other programs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "status/banner.h"
@@ -52,6 +55,49 @@ std::string rendered_page(const std::string& page) {
   return man.output;
 }
 
+// `text` with each run of white space made one blank and a word that a line
+// end broke after its hyphen joined again, so that text compares as a
+// reader reads it, wherever the lines break.
+std::string normalised(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  bool line_end = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n') {
+      blank = true;
+      line_end = line_end || c == '\n';
+      continue;
+    }
+    const bool broken_word = line_end && out.size() >= 2 && out.back() == '-' &&
+                             std::isalpha(static_cast<unsigned char>(out[out.size() - 2]));
+    if (blank && !out.empty() && !broken_word)
+      out += ' ';
+    blank = false;
+    line_end = false;
+    out += c;
+  }
+  return out;
+}
+
+// The section `name` of a rendered page: its heading's line and every line
+// up to the next heading (a line that begins in the first column).
+std::string section(const std::string& rendered, const std::string& name) {
+  const std::string heading = "\n" + name + "\n";
+  const size_t start = rendered.find(heading);
+  if (start == std::string::npos)
+    return {};
+  size_t end = start + heading.size();
+  while (end < rendered.size()) {
+    const size_t next = rendered.find('\n', end);
+    if (next == std::string::npos || next + 1 == rendered.size())
+      return rendered.substr(start);
+    if (rendered[next + 1] != ' ' && rendered[next + 1] != '\n')
+      return rendered.substr(start, next - start);
+    end = next + 1;
+  }
+  return rendered.substr(start);
+}
+
 // The lines of a rendered page that are not empty.
 std::vector<std::string> text_lines(const std::string& rendered) {
   std::vector<std::string> lines;
@@ -80,6 +126,21 @@ TEST(ManualPages, HeaderAndFooterNameTheProjectAndItsVersion) {
     EXPECT_EQ(lines.front().find("BSD"), std::string::npos) << lines.front();
     EXPECT_TRUE(lines.back().starts_with(project)) << lines.back();
     EXPECT_TRUE(lines.back().ends_with(project)) << lines.back();
+  }
+}
+
+// Each page points to the other two programs.
+TEST(ManualPages, SeeAlsoNamesTheOtherPrograms) {
+  ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
+  for (const char* page : kPages) {
+    const std::string see_also = normalised(section(rendered_page(page), "SEE ALSO"));
+    ASSERT_FALSE(see_also.empty()) << page;
+    for (const char* program : {"vantole", "pellidor", "lumivard"}) {
+      if (std::string(page) != std::string(program) + ".1") {
+        EXPECT_NE(see_also.find(std::string(program) + "(1)"), std::string::npos)
+            << page << ": " << see_also;
+      }
+    }
   }
 }
 
