@@ -144,4 +144,11 @@ TEST(ManualPages, SeeAlsoNamesTheOtherPrograms) {
   }
 }
 
+// The viewer obeys three cursor moves, each quoted on its own.
+TEST(ManualPages, ViewerNamesTheCursorMovesItObeys) {
+  ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
+  const std::string rendered = normalised(rendered_page("lumivard.1"));
+  EXPECT_NE(rendered.find("within a line (\"C\", \"D\", \"G\") are obeyed"), std::string::npos);
+}
+
 }  // namespace
