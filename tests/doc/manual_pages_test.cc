@@ -1,6 +1,7 @@
 // The manual pages pass mandoc's checks without a single warning, and say
 // what the programs do: man(1) shows them under the project's name and
-// version, each points to the other programs, and every message a page
+// version, each points to the other programs, each names the environment
+// its program reads and the files it writes, and every message a page
 // quotes is the text its program writes, word for word.
 #include <gtest/gtest.h>
 
@@ -425,6 +426,84 @@ TEST(ManualPages, QuoteEachMessageAsTheProgramWritesIt) {
       EXPECT_NE(rendered.find(quoted), std::string::npos) << page << " does not quote: " << quoted;
     }
   }
+}
+
+// A name that a section of a page lists (an environment variable, a file)
+// and the source file whose string literals hold what the code reads or
+// writes by that name: the name itself, or the part of it the code puts
+// together with others.
+struct Listed {
+  std::string page;
+  std::string name;
+  std::string source;
+  std::string literal;
+};
+
+// Every page has the section `heading`, which names each entry of `listed`
+// for that page; each entry's literal is part of a string literal of its
+// source file.
+void expect_sections_list(const std::string& heading, const std::vector<Listed>& listed) {
+  for (const char* page : kPages) {
+    const std::string text = normalised(section(rendered_page(page), heading));
+    EXPECT_FALSE(text.empty()) << page << " has no " << heading;
+    for (const Listed& entry : listed) {
+      if (entry.page != page)
+        continue;
+      const std::vector<std::string> literals = string_literals(source_text(entry.source));
+      EXPECT_TRUE(std::any_of(literals.begin(), literals.end(),
+                              [&](const std::string& literal) {
+                                return literal.find(entry.literal) != std::string::npos;
+                              }))
+          << entry.source << " has no \"" << entry.literal << "\"";
+      EXPECT_NE(text.find(entry.name), std::string::npos)
+          << page << "'s " << heading << " does not name " << entry.name;
+    }
+  }
+}
+
+TEST(ManualPages, EnvironmentNamesEveryVariableTheProgramReads) {
+  ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
+  expect_sections_list(
+      "ENVIRONMENT", {
+                         {"vantole.1", "VANTOLE", "src/status/config.cc", "VANTOLE"},
+                         {"vantole.1", "PATH", "src/platform/environment.cc", "PATH"},
+                         {"vantole.1", "DOS_DRIVE_X", "src/platform/failed_call.cc", "DOS_DRIVE_"},
+                         {"vantole.1", "COMSPEC", "src/platform/interpreter.cc", "COMSPEC"},
+                         {"vantole.1", "TERM", "src/platform/terminal.cc", "TERM"},
+                         {"vantole.1", "NO_COLOR", "src/platform/terminal.cc", "NO_COLOR"},
+                         {"vantole.1", "LC_ALL", "src/platform/terminal.cc", "LC_ALL"},
+                         {"vantole.1", "LC_CTYPE", "src/platform/terminal.cc", "LC_CTYPE"},
+                         {"vantole.1", "LANG", "src/platform/terminal.cc", "LANG"},
+                         {"pellidor.1", "DOS_DRIVE_X", "src/platform/failed_call.cc", "DOS_DRIVE_"},
+                         {"pellidor.1", "TERM", "src/platform/terminal.cc", "TERM"},
+                         {"pellidor.1", "NO_COLOR", "src/platform/terminal.cc", "NO_COLOR"},
+                         {"pellidor.1", "LC_ALL", "src/platform/terminal.cc", "LC_ALL"},
+                         {"pellidor.1", "LC_CTYPE", "src/platform/terminal.cc", "LC_CTYPE"},
+                         {"pellidor.1", "LANG", "src/platform/terminal.cc", "LANG"},
+                         {"lumivard.1", "TERM", "src/platform/output_host.cc", "TERM"},
+                         {"lumivard.1", "NO_COLOR", "src/platform/output_host.cc", "NO_COLOR"},
+                         {"lumivard.1", "LC_ALL", "src/platform/terminal.cc", "LC_ALL"},
+                         {"lumivard.1", "LC_CTYPE", "src/platform/terminal.cc", "LC_CTYPE"},
+                         {"lumivard.1", "LANG", "src/platform/terminal.cc", "LANG"},
+                     });
+}
+
+// The files the programs write, their temporary ones too; the viewer, which
+// writes none, has the section for the files it reads.
+TEST(ManualPages, FilesNameEveryFileTheProgramWrites) {
+  ASSERT_TRUE(have_command("man")) << "man is missing: run scripts/install-deps";
+  expect_sections_list(
+      "FILES", {
+                   {"vantole.1", "VANTOLE.ERR", "src/status/run_records.cc", "VANTOLE.ERR"},
+                   {"vantole.1", "MAIL.$$$", "src/status/log/rollover.cc", "MAIL.$$$"},
+                   {"vantole.1", "VTmmddyy.ZIP", "src/status/log/rollover.cc", ".ZIP"},
+                   {"vantole.1", "VTmmddyy.ZIP.XXXXXX", "src/platform/zip_archive.cc", ".XXXXXX"},
+                   {"vantole.1", ".NAME.XXXXXX", "src/platform/replace_file.cc", ".XXXXXX"},
+                   {"vantole.1", "VTmmddyy.LOG", "src/status/log/rollover.cc", ".LOG"},
+                   {"vantole.1", "NETWORK.TOT", "src/status/bulletins/monthly_totals.cc", ".TOT"},
+                   {"pellidor.1", "LOG.$$$", "src/cleanup/driver.cc", "LOG.$$$"},
+                   {"pellidor.1", "PELLIDOR.ERR", "src/cleanup/run_records.h", "PELLIDOR.ERR"},
+               });
 }
 
 // The viewer obeys three cursor moves, each quoted on its own.
