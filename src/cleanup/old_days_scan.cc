@@ -2,16 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 #include "common/conference_index.h"
 #include "common/mail_log.h"
-#include "platform/text_file.h"
-#include "platform/user_break.h"
 
 namespace {
-
-constexpr int64_t kBreakCheckLines = 4096;
 
 // The counts of one range while it is read.
 struct OldDaysCounter {
@@ -73,26 +68,6 @@ bool count_line(OldDaysCounter& counter, std::string_view line, int64_t offset,
   return true;
 }
 
-void count_range(OldDaysCounter& counter, int fd, int64_t begin, int64_t end,
-                 const OldDaysSettings& settings) {
-  LineReader reader;
-  start_range_reader(reader, fd, begin, kRangeReadSize);
-  limit_line_length(reader, kLineBufferSize);
-  std::string_view line;
-  int64_t seen = 0;
-  while (next_offset(reader) < end) {
-    const int64_t offset = next_offset(reader);
-    // The data ending before the range does is the passes' to report.
-    if (!read_line(reader, line) || range_reader_error(reader) != 0 ||
-        (++seen % kBreakCheckLines == 0 && user_break_pending())) {
-      counter.result.exact = false;
-      return;
-    }
-    if (!count_line(counter, line, offset, settings))
-      return;
-  }
-}
-
 void reset_counter(OldDaysCounter& counter) {
   for (OldDaysCounter::Table& table : counter.table) {
     for (int slot = 1; slot <= table.highest_slot; ++slot)
@@ -145,23 +120,24 @@ OldDays result_of(const OldDaysCounter& counter) {
 
 OldDays scan_old_days(int fd, int64_t begin, int64_t end, const OldDaysSettings& settings,
                       int threads) {
-  const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
-  const int workers = scan_workers(threads, starts.size());
-  const std::vector<std::unique_ptr<OldDaysCounter>> counters =
-      counters_for<OldDaysCounter>(workers);
   // Once a range has met today the ranges after it are not read: nothing
   // there counts.
   OldDays result;
-  count_ranges_in_order<OldDays>(
-      starts, end, workers,
-      [&](int worker, int64_t from, int64_t to) {
-        OldDaysCounter& counter = *counters[static_cast<size_t>(worker)];
+  count_in_ranges<OldDaysCounter, OldDays>(
+      fd, begin, end, threads,
+      [&](OldDaysCounter& counter, int64_t from, int64_t to) {
         reset_counter(counter);
         // The first range goes on from the first dated line; every later
         // one begins with a dated line of its own.
         if (from == begin)
           counter.current_date.assign(settings.first_date);
-        count_range(counter, fd, from, to, settings);
+        const bool read = read_range_lines(fd, from, to, [&](std::string_view line, int64_t at) {
+          return count_line(counter, line, at, settings);
+        });
+        // A range whose data ended early, or a break, is the passes' to
+        // settle.
+        if (!read)
+          counter.result.exact = false;
         return result_of(counter);
       },
       [&](OldDays& part) { return merge_part(result, part); });

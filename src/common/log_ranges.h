@@ -1,7 +1,8 @@
 // Reading the mail log in ranges, one thread each, for the scans that count
 // a whole log in one read (both programs): where the ranges begin, where
-// the last whole line ends, the threads that read them, and the merge of
-// the conference tallies they give, in log order.
+// the last whole line ends, the threads that read them with a counter
+// each, the reading of one range's lines, and the merge of the conference
+// tallies they give, in log order.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/break_flag.h"
+#include "platform/text_file.h"
 
 // A worker reads its range in blocks of this size: a few blocks per thread
 // keep the memory flat however large the log.
@@ -85,14 +90,59 @@ void count_ranges_in_order(const std::vector<int64_t>& starts, int64_t end, int 
 int scan_ranges_for(int threads);
 int scan_workers(int threads, size_t ranges);
 
-// A counter for each of `workers` workers, each on the heap (a counter may
-// hold a whole table of names).
-template <typename Counter>
-std::vector<std::unique_ptr<Counter>> counters_for(int workers) {
+// Counts [begin, end) of `fd` (begin the start of a dated line, end just
+// after a line end) in the ranges a scan on `threads` threads cuts it into,
+// each worker with a Counter of its own, made once (on the heap: a counter
+// may hold a whole table of names) and used again for each range the
+// worker takes: `count(counter, from, to)` counts one range into the
+// counter (which it starts afresh) and gives back its Part, and
+// `merge(part)` takes the parts as count_ranges_in_order gives them.
+template <typename Counter, typename Part>
+void count_in_ranges(int fd, int64_t begin, int64_t end, int threads,
+                     const std::function<Part(Counter&, int64_t, int64_t)>& count,
+                     const std::function<bool(Part&)>& merge) {
+  const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
+  const int workers = scan_workers(threads, starts.size());
   std::vector<std::unique_ptr<Counter>> counters;
   for (int i = 0; i < workers; ++i)
     counters.push_back(std::make_unique<Counter>());
-  return counters;
+  count_ranges_in_order<Part>(
+      starts, end, workers,
+      [&](int worker, int64_t from, int64_t to) {
+        return count(*counters[static_cast<size_t>(worker)], from, to);
+      },
+      merge);
+}
+
+// A range's reader looks at the user break once in this many lines: often
+// enough that a break ends a scan at once, seldom enough to cost nothing.
+constexpr int64_t kBreakCheckLines = 4096;
+
+// Reads the lines of [begin, end) of `fd` (begin the start of a line), each
+// cut to the line buffer, and hands them in order to `count_line(line,
+// offset)`, the offset being where the line begins, until it returns false
+// or the range ends. False when the range's data ended before `end` (a
+// Ctrl-Z, a failed read, a log cut shorter meanwhile) or a user break is
+// pending: what was counted then falls short of the range, and it is the
+// sequential reading's to report. A pending break is seen within
+// kBreakCheckLines lines, the line it is seen at not handed on.
+template <typename CountLine>
+bool read_range_lines(int fd, int64_t begin, int64_t end, CountLine&& count_line) {
+  LineReader reader;
+  start_range_reader(reader, fd, begin, kRangeReadSize);
+  limit_line_length(reader, kLineBufferSize);
+  std::string_view line;
+  for (int64_t seen = 1;; ++seen) {
+    const int64_t offset = next_offset(reader);
+    if (offset >= end)
+      return true;
+    if (!read_line(reader, line) || range_reader_error(reader) != 0)
+      return false;
+    if (seen % kBreakCheckLines == 0 && user_break_pending())
+      return false;
+    if (!count_line(line, offset))
+      return true;
+  }
 }
 
 // The threads a scan of a log of `bytes` uses: one for a small log, else

@@ -9,14 +9,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 #include "common/log_ranges.h"
-#include "platform/user_break.h"
 
 namespace {
-
-constexpr int64_t kBreakCheckLines = 4096;
 
 constexpr size_t kImport = 0;
 constexpr size_t kExport = 1;
@@ -50,29 +46,6 @@ bool tally(RangeCounter& counter, size_t direction, const AreaLine& area) {
       counter.import_of_today = true;
   }
   return true;
-}
-
-// Counts [begin, end) of `fd` into `counter`.
-void count_range(RangeCounter& counter, int fd, int64_t begin, int64_t end) {
-  LineReader reader;
-  start_range_reader(reader, fd, begin, kRangeReadSize);
-  limit_line_length(reader, kLineBufferSize);
-  std::string_view line;
-  int64_t seen = 0;
-  while (next_offset(reader) < end) {
-    // The data ending before the range does (a Ctrl-Z, a failed read, a log
-    // cut shorter meanwhile) is the sequential scan's to report.
-    if (!read_line(reader, line) || range_reader_error(reader) != 0) {
-      counter.exact = false;
-      return;
-    }
-    if (++seen % kBreakCheckLines == 0 && user_break_pending()) {
-      counter.exact = false;
-      return;
-    }
-    if (!count_both_directions(counter, line))
-      return;
-  }
 }
 
 }  // namespace
@@ -178,17 +151,19 @@ void append_stretch(BothDirections& result, const BothDirections& later) {
 
 BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSettings& settings,
                            int threads) {
-  const std::vector<int64_t> starts = range_starts(fd, begin, end, scan_ranges_for(threads));
-  const int workers = scan_workers(threads, starts.size());
-  const std::vector<std::unique_ptr<RangeCounter>> counters = counters_for<RangeCounter>(workers);
   BothDirections result;
   bool first = true;
-  count_ranges_in_order<BothDirections>(
-      starts, end, workers,
-      [&](int worker, int64_t from, int64_t to) {
-        RangeCounter& counter = *counters[static_cast<size_t>(worker)];
+  count_in_ranges<RangeCounter, BothDirections>(
+      fd, begin, end, threads,
+      [&](RangeCounter& counter, int64_t from, int64_t to) {
         start_counter(counter, settings);
-        count_range(counter, fd, from, to);
+        const bool read = read_range_lines(fd, from, to, [&](std::string_view line, int64_t) {
+          return count_both_directions(counter, line);
+        });
+        // A range whose data ended early, or a break, is the sequential scan's to
+        // settle.
+        if (!read)
+          counter.exact = false;
         return counter_result(counter);
       },
       [&](BothDirections& part) {

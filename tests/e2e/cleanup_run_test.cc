@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,10 @@ struct OutcomeCase {
   int exit_code;
   bool unchanged;
 };
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CleanupOutcome : public CleanupRun, public ::testing::WithParamInterface<OutcomeCase> {};
 

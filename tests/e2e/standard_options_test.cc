@@ -218,6 +218,10 @@ struct UsageCase {
   const char* error_file;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class NotAnOption : public OptionRun, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(NotAnOption, IsTakenAsBefore) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct FormatCase {
   const char* format;
   const char* tone;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.format << " with tone \"" << c.tone << '"';
+}
 
 class StatusRunFormat : public StatusRun, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -97,6 +102,10 @@ struct FailureCase {
   const char* config;  // nullptr: no VANTOLE.CFG
   int exit_code;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StatusRunFailure : public StatusRun, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -9,20 +9,15 @@
 
 #include "platform/failure.h"
 #include "platform/user_break.h"
+#include "support/signal_handler.h"
 
 namespace {
-
-void on_other_signal(int) {}
 
 // A pause ends early only for a break, which ends the run: another signal
 // that interrupts it leaves the rest of the pause to wait.
 TEST(Pause, OnlyABreakEndsItEarly) {
   install_user_break_handler();
-  struct sigaction other {};
-  other.sa_handler = on_other_signal;
-  sigemptyset(&other.sa_mask);
-  struct sigaction saved {};
-  ::sigaction(SIGUSR1, &other, &saved);
+  const ScopedSignalHandler other(SIGUSR1, on_other_signal);
   const pthread_t pausing = ::pthread_self();
   for (int signal : {SIGUSR1, SIGTERM}) {
     SCOPED_TRACE(signal);
@@ -44,7 +39,6 @@ TEST(Pause, OnlyABreakEndsItEarly) {
     }
   }
   clear_user_break();
-  ::sigaction(SIGUSR1, &saved, nullptr);
 }
 
 }  // namespace

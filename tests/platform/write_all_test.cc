@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/user_break.h"
+#include "support/signal_handler.h"
 
 namespace {
 
@@ -68,17 +69,11 @@ size_t drain(int fd) {
   return total;
 }
 
-void on_other_signal(int) {}
-
 // A write that waits for a pipe: a break ends the wait (EINTR, at once),
 // another signal does not (the bytes go out once the reader reads).
 TEST(WriteAll, ABreakEndsAWaitAndAnotherSignalDoesNot) {
   install_user_break_handler();
-  struct sigaction other {};
-  other.sa_handler = on_other_signal;
-  sigemptyset(&other.sa_mask);
-  struct sigaction saved {};
-  ::sigaction(SIGUSR1, &other, &saved);
+  const ScopedSignalHandler other(SIGUSR1, on_other_signal);
   const pthread_t writer = ::pthread_self();
   for (int signal : {SIGINT, SIGUSR1}) {
     SCOPED_TRACE(signal);
@@ -106,7 +101,6 @@ TEST(WriteAll, ABreakEndsAWaitAndAnotherSignalDoesNot) {
     }
   }
   clear_user_break();
-  ::sigaction(SIGUSR1, &saved, nullptr);
 }
 
 // The exit handler switches checking off: its writes then wait on through a
@@ -142,16 +136,12 @@ TEST(WriteAll, GivesBackTheErrnoOfAFailedWrite) {
 
   // A pipe nobody reads any more: EPIPE, with SIGPIPE ignored as the
   // programs have it.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction saved {};
-  ::sigaction(SIGPIPE, &ignore, &saved);
+  const ScopedSignalHandler ignore(SIGPIPE, SIG_IGN);
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
   EXPECT_EQ(write_all(fds[1], "line\r\n"), EPIPE);
   ::close(fds[1]);
-  ::sigaction(SIGPIPE, &saved, nullptr);
 
   EXPECT_EQ(write_all(fds[1], "line\r\n"), EBADF);  // closed above
 }
