@@ -1,5 +1,6 @@
-# Thin wrapper around CMake. `make` builds into build/, `make test` runs every
-# test, `make demo` runs the status program on the bundled example board,
+# Thin wrapper around CMake. `make` builds the three programs into build/,
+# `make test` builds and runs every test, `make demo` runs the status
+# program on the bundled example board,
 # `make bench` builds in release mode into build-release/ and prints the
 # benchmark table (`make bench BENCH_SIZES=10M` for a quick run; see
 # scripts/bench for the sizes and the other settings). `make demo
@@ -13,18 +14,33 @@
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BENCH_BUILD_DIR ?= build-release
+RELEASE_BUILD_DIR ?= build-release
+BENCH_BUILD_DIR ?= $(RELEASE_BUILD_DIR)
 BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all deps configure test test-sanitize check-hard fuzz demo bench install package format clean
 
+# The sets of Debian packages (scripts/install-deps) that the goals on the
+# command line need: the build's alone for `make`, `make demo` and `make
+# install`, and the set of each goal that runs tests, fuzzers, benchmarks
+# or packaging besides.
+DEPS_SETS := $(strip build \
+  $(if $(filter test test-sanitize check-hard,$(MAKECMDGOALS)),test) \
+  $(if $(filter fuzz fuzz-%,$(MAKECMDGOALS)),fuzz) \
+  $(if $(filter bench,$(MAKECMDGOALS)),bench) \
+  $(if $(filter package,$(MAKECMDGOALS)),package))
+# What `make` builds: the three programs and the log generator the demo
+# runs. The goals that run the tests build everything.
+PROGRAM_TARGETS := vantole pellidor lumivard mklog
+BUILD_TARGETS := $(if $(filter test check-hard,$(MAKECMDGOALS)),all,$(PROGRAM_TARGETS))
+
 all: deps configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(BUILD_TARGETS) -- --no-print-directory
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS_SETS)
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
