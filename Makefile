@@ -7,8 +7,9 @@
 # ROLLOVER=1` runs the demo board again on the first day of the next month
 # (the monthly rollover); `make demo DATE="2027-01-02 08:30"` at a chosen
 # moment. `make install PREFIX=/usr/local
-# DESTDIR=...` installs the programs, their manual pages and the examples
-# below DESTDIR/PREFIX; `make package` builds the Debian package in build/.
+# DESTDIR=...` installs the programs (release, stripped), their manual
+# pages and the examples below DESTDIR/PREFIX, `make uninstall` removes
+# them; `make package` builds the Debian package in build/.
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
 # fuzz smoke. `make fuzz` runs every fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
@@ -20,7 +21,7 @@ BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test test-sanitize check-hard fuzz demo bench install package format clean
+.PHONY: all deps configure test test-sanitize check-hard fuzz demo bench install uninstall package format clean
 
 # The sets of Debian packages (scripts/install-deps) that the goals on the
 # command line need: the build's alone for `make`, `make demo` and `make
@@ -93,10 +94,20 @@ bench: deps
 	@cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target bench_programs -- --no-print-directory
 	BENCH_SIZES="$(BENCH_SIZES)" scripts/bench $(BENCH_BUILD_DIR)
 
-install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+# What a user runs: the programs built in release mode in their own build
+# directory (the one `make bench` uses), installed stripped. `make
+# uninstall`, with the same DESTDIR and PREFIX, removes what the last `make
+# install` put there (the list CMake keeps in that build directory).
+install: deps
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-package: all
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -D PREFIX="$(PREFIX)" -P $(RELEASE_BUILD_DIR)/cmake_uninstall.cmake
+
+package: deps configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:

@@ -150,6 +150,32 @@ TEST_F(MakeGoals, TheTestsInstallTheirSetAndBuildEverything) {
   EXPECT_TRUE(holds(commands, "cd scratch-build && ctest --output-on-failure -j 3"));
 }
 
+// `make install` builds the installed files in release mode in a build
+// directory of its own and installs them stripped; `make uninstall` takes
+// the same DESTDIR and PREFIX to that build directory's uninstall script.
+// The package is built from the installed files alone too.
+TEST_F(MakeGoals, InstallIsARelease) {
+  const Lines install = make_commands("install DESTDIR=/stage RELEASE_BUILD_DIR=scratch-release");
+  const Lines expected_install = {
+      "scripts/install-deps build",
+      "cmake -S . -B scratch-release -DCMAKE_BUILD_TYPE=Release >/dev/null",
+      "cmake --build scratch-release -j 3 --target install_files -- --no-print-directory",
+      "DESTDIR=\"/stage\" cmake --install scratch-release --prefix \"/opt/bbs\" --strip",
+  };
+  EXPECT_EQ(install, expected_install);
+  const Lines uninstall =
+      make_commands("uninstall DESTDIR=/stage RELEASE_BUILD_DIR=scratch-release");
+  const Lines expected_uninstall = {
+      "DESTDIR=\"/stage\" cmake -D PREFIX=\"/opt/bbs\" -P "
+      "scratch-release/cmake_uninstall.cmake",
+  };
+  EXPECT_EQ(uninstall, expected_uninstall);
+  const Lines package = make_commands("package");
+  EXPECT_TRUE(holds(package, "cmake --build scratch-build -j 3 --target install_files -- "
+                             "--no-print-directory"));
+  EXPECT_TRUE(holds(package, "cd scratch-build && cpack -G DEB"));
+}
+
 // The fuzzers, the benchmarks and the package each ask for their set.
 TEST_F(MakeGoals, FuzzBenchAndPackageInstallTheirSets) {
   for (const char* set : {"fuzz", "bench", "package"}) {
