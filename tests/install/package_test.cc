@@ -143,6 +143,28 @@ TEST_F(Package, ProgramsAreHardened) {
   }
 }
 
+// The package's description and its changelog name each of the three
+// programs it holds.
+TEST_F(Package, DescriptionAndChangelogNameTheThreePrograms) {
+  const ProgramRun description =
+      run_shell("dpkg-deb --field " + deb.string() + " Description", dir);
+  ASSERT_EQ(description.exit_code, 0) << description.output;
+  const fs::path root = dir / "changelog";
+  const ProgramRun changelog = run_shell("dpkg -x " + deb.string() + " " + root.string() +
+                                             " && gzip -dc " + root.string() +
+                                             "/usr/share/doc/vantole/changelog.gz",
+                                         dir);
+  ASSERT_EQ(changelog.exit_code, 0) << changelog.output;
+  for (const char* program : {"vantole", "pellidor", "lumivard"}) {
+    EXPECT_NE(description.output.find(std::string(program) + " "), std::string::npos)
+        << program << "\n"
+        << description.output;
+    EXPECT_NE(changelog.output.find(std::string(program) + " "), std::string::npos)
+        << program << "\n"
+        << changelog.output;
+  }
+}
+
 // Unpacked into a scratch root, the programs run from there.
 TEST_F(Package, ProgramsRunFromTheUnpackedTree) {
   const fs::path root = dir / "root";
