@@ -104,6 +104,8 @@ install: deps
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 uninstall:
+	@test -f $(RELEASE_BUILD_DIR)/cmake_uninstall.cmake || \
+	  { echo "uninstall: no make install from $(RELEASE_BUILD_DIR)/ to undo" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake -D PREFIX="$(PREFIX)" -P $(RELEASE_BUILD_DIR)/cmake_uninstall.cmake
 
 package: deps configure
