@@ -1,30 +1,47 @@
-# Thin wrapper around CMake. `make` builds into build/, `make test` runs every
-# test, `make demo` runs the status program on the bundled example board,
+# Thin wrapper around CMake. `make` builds the three programs into build/,
+# `make test` builds and runs every test, `make demo` runs the status
+# program on the bundled example board,
 # `make bench` builds in release mode into build-release/ and prints the
 # benchmark table (`make bench BENCH_SIZES=10M` for a quick run; see
 # scripts/bench for the sizes and the other settings). `make demo
 # ROLLOVER=1` runs the demo board again on the first day of the next month
 # (the monthly rollover); `make demo DATE="2027-01-02 08:30"` at a chosen
 # moment. `make install PREFIX=/usr/local
-# DESTDIR=...` installs the programs, their manual pages and the examples
-# below DESTDIR/PREFIX; `make package` builds the Debian package in build/.
+# DESTDIR=...` installs the programs (release, stripped), their manual
+# pages and the examples below DESTDIR/PREFIX, `make uninstall` removes
+# them; `make package` builds the Debian package in build/.
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
 # fuzz smoke. `make fuzz` runs every fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BENCH_BUILD_DIR ?= build-release
+RELEASE_BUILD_DIR ?= build-release
+BENCH_BUILD_DIR ?= $(RELEASE_BUILD_DIR)
 BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure test test-sanitize check-hard fuzz fuzz-merge demo bench install package format clean
+.PHONY: all deps configure test test-sanitize check-hard fuzz fuzz-merge demo bench install uninstall package format clean
+
+# The sets of Debian packages (scripts/install-deps) that the goals on the
+# command line need: the build's alone for `make`, `make demo` and `make
+# install`, and the set of each goal that runs tests, fuzzers, benchmarks
+# or packaging besides.
+DEPS_SETS := $(strip build \
+  $(if $(filter test test-sanitize check-hard,$(MAKECMDGOALS)),test) \
+  $(if $(filter fuzz fuzz-%,$(MAKECMDGOALS)),fuzz) \
+  $(if $(filter bench,$(MAKECMDGOALS)),bench) \
+  $(if $(filter package,$(MAKECMDGOALS)),package))
+# What `make` builds: the three programs and the log generator the demo
+# runs. The goals that run the tests build everything.
+PROGRAM_TARGETS := vantole pellidor lumivard mklog
+BUILD_TARGETS := $(if $(filter test check-hard,$(MAKECMDGOALS)),all,$(PROGRAM_TARGETS))
 
 all: deps configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(BUILD_TARGETS) -- --no-print-directory
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS_SETS)
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
@@ -82,10 +99,22 @@ bench: deps
 	@cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target bench_programs -- --no-print-directory
 	BENCH_SIZES="$(BENCH_SIZES)" scripts/bench $(BENCH_BUILD_DIR)
 
-install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+# What a user runs: the programs built in release mode in their own build
+# directory (the one `make bench` uses), installed stripped. `make
+# uninstall`, with the same DESTDIR and PREFIX, removes what the last `make
+# install` put there (the list CMake keeps in that build directory).
+install: deps
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-package: all
+uninstall:
+	@test -f $(RELEASE_BUILD_DIR)/cmake_uninstall.cmake || \
+	  { echo "uninstall: no make install from $(RELEASE_BUILD_DIR)/ to undo" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake -D PREFIX="$(PREFIX)" -P $(RELEASE_BUILD_DIR)/cmake_uninstall.cmake
+
+package: deps configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:

@@ -12,9 +12,12 @@ if(at EQUAL -1)
 endif()
 string(REPLACE "${marker}" "PROGRAMS=\${PROGRAMS:-${CMAKE_INSTALL_PREFIX}/${NIGHTLY_BINDIR}}"
        script "${script}")
-set(target "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${NIGHTLY_DESTINATION}/nightly.sh")
+set(installed "${CMAKE_INSTALL_PREFIX}/${NIGHTLY_DESTINATION}/nightly.sh")
+set(target "$ENV{DESTDIR}${installed}")
 message(STATUS "Installing: ${target}")
 file(WRITE "${target}" "${script}")
 file(CHMOD "${target}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${target}")
+# The installation's list of files (install_manifest.txt), which `make
+# uninstall` reads, names every file as installed, without DESTDIR.
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")

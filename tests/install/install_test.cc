@@ -1,6 +1,7 @@
 // The install rules, as `make install PREFIX=/usr/local DESTDIR=...` runs
-// them: every file in its place, the installed programs working on a board
-// directory elsewhere, and the installed manual pages shown by man.
+// them (stripped): every file in its place, the programs stripped and
+// working on a board directory elsewhere, the installed manual pages shown
+// by man, and `make uninstall` taking every file away again.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -62,9 +63,9 @@ class Install : public ::testing::Test {
     root = make_temp_dir("install");
     RunOptions options;
     options.env = {{"DESTDIR", (root / "dest").string()}};
-    const ProgramRun install =
-        run_shell(std::string(CMAKE_PROGRAM) + " --install " + BUILD_DIR + " --prefix /usr/local",
-                  root, options);
+    const ProgramRun install = run_shell(
+        std::string(CMAKE_PROGRAM) + " --install " + BUILD_DIR + " --prefix /usr/local --strip",
+        root, options);
     ASSERT_EQ(install.exit_code, 0) << install.output;
     prefix = root / "dest" / "usr" / "local";
   }
@@ -81,6 +82,25 @@ fs::path Install::prefix;
 TEST_F(Install, PutsEveryFileInItsPlace) {
   EXPECT_EQ(files_below(prefix), kInstalledFiles);
   EXPECT_EQ(files_below(root / "dest").size(), kInstalledFiles.size());
+}
+
+// The installed programs carry no symbol table, no debugging information
+// and no compiler notes (.comment), and each one runs.
+TEST_F(Install, ProgramsAreStripped) {
+  ASSERT_TRUE(have_command("readelf")) << "readelf is missing: run scripts/install-deps";
+  for (const char* program : {"vantole", "pellidor", "lumivard"}) {
+    const std::string path = (prefix / "bin" / program).string();
+    const ProgramRun sections = run_shell("readelf -S --wide " + path, root);
+    ASSERT_EQ(sections.exit_code, 0) << sections.output;
+    EXPECT_NE(sections.output.find(".text"), std::string::npos) << sections.output;
+    for (const char* section : {".symtab", ".strtab", ".debug_", ".comment"})
+      EXPECT_EQ(sections.output.find(section), std::string::npos)
+          << program << " has " << section << "\n"
+          << sections.output;
+    const ProgramRun version = run_program(path, {"--version"}, root);
+    EXPECT_EQ(version.exit_code, 0) << version.output;
+    EXPECT_TRUE(version.output.starts_with(std::string(program) + " ")) << version.output;
+  }
 }
 
 // The installed programs on a board of their own: vantole, started from
@@ -145,6 +165,87 @@ TEST(NightlyScript, FindsTheInstalledProgramsUnderCronsPath) {
     EXPECT_EQ(read_bytes(board / name), read_bytes(fixture_path(std::string("e2e/PCB/") + name)))
         << name;
   EXPECT_NE(read_bytes(board / "HALDO.LOG").find("End Of New Import Data"), std::string::npos);
+  fs::remove_all(root);
+}
+
+// What is left below a root: every file and every directory.
+std::vector<std::string> entries_below(const fs::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    found.push_back(fs::relative(entry.path(), root).string() +
+                    (entry.is_directory() ? "/" : ""));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The text with every run of blanks and line ends made one space: CMake
+// wraps its messages.
+std::string squeezed(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  return out;
+}
+
+// `make uninstall` after `make install` with the same DESTDIR and PREFIX
+// removes every installed file and the package's own directory, keeps a
+// file of another program and the shared directories, and refuses another
+// prefix or another DESTDIR without removing anything. The installation
+// names its one component, so that CMake writes the list of its files to
+// a file of this test's own (install_manifest_Unspecified.txt) rather than
+// to the one every other installation of the build directory writes.
+TEST(Uninstall, RemovesWhatTheInstallationPutThere) {
+  const fs::path root = make_temp_dir("uninstall");
+  const fs::path dest = root / "dest";
+  fs::create_directories(dest / "usr/local/bin");
+  write_bytes(dest / "usr/local/bin/other", "another program's\n");
+  RunOptions options;
+  options.env = {{"DESTDIR", dest.string()}};
+  const ProgramRun install =
+      run_shell(std::string(CMAKE_PROGRAM) + " --install " + BUILD_DIR +
+                    " --component Unspecified --prefix /usr/local --strip",
+                root, options);
+  ASSERT_EQ(install.exit_code, 0) << install.output;
+  const std::vector<std::string> installed = entries_below(dest);
+  ASSERT_EQ(files_below(dest / "usr/local").size(), kInstalledFiles.size() + 1);
+
+  const std::string uninstall = std::string(CMAKE_PROGRAM) + " -D MANIFEST=" + BUILD_DIR +
+                                "/install_manifest_Unspecified.txt -D PREFIX=";
+  const ProgramRun other_prefix =
+      run_shell(uninstall + "/opt/bbs -P " + BUILD_DIR + "/cmake_uninstall.cmake", root, options);
+  EXPECT_NE(other_prefix.exit_code, 0) << other_prefix.output;
+  EXPECT_NE(squeezed(other_prefix.output).find("uninstall with the PREFIX of the installation"),
+            std::string::npos)
+      << other_prefix.output;
+  RunOptions other_options;
+  other_options.env = {{"DESTDIR", (root / "elsewhere").string()}};
+  const ProgramRun other_destdir = run_shell(
+      uninstall + "/usr/local -P " + BUILD_DIR + "/cmake_uninstall.cmake", root, other_options);
+  EXPECT_NE(other_destdir.exit_code, 0) << other_destdir.output;
+  EXPECT_NE(squeezed(other_destdir.output).find("uninstall with the DESTDIR of the installation"),
+            std::string::npos)
+      << other_destdir.output;
+  EXPECT_EQ(entries_below(dest), installed);
+
+  const ProgramRun removed =
+      run_shell(uninstall + "/usr/local -P " + BUILD_DIR + "/cmake_uninstall.cmake", root, options);
+  EXPECT_EQ(removed.exit_code, 0) << removed.output;
+  const std::vector<std::string> left = {
+      "usr/",
+      "usr/local/",
+      "usr/local/bin/",
+      "usr/local/bin/other",
+      "usr/local/share/",
+      "usr/local/share/doc/",
+      "usr/local/share/man/",
+      "usr/local/share/man/man1/",
+  };
+  EXPECT_EQ(entries_below(dest), left);
   fs::remove_all(root);
 }
 

@@ -1,6 +1,7 @@
 // The Debian package that `make package` builds with CPack: its files and
-// their modes, its computed dependencies, lintian's verdict, and the
-// programs run from the unpacked tree. Only where dpkg-deb exists.
+// their modes, its computed dependencies, lintian's verdict, the programs'
+// hardening, and the programs run from the unpacked tree. Only where
+// dpkg-deb exists.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +65,7 @@ TEST_F(Package, HoldsTheProgramsPagesAndExamples) {
       "-rwxr-xr-x root/root ./usr/share/doc/vantole/examples/nightly.sh",
       "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/vantole-nightly.service",
       "-rw-r--r-- root/root ./usr/share/doc/vantole/examples/vantole-nightly.timer",
+      "-rw-r--r-- root/root ./usr/share/lintian/overrides/vantole",
       "-rw-r--r-- root/root ./usr/share/man/man1/lumivard.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/pellidor.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/vantole.1.gz",
@@ -79,14 +81,87 @@ TEST_F(Package, DependsOnTheLinkedLibraries) {
     EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
 }
 
-// lintian finds no error and no warning (its notes on hardening and the
-// like are information only).
-TEST_F(Package, PassesLintian) {
+// lintian, pedantic and with its experimental and information tags, has
+// nothing to say: no error, no warning, no note on hardening or stripping.
+// (Its one false note, on lumivard, is overridden by the package.)
+TEST_F(Package, LintianHasNothingToSay) {
   ASSERT_TRUE(have_command("lintian")) << "lintian is missing: run scripts/install-deps";
-  const ProgramRun lintian = run_shell("lintian " + deb.string(), dir);
-  for (const std::string& line : output_lines(lintian.output)) {
-    EXPECT_FALSE(line.starts_with("E: ")) << line;
-    EXPECT_FALSE(line.starts_with("W: ")) << line;
+  const ProgramRun lintian = run_shell(
+      "lintian --pedantic -E -I --fail-on error,warning,info,pedantic,experimental " +
+          deb.string(),
+      dir);
+  EXPECT_EQ(lintian.exit_code, 0) << lintian.output;
+  for (const std::string& line : output_lines(lintian.output))
+    EXPECT_FALSE(line.size() > 2 && line[1] == ':' && line[2] == ' ') << line;
+}
+
+// Every program is hardened as Debian builds its packages, with immediate
+// binding besides: position-independent, bound at start-up, its
+// relocations read-only after that, with the stack protector, stripped of
+// the .comment section; vantole and pellidor call the checked variants of
+// the C library's functions (lumivard has no call that needs one).
+// hardening-check, where it is installed, agrees (without the control-flow
+// protection, which Debian 12's flags do not ask for).
+TEST_F(Package, ProgramsAreHardened) {
+  ASSERT_TRUE(have_command("readelf")) << "readelf is missing: run scripts/install-deps";
+  const fs::path root = dir / "hardened";
+  const ProgramRun unpack = run_shell("dpkg -x " + deb.string() + " " + root.string(), dir);
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.output;
+  const bool hardening_check = have_command("hardening-check");
+  for (const std::string program : {"vantole", "pellidor", "lumivard"}) {
+    const std::string path = (root / "usr/bin" / program).string();
+    const ProgramRun header = run_shell("readelf --file-header " + path, dir);
+    EXPECT_NE(header.output.find("DYN (Position-Independent Executable file)"), std::string::npos)
+        << program << "\n"
+        << header.output;
+    const ProgramRun dynamic = run_shell("readelf --dynamic " + path, dir);
+    EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << program << "\n"
+                                                                    << dynamic.output;
+    const ProgramRun segments = run_shell("readelf --program-headers --wide " + path, dir);
+    EXPECT_NE(segments.output.find("GNU_RELRO"), std::string::npos) << program << "\n"
+                                                                      << segments.output;
+    const ProgramRun sections = run_shell("readelf --section-headers --wide " + path, dir);
+    EXPECT_EQ(sections.output.find(".comment"), std::string::npos) << program << "\n"
+                                                                     << sections.output;
+    const ProgramRun symbols = run_shell("readelf --dyn-syms --wide " + path, dir);
+    EXPECT_NE(symbols.output.find(" __stack_chk_fail"), std::string::npos) << program;
+    if (program != "lumivard") {
+      const ProgramRun checked = run_shell(
+          "readelf --dyn-syms --wide " + path +
+              " | grep -E ' UND __[a-z0-9_]+_chk(@|$)' | grep -v __stack_chk_fail",
+          dir);
+      EXPECT_EQ(checked.exit_code, 0) << program << " calls no checked function\n"
+                                      << symbols.output;
+    }
+    if (hardening_check) {
+      const ProgramRun check =
+          run_shell("hardening-check --nocfprotection " +
+                        std::string(program == "lumivard" ? "--nofortify " : "") + path,
+                    dir);
+      EXPECT_EQ(check.exit_code, 0) << check.output;
+    }
+  }
+}
+
+// The package's description and its changelog name each of the three
+// programs it holds.
+TEST_F(Package, DescriptionAndChangelogNameTheThreePrograms) {
+  const ProgramRun description =
+      run_shell("dpkg-deb --field " + deb.string() + " Description", dir);
+  ASSERT_EQ(description.exit_code, 0) << description.output;
+  const fs::path root = dir / "changelog";
+  const ProgramRun changelog = run_shell("dpkg -x " + deb.string() + " " + root.string() +
+                                             " && gzip -dc " + root.string() +
+                                             "/usr/share/doc/vantole/changelog.gz",
+                                         dir);
+  ASSERT_EQ(changelog.exit_code, 0) << changelog.output;
+  for (const char* program : {"vantole", "pellidor", "lumivard"}) {
+    EXPECT_NE(description.output.find(std::string(program) + " "), std::string::npos)
+        << program << "\n"
+        << description.output;
+    EXPECT_NE(changelog.output.find(std::string(program) + " "), std::string::npos)
+        << program << "\n"
+        << changelog.output;
   }
 }
 
