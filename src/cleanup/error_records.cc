@@ -121,7 +121,10 @@ int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
   // Below the restored screen: why the run ended, and that PELLIDOR.ERR
   // could not be written, and why. A run without an argument asked for the
   // usage screen: that is no failure.
-  const std::string_view message = records.args.empty() ? "" : records.error_message;
+  // (A view of the field itself: "" against a string would make a
+  // temporary string, freed before the view is read.)
+  const std::string_view message =
+      records.args.empty() ? std::string_view() : std::string_view(records.error_message);
   report_end_reasons("pellidor", end_reason_lines(end, records.end_reasons, message,
                                                   records.unwritten_error_files));
   report_unwritten_files("pellidor", records.unwritten_error_files);

@@ -123,7 +123,10 @@ int exit_handler(StatusRecords& records, int exit_code) {
   // Below the restored screen, for the operator or the cron mail: why the
   // run ended, and which error file could not be written, and why. A run
   // without an argument asked for the usage screen: that is no failure.
-  const std::string_view message = records.args.empty() ? "" : records.error_message;
+  // (A view of the field itself: "" against a string would make a
+  // temporary string, freed before the view is read.)
+  const std::string_view message =
+      records.args.empty() ? std::string_view() : std::string_view(records.error_message);
   report_end_reasons(
       "vantole", end_reason_lines(end, records.end_reasons, message, records.unwritten_error_files,
                                   records.program_dir));
