@@ -85,6 +85,8 @@ TEST_F(Package, DependsOnTheLinkedLibraries) {
 // nothing to say: no error, no warning, no note on hardening or stripping.
 // (Its one false note, on lumivard, is overridden by the package.)
 TEST_F(Package, LintianHasNothingToSay) {
+  if (!HARDENED_BUILD)
+    GTEST_SKIP() << "a Debug, sanitizer or fuzz build is not hardened as the package ships";
   ASSERT_TRUE(have_command("lintian")) << "lintian is missing: run scripts/install-deps";
   const ProgramRun lintian = run_shell(
       "lintian --pedantic -E -I --fail-on error,warning,info,pedantic,experimental " +
@@ -103,6 +105,8 @@ TEST_F(Package, LintianHasNothingToSay) {
 // hardening-check, where it is installed, agrees (without the control-flow
 // protection, which Debian 12's flags do not ask for).
 TEST_F(Package, ProgramsAreHardened) {
+  if (!HARDENED_BUILD)
+    GTEST_SKIP() << "a Debug, sanitizer or fuzz build is not hardened as the package ships";
   ASSERT_TRUE(have_command("readelf")) << "readelf is missing: run scripts/install-deps";
   const fs::path root = dir / "hardened";
   const ProgramRun unpack = run_shell("dpkg -x " + deb.string() + " " + root.string(), dir);
