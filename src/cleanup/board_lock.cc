@@ -4,10 +4,10 @@
 #include "platform/stale_files.h"
 
 BoardLock lock_board(RunLock& lock, const std::string& log_path) {
-  const FilePlace place = file_place(log_path);
-  if (place.error != 0)
+  const Result<FilePlace> place = file_place(log_path);
+  if (!place.ok())
     return BoardLock::kHeld;
-  switch (take_run_lock(lock, place.dir, kRunLockWaitMs)) {
+  switch (take_run_lock(lock, place.value.dir, kRunLockWaitMs)) {
     case LockOutcome::kHeld:
       return BoardLock::kHeld;
     case LockOutcome::kInUse:

@@ -15,7 +15,7 @@
 namespace {
 
 AppendResult failed(std::string_view dos_path, std::string host_path, int host_errno) {
-  return {note_failed_call(CallKind::kWrite, dos_path, host_errno), host_errno,
+  return {note_failed_call(CallKind::kWrite, dos_path, host_errno).code, host_errno,
           std::move(host_path)};
 }
 
@@ -23,12 +23,12 @@ AppendResult failed(std::string_view dos_path, std::string host_path, int host_e
 
 AppendResult append_to_end(std::string_view dos_path, std::string_view first_bytes,
                            std::string_view bytes) {
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return {note_unresolved_path(CallKind::kWrite, dos_path, host), ENOENT, {}};
-  const int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return {note_unresolved_path(CallKind::kWrite, dos_path, host.failure).code, ENOENT, {}};
+  const int fd = ::open(host.value.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0)
-    return failed(dos_path, std::move(host.path), errno);
+    return failed(dos_path, std::move(host.value), errno);
   struct stat st;
   const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
   int err = 0;
@@ -43,6 +43,6 @@ AppendResult append_to_end(std::string_view dos_path, std::string_view first_byt
   if (::close(fd) != 0 && err == 0)
     err = errno;
   if (err != 0)
-    return failed(dos_path, std::move(host.path), err);
+    return failed(dos_path, std::move(host.value), err);
   return {};
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-struct HostPath;
+#include "platform/result.h"
 
 // What the failed call did, as "cannot <verb> <path>" says it.
 enum class CallKind {
@@ -41,15 +41,17 @@ struct FailedCall {
   bool path_names_no_file = false;
 };
 
-// Notes a failure of the host with `host_errno`; gives back its DOS code.
-int note_failed_call(CallKind kind, std::string_view path, int host_errno);
+// Notes a failure of the host with `host_errno`; gives it back with its DOS
+// code.
+Failure note_failed_call(CallKind kind, std::string_view path, int host_errno);
 
-// Notes a failure that this layer decides on, with its DOS code and reason.
-int note_refused_call(CallKind kind, std::string_view path, int code, std::string_view reason);
+// Notes a failure that this layer decides on, with its DOS code and reason;
+// gives it back without an errno.
+Failure note_refused_call(CallKind kind, std::string_view path, int code, std::string_view reason);
 
-// Notes that `dos_path` could not be turned into a host path (`host`, whose
-// error is set); gives back the DOS code.
-int note_unresolved_path(CallKind kind, std::string_view dos_path, const HostPath& host);
+// Notes that `dos_path` could not be turned into a host path, with the
+// failure resolve_dos_path gave back (dos_path.h), and gives that back.
+Failure note_unresolved_path(CallKind kind, std::string_view dos_path, const Failure& unresolved);
 
 // Notes the failure with `host_errno` and ends the process with its code.
 [[noreturn]] void fail_call(CallKind kind, std::string_view path, int host_errno);

@@ -78,8 +78,8 @@ int open_input(const std::string& host_path, int* host_errno) {
 // `host_errno`; gives back the DOS code (5 for a file of a kind not read).
 int note_input_failure(std::string_view path, int host_errno) {
   if (host_errno != 0)
-    return note_failed_call(CallKind::kRead, path, host_errno);
-  return note_refused_call(CallKind::kRead, path, kAccessDenied, "it is not a regular file");
+    return note_failed_call(CallKind::kRead, path, host_errno).code;
+  return note_refused_call(CallKind::kRead, path, kAccessDenied, "it is not a regular file").code;
 }
 
 // Has the host file put on the disk, with its directory entry. Returns 0 or
@@ -87,8 +87,8 @@ int note_input_failure(std::string_view path, int host_errno) {
 int sync_named(const std::string& host_path, std::string_view name) {
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return note_failed_call(CallKind::kRead, name, errno);
-  int error = ::fsync(fd) == 0 ? 0 : note_failed_call(CallKind::kWrite, name, errno);
+    return note_failed_call(CallKind::kRead, name, errno).code;
+  int error = ::fsync(fd) == 0 ? 0 : note_failed_call(CallKind::kWrite, name, errno).code;
   ::close(fd);
   const size_t slash = host_path.rfind('/');
   const std::string dir =
@@ -97,7 +97,7 @@ int sync_named(const std::string& host_path, std::string_view name) {
   if (dir_fd >= 0) {
     // EINVAL: a file system that does not sync directories.
     if (::fsync(dir_fd) != 0 && errno != EINVAL && error == 0)
-      error = note_failed_call(CallKind::kWrite, name, errno);
+      error = note_failed_call(CallKind::kWrite, name, errno).code;
     ::close(dir_fd);
   }
   return error;
@@ -114,7 +114,7 @@ int copy_bytes(int in, std::string_view in_name, TextWriter& out) {
     if (got < 0) {
       if (errno == EINTR && !user_break_due())
         continue;
-      return note_failed_call(CallKind::kRead, in_name, errno);
+      return note_failed_call(CallKind::kRead, in_name, errno).code;
     }
     if (got == 0)
       return 0;
@@ -126,12 +126,12 @@ int copy_bytes(int in, std::string_view in_name, TextWriter& out) {
 }  // namespace
 
 int open_for_reading(LineReader& reader, std::string_view dos_path) {
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kRead, dos_path, host);
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kRead, dos_path, host.failure).code;
   close_reader(reader);
   int host_errno = 0;
-  int fd = open_input(host.path, &host_errno);
+  int fd = open_input(host.value, &host_errno);
   if (fd < 0)
     return note_input_failure(dos_path, host_errno);
   start_reader(reader, fd, dos_path);
@@ -139,25 +139,25 @@ int open_for_reading(LineReader& reader, std::string_view dos_path) {
 }
 
 int create_file(TextWriter& writer, std::string_view dos_path) {
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kCreate, dos_path, host);
-  return create_writer(writer, host.path, dos_path);
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kCreate, dos_path, host.failure).code;
+  return create_writer(writer, host.value, dos_path);
 }
 
 int append_to_file(TextWriter& writer, std::string_view dos_path) {
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kWrite, dos_path, host);
-  return append_writer(writer, host.path, dos_path);
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kWrite, dos_path, host.failure).code;
+  return append_writer(writer, host.value, dos_path);
 }
 
 bool file_opens(std::string_view dos_path) {
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
     return false;
   int host_errno = 0;
-  int fd = open_input(host.path, &host_errno);
+  int fd = open_input(host.value, &host_errno);
   if (fd < 0)
     return false;
   ::close(fd);
@@ -165,27 +165,27 @@ bool file_opens(std::string_view dos_path) {
 }
 
 bool same_file(std::string_view first_dos_path, std::string_view second_dos_path) {
-  const HostPath first = resolve_dos_path(first_dos_path);
-  const HostPath second = resolve_dos_path(second_dos_path);
-  if (first.error != 0 || second.error != 0)
+  const Result<std::string> first = resolve_dos_path(first_dos_path);
+  const Result<std::string> second = resolve_dos_path(second_dos_path);
+  if (!first.ok() || !second.ok())
     return false;
   struct stat first_st;
   struct stat second_st;
-  const bool first_exists = ::stat(first.path.c_str(), &first_st) == 0;
-  const bool second_exists = ::stat(second.path.c_str(), &second_st) == 0;
+  const bool first_exists = ::stat(first.value.c_str(), &first_st) == 0;
+  const bool second_exists = ::stat(second.value.c_str(), &second_st) == 0;
   if (first_exists && second_exists)
     return first_st.st_dev == second_st.st_dev && first_st.st_ino == second_st.st_ino;
   if (first_exists != second_exists)
     return false;
   std::error_code ignored;
-  return std::filesystem::weakly_canonical(std::filesystem::absolute(first.path), ignored) ==
-         std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), ignored);
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(first.value), ignored) ==
+         std::filesystem::weakly_canonical(std::filesystem::absolute(second.value), ignored);
 }
 
 bool file_exists(std::string_view dos_path) {
-  const HostPath host = resolve_dos_path(dos_path);
+  const Result<std::string> host = resolve_dos_path(dos_path);
   struct stat st;
-  return host.error == 0 && ::lstat(host.path.c_str(), &st) == 0;
+  return host.ok() && ::lstat(host.value.c_str(), &st) == 0;
 }
 
 namespace {
@@ -223,36 +223,37 @@ bool holds_the_bytes_of(const std::string& kept, const std::string& from) {
 }  // namespace
 
 bool is_special_file(std::string_view dos_path) {
-  const HostPath host = resolve_dos_path(dos_path);
+  const Result<std::string> host = resolve_dos_path(dos_path);
   struct stat st;
-  return host.error == 0 && ::stat(host.path.c_str(), &st) == 0 && !readable_kind(st);
+  return host.ok() && ::stat(host.value.c_str(), &st) == 0 && !readable_kind(st);
 }
 
 int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path) {
-  const HostPath from = resolve_dos_path(from_dos_path);
-  const HostPath to = resolve_dos_path(to_dos_path);
-  if (from.error != 0)
-    return note_unresolved_path(CallKind::kRead, from_dos_path, from);
-  if (to.error != 0)
-    return note_unresolved_path(CallKind::kCreate, to_dos_path, to);
+  const Result<std::string> from = resolve_dos_path(from_dos_path);
+  const Result<std::string> to = resolve_dos_path(to_dos_path);
+  if (!from.ok())
+    return note_unresolved_path(CallKind::kRead, from_dos_path, from.failure).code;
+  if (!to.ok())
+    return note_unresolved_path(CallKind::kCreate, to_dos_path, to.failure).code;
   int error = 0;
-  if (::linkat(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+  if (::linkat(AT_FDCWD, from.value.c_str(), AT_FDCWD, to.value.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP)
-      return note_failed_call(CallKind::kCreate, to_dos_path, errno);
+      return note_failed_call(CallKind::kCreate, to_dos_path, errno).code;
     error = copy_file(from_dos_path, to_dos_path);
   }
-  if (error == 0 && !holds_the_bytes_of(to.path, from.path)) {
+  if (error == 0 && !holds_the_bytes_of(to.value, from.value)) {
     error = note_refused_call(CallKind::kCreate, to_dos_path, kAccessDenied,
-                              "it does not hold the bytes of " + std::string(from_dos_path));
+                              "it does not hold the bytes of " + std::string(from_dos_path))
+                .code;
   }
   return error;
 }
 
 int sync_file(std::string_view dos_path) {
-  const HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kWrite, dos_path, host);
-  return sync_named(host.path, dos_path);
+  const Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kWrite, dos_path, host.failure).code;
+  return sync_named(host.value, dos_path);
 }
 
 int sync_host_file(const std::string& host_path) {
@@ -261,40 +262,42 @@ int sync_host_file(const std::string& host_path) {
 
 int delete_file(std::string_view dos_path) {
   if (is_null_device(dos_path))
-    return note_refused_call(CallKind::kDelete, dos_path, kAccessDenied, "it is the null device");
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kDelete, dos_path, host);
-  if (::unlink(host.path.c_str()) != 0)
-    return note_failed_call(CallKind::kDelete, dos_path, errno);
+    return note_refused_call(CallKind::kDelete, dos_path, kAccessDenied, "it is the null device")
+        .code;
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kDelete, dos_path, host.failure).code;
+  if (::unlink(host.value.c_str()) != 0)
+    return note_failed_call(CallKind::kDelete, dos_path, errno).code;
   return 0;
 }
 
 int rename_file(std::string_view from_dos_path, std::string_view to_dos_path) {
   for (std::string_view path : {from_dos_path, to_dos_path}) {
     if (is_null_device(path))
-      return note_refused_call(CallKind::kRename, path, kAccessDenied, "it is the null device");
+      return note_refused_call(CallKind::kRename, path, kAccessDenied, "it is the null device")
+          .code;
   }
-  HostPath from = resolve_dos_path(from_dos_path);
-  if (from.error != 0)
-    return note_unresolved_path(CallKind::kRename, from_dos_path, from);
-  HostPath to = resolve_dos_path(to_dos_path);
-  if (to.error != 0)
-    return note_unresolved_path(CallKind::kRename, to_dos_path, to);
-  if (::rename(from.path.c_str(), to.path.c_str()) != 0)
-    return note_failed_call(CallKind::kRename, from_dos_path, errno);
+  Result<std::string> from = resolve_dos_path(from_dos_path);
+  if (!from.ok())
+    return note_unresolved_path(CallKind::kRename, from_dos_path, from.failure).code;
+  Result<std::string> to = resolve_dos_path(to_dos_path);
+  if (!to.ok())
+    return note_unresolved_path(CallKind::kRename, to_dos_path, to.failure).code;
+  if (::rename(from.value.c_str(), to.value.c_str()) != 0)
+    return note_failed_call(CallKind::kRename, from_dos_path, errno).code;
   return 0;
 }
 
 int64_t entry_size(std::string_view dos_path, int* error) {
   int code = 0;
   int64_t size = -1;
-  HostPath host = resolve_dos_path(dos_path);
+  Result<std::string> host = resolve_dos_path(dos_path);
   struct stat st;
-  if (host.error != 0) {
-    code = note_unresolved_path(CallKind::kRead, dos_path, host);
-  } else if (::stat(host.path.c_str(), &st) != 0) {
-    code = note_failed_call(CallKind::kRead, dos_path, errno);
+  if (!host.ok()) {
+    code = note_unresolved_path(CallKind::kRead, dos_path, host.failure).code;
+  } else if (::stat(host.value.c_str(), &st) != 0) {
+    code = note_failed_call(CallKind::kRead, dos_path, errno).code;
   } else {
     size = st.st_size;
   }
@@ -304,25 +307,25 @@ int64_t entry_size(std::string_view dos_path, int* error) {
 }
 
 int copy_file(std::string_view from_dos_path, std::string_view to_dos_path) {
-  HostPath from = resolve_dos_path(from_dos_path);
-  if (from.error != 0)
-    return note_unresolved_path(CallKind::kRead, from_dos_path, from);
-  HostPath to = resolve_dos_path(to_dos_path);
-  if (to.error != 0)
-    return note_unresolved_path(CallKind::kCreate, to_dos_path, to);
+  Result<std::string> from = resolve_dos_path(from_dos_path);
+  if (!from.ok())
+    return note_unresolved_path(CallKind::kRead, from_dos_path, from.failure).code;
+  Result<std::string> to = resolve_dos_path(to_dos_path);
+  if (!to.ok())
+    return note_unresolved_path(CallKind::kCreate, to_dos_path, to.failure).code;
 
   int host_errno = 0;
-  int in = open_input(from.path, &host_errno);
+  int in = open_input(from.value, &host_errno);
   if (in < 0)
     return note_input_failure(from_dos_path, host_errno);
   struct stat in_st;
   struct stat out_st;
-  if (::fstat(in, &in_st) == 0 && ::stat(to.path.c_str(), &out_st) == 0 &&
+  if (::fstat(in, &in_st) == 0 && ::stat(to.value.c_str(), &out_st) == 0 &&
       in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino && !S_ISCHR(in_st.st_mode)) {
     ::close(in);
     // Onto itself: nothing to copy, and the source stays.
-    return note_refused_call(CallKind::kCreate, to_dos_path, kAccessDenied,
-                             "it is the file copied");
+    return note_refused_call(CallKind::kCreate, to_dos_path, kAccessDenied, "it is the file copied")
+        .code;
   }
   FileReplacement copy;
   int error = begin_replacement(copy, to_dos_path);

@@ -155,11 +155,11 @@ int run_builtin(std::string_view command_tail) {
 }  // namespace
 
 int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path) {
-  const HostPath archive = resolve_dos_path(std::string(archive_base) + ".ZIP");
-  const HostPath file = resolve_dos_path(file_dos_path);
+  const Result<std::string> archive = resolve_dos_path(std::string(archive_base) + ".ZIP");
+  const Result<std::string> file = resolve_dos_path(file_dos_path);
   // A FIFO would hold the archiver until a writer came, a device such as
   // /dev/zero would be deflated without end: only files are archived.
-  if (archive.error != 0 || file.error != 0 || is_special_file(file_dos_path))
+  if (!archive.ok() || !file.ok() || is_special_file(file_dos_path))
     return 1;
   const DosPathParts parts = split_dos_path(file_dos_path);
   std::string entry = std::string(parts.name) + std::string(parts.ext);
@@ -167,7 +167,7 @@ int run_builtin_archiver(std::string_view archive_base, std::string_view file_do
     c = ascii_upper(c);
   // The entry's name may be another than the file's (add_to_zip): no caller
   // needs it yet, only whether the file is in the archive.
-  return add_to_zip(archive.path, file.path, entry).placement != ZipPlacement::kFailed ? 0 : 1;
+  return add_to_zip(archive.value, file.value, entry).placement != ZipPlacement::kFailed ? 0 : 1;
 }
 
 InterpreterOutcome run_command_interpreter(std::string_view command_tail) {

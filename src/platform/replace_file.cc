@@ -136,13 +136,13 @@ std::string temp_dos_path(std::string_view dos_path, std::string_view temp_name)
 int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
                       std::string_view temp_name, TargetCheck check) {
   discard_replacement(replacement);
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kCreate, dos_path, host);
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kCreate, dos_path, host.failure).code;
   int host_errno = 0;
-  const std::string target = link_target(host.path, host_errno);
+  const std::string target = link_target(host.value, host_errno);
   if (host_errno != 0)
-    return note_failed_call(CallKind::kCreate, dos_path, host_errno);
+    return note_failed_call(CallKind::kCreate, dos_path, host_errno).code;
 
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -156,7 +156,7 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
       check_user_break();
     }
     if (fd < 0)
-      return note_failed_call(CallKind::kCreate, dos_path, errno);
+      return note_failed_call(CallKind::kCreate, dos_path, errno).code;
     start_writer(replacement.writer, fd, dos_path);
     replacement.name.assign(dos_path);
     replacement.target_path = target;
@@ -166,7 +166,7 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
     struct stat ignored;
     bool ignored_exists = false;
     if (int error = check_target(target, ignored, ignored_exists))
-      return note_failed_call(CallKind::kCreate, dos_path, error);
+      return note_failed_call(CallKind::kCreate, dos_path, error).code;
   }
 
   // A hidden temporary file is the target's own affair: its failures name
@@ -178,16 +178,17 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
     temp = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-      return note_failed_call(CallKind::kCreate, dos_path, errno);
+      return note_failed_call(CallKind::kCreate, dos_path, errno).code;
   } else {
     temp = directory_of(target) + "/" + std::string(temp_name);
     temp_name_shown = temp_dos_path(dos_path, temp_name);
     if (name_of(target) == temp_name)
       return note_refused_call(CallKind::kCreate, temp_name_shown, kAccessDenied,
-                               "it is the file it would replace");
+                               "it is the file it would replace")
+          .code;
     fd = create_named_temp(temp, host_errno);
     if (fd < 0)
-      return note_failed_call(CallKind::kCreate, temp_name_shown, host_errno);
+      return note_failed_call(CallKind::kCreate, temp_name_shown, host_errno).code;
   }
   start_writer(replacement.writer, fd, temp_name_shown);
   replacement.name.assign(dos_path);
@@ -208,10 +209,10 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   bool exists = false;
   int error = 0;
   if (const int host_errno = check_target(replacement.target_path, old, exists))
-    error = note_failed_call(CallKind::kReplace, replacement.name, host_errno);
+    error = note_failed_call(CallKind::kReplace, replacement.name, host_errno).code;
   const int fd = writer_descriptor(replacement.writer);
   if (error == 0 && ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode()) != 0)
-    error = note_failed_call(CallKind::kReplace, replacement.name, errno);
+    error = note_failed_call(CallKind::kReplace, replacement.name, errno).code;
   if (error == 0 && exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     // A file system without owners: the file is the program's, and written.
   }
@@ -220,7 +221,7 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   if (error == 0 && appender == nullptr)
     error = close_writer_quietly(replacement.writer);
   if (error == 0 && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
-    error = note_failed_call(CallKind::kReplace, replacement.name, errno);
+    error = note_failed_call(CallKind::kReplace, replacement.name, errno).code;
   if (error != 0) {
     discard_replacement(replacement);
     return error;

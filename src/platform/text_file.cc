@@ -222,7 +222,7 @@ int open_reader(LineReader& reader, const std::string& host_path) {
   reader.close_file();
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return note_failed_call(CallKind::kRead, host_path, errno);
+    return note_failed_call(CallKind::kRead, host_path, errno).code;
   start_reader(reader, fd, host_path);
   return 0;
 }
@@ -298,7 +298,7 @@ int LineReader::close_file() {
 
 int close_reader(LineReader& reader) {
   if (const int error = reader.close_file())
-    return note_failed_call(CallKind::kRead, reader.name_, error);
+    return note_failed_call(CallKind::kRead, reader.name_, error).code;
   return 0;
 }
 
@@ -376,7 +376,7 @@ int TextWriter::flush_and_close() {
 // Notes the failure with `host_errno` under the writer's name and gives
 // back its DOS code.
 int TextWriter::failed(int host_errno) const {
-  return note_failed_call(CallKind::kWrite, name_, host_errno);
+  return note_failed_call(CallKind::kWrite, name_, host_errno).code;
 }
 
 // Closes what was open and opens `host_path` for writing with `flags`.
@@ -385,7 +385,7 @@ int TextWriter::open_file(const std::string& host_path, int flags, std::string_v
   name_.assign(name.empty() ? std::string_view(host_path) : name);
   fd_ = ::open(host_path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0)
-    return note_failed_call(CallKind::kCreate, name_, errno);
+    return note_failed_call(CallKind::kCreate, name_, errno).code;
   buffer_.reserve(kWriteBufferSize);
   return 0;
 }

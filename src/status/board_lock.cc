@@ -13,10 +13,10 @@
 void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock) {
   // A log whose directory does not exist has nothing to lock: the run goes
   // on to find the log missing.
-  const FilePlace log = file_place(log_path);
-  if (log.error != 0)
+  const Result<FilePlace> log = file_place(log_path);
+  if (!log.ok())
     return;
-  switch (take_run_lock(lock, log.dir, kRunLockWaitMs)) {
+  switch (take_run_lock(lock, log.value.dir, kRunLockWaitMs)) {
     case LockOutcome::kHeld:
       return;
     case LockOutcome::kInUse:
@@ -45,8 +45,10 @@ void remove_left_overs(const RunLock& lock, const StatusConfig& config) {
   // cleaned while its own lock can be had at once. When it is the log's
   // directory the run's lock refuses this second one (a lock belongs to its
   // open directory), so that directory is not looked at twice.
+  // A log_dir that names no directory is left empty, and no lock is had.
   RunLock archive_lock;
-  if (take_run_lock(archive_lock, resolve_dos_path(config.log_dir).path, 0) == LockOutcome::kHeld) {
+  if (take_run_lock(archive_lock, resolve_dos_path(config.log_dir).value, 0) ==
+      LockOutcome::kHeld) {
     remove_stale_files(archive_lock.dir, {archive_temp}, config.log_path);
     release_run_lock(archive_lock);
   }
