@@ -183,7 +183,7 @@ bool wait_for_piece(Pipeline& pipeline, const Piece& piece) {
 bool write_piece(int out_fd, const Piece& piece, DeflatedStream& stream) {
   const std::string_view bytes(reinterpret_cast<const char*>(piece.bytes.data()),
                                piece.bytes.size());
-  if (write_all(out_fd, bytes) != 0)
+  if (!write_all(out_fd, bytes).ok())
     return false;
   stream.crc = static_cast<uint32_t>(
       crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(piece.length)));

@@ -356,7 +356,7 @@ TextWriter::~TextWriter() {
 // Writes the pending bytes; returns 0 or errno. The buffer is empty after
 // it either way.
 int TextWriter::flush() {
-  int err = write_all(fd_, buffer_);
+  const int err = write_all(fd_, buffer_).failure.host_errno;
   buffer_.clear();
   return err;
 }
@@ -439,7 +439,7 @@ void write_line(TextWriter& writer, std::string_view text) {
 int write_through(TextWriter& writer, std::string_view bytes) {
   int err = writer.flush();
   if (err == 0)
-    err = write_all(writer.fd_, bytes);
+    err = write_all(writer.fd_, bytes).failure.host_errno;
   return err == 0 ? 0 : writer.failed(err);
 }
 
