@@ -55,7 +55,7 @@ Start starting_date(const char* path) {
     start.areas[1] = parse_export_area_line(start.line, start.text_column);
     start.next = next_offset(reader);
   }
-  close_reader(reader);
+  (void)close_reader(reader);  // only read: the start is found either way
   return start;
 }
 

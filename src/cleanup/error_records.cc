@@ -76,7 +76,7 @@ void cleanup_terminate(CleanupRecords& records, LineReader& log, FileReplacement
   Console& console = records.console;
   show_termination(console, cleanup_end_look(), records.progress_row, records.error_message);
   go_to(console, 1, where_row(console));
-  close_reader(log);  // the run ends here: a failed close changes nothing
+  (void)close_reader(log);  // the run ends here: a failed close changes nothing
   write_cleanup_error_record(records);
   erase_temp_log(console, new_log, kWhite);
   end_process(kExitUsage);

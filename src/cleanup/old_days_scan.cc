@@ -83,7 +83,7 @@ void count_range(OldDaysCounter& counter, int fd, int64_t begin, int64_t end,
   while (next_offset(reader) < end) {
     const int64_t offset = next_offset(reader);
     // The data ending before the range does is the passes' to report.
-    if (!read_line(reader, line) || range_reader_error(reader) != 0 ||
+    if (!read_line(reader, line) || !range_reader_result(reader).ok() ||
         (++seen % kBreakCheckLines == 0 && user_break_pending())) {
       counter.result.exact = false;
       return;

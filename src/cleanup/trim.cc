@@ -101,7 +101,7 @@ bool crosses_a_month(const Pass& pass, std::string_view line) {
 // Closes the mail log after a pass read it. A failed close ends the run
 // with its code, as it does after each of the status program's passes.
 void close_log(Trim& trim) {
-  if (int error = close_reader(trim.log))
+  if (int error = close_reader(trim.log).failure.code)
     end_process(error);
 }
 

@@ -61,7 +61,7 @@ std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges
       break;
     while (next_offset(reader) < std::min(end, next_target)) {
       const int64_t at = next_offset(reader);
-      if (!read_line(reader, line) || range_reader_error(reader) != 0)
+      if (!read_line(reader, line) || !range_reader_result(reader).ok())
         break;
       if (is_dated_line(line)) {
         if (at > starts.back())

@@ -62,7 +62,7 @@ void count_range(RangeCounter& counter, int fd, int64_t begin, int64_t end) {
   while (next_offset(reader) < end) {
     // The data ending before the range does (a Ctrl-Z, a failed read, a log
     // cut shorter meanwhile) is the sequential scan's to report.
-    if (!read_line(reader, line) || range_reader_error(reader) != 0) {
+    if (!read_line(reader, line) || !range_reader_result(reader).ok()) {
       counter.exact = false;
       return;
     }

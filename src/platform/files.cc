@@ -118,7 +118,8 @@ int copy_bytes(int in, std::string_view in_name, TextWriter& out) {
     }
     if (got == 0)
       return 0;
-    if (int error = write_through(out, std::string_view(buffer, static_cast<size_t>(got))))
+    if (int error =
+            write_through(out, std::string_view(buffer, static_cast<size_t>(got))).failure.code)
       return error;
   }
 }
@@ -129,7 +130,8 @@ int open_for_reading(LineReader& reader, std::string_view dos_path) {
   Result<std::string> host = resolve_dos_path(dos_path);
   if (!host.ok())
     return note_unresolved_path(CallKind::kRead, dos_path, host.failure).code;
-  close_reader(reader);
+  // What the reader had open was read: a failed close of it loses nothing.
+  (void)close_reader(reader);
   int host_errno = 0;
   int fd = open_input(host.value, &host_errno);
   if (fd < 0)
@@ -142,14 +144,14 @@ int create_file(TextWriter& writer, std::string_view dos_path) {
   Result<std::string> host = resolve_dos_path(dos_path);
   if (!host.ok())
     return note_unresolved_path(CallKind::kCreate, dos_path, host.failure).code;
-  return create_writer(writer, host.value, dos_path);
+  return create_writer(writer, host.value, dos_path).failure.code;
 }
 
 int append_to_file(TextWriter& writer, std::string_view dos_path) {
   Result<std::string> host = resolve_dos_path(dos_path);
   if (!host.ok())
     return note_unresolved_path(CallKind::kWrite, dos_path, host.failure).code;
-  return append_writer(writer, host.value, dos_path);
+  return append_writer(writer, host.value, dos_path).failure.code;
 }
 
 bool file_opens(std::string_view dos_path) {

@@ -201,7 +201,7 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
 int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   if (replacement.temp_path.empty()) {
     replacement.target_path.clear();
-    return close_writer_quietly(replacement.writer);
+    return close_writer_quietly(replacement.writer).failure.code;
   }
   // The new file gets the old one's permission bits (and, as root, its
   // owner); a new target the bits a created file would.
@@ -217,9 +217,9 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
     // A file system without owners: the file is the program's, and written.
   }
   if (error == 0)
-    error = sync_writer(replacement.writer);
+    error = sync_writer(replacement.writer).failure.code;
   if (error == 0 && appender == nullptr)
-    error = close_writer_quietly(replacement.writer);
+    error = close_writer_quietly(replacement.writer).failure.code;
   if (error == 0 && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
     error = note_failed_call(CallKind::kReplace, replacement.name, errno).code;
   if (error != 0) {
@@ -229,7 +229,7 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   sync_directory(directory_of(replacement.target_path));
   if (appender != nullptr) {
     *appender = std::move(replacement.writer);
-    error = set_appending(*appender);
+    error = set_appending(*appender).failure.code;
   }
   replacement.temp_path.clear();
   replacement.target_path.clear();
@@ -237,7 +237,7 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
 }
 
 bool discard_replacement(FileReplacement& replacement) {
-  bool clean = close_abandoned_writer(replacement.writer);
+  bool clean = close_abandoned_writer(replacement.writer).ok();
   if (!replacement.temp_path.empty() && ::unlink(replacement.temp_path.c_str()) != 0)
     clean = false;
   replacement.temp_path.clear();
@@ -285,7 +285,7 @@ int append_pending(ReplacedFile& replaced, Placement placement) {
     may = ends_with_line_end(fd, descriptor_size(fd));
   int error = 0;
   if (may) {
-    error = write_through(replaced.appender, replaced.pending);
+    error = write_through(replaced.appender, replaced.pending).failure.code;
     if (error == 0)
       replaced.pending.clear();
   }
@@ -365,18 +365,18 @@ int carry_over(ReplacedFile& replaced) {
     return 0;
   bool all = false;
   const int error = carry(replaced, false, Placement::kAtALineEndAlone, all);
-  return error != 0 ? error : sync_writer(replaced.appender);
+  return error != 0 ? error : sync_writer(replaced.appender).failure.code;
 }
 
 int finish_carrying(ReplacedFile& replaced) {
   if (!writer_is_open(replaced.appender))
     return 0;
   int error = carry_until_at_rest(replaced);
-  if (int sync_error = sync_writer(replaced.appender); error == 0)
+  if (int sync_error = sync_writer(replaced.appender).failure.code; error == 0)
     error = sync_error;
-  if (int close_error = close_writer_quietly(replaced.appender); error == 0)
+  if (int close_error = close_writer_quietly(replaced.appender).failure.code; error == 0)
     error = close_error;
-  close_reader(replaced.old_file);  // only read: nothing is lost by a failed close
+  (void)close_reader(replaced.old_file);  // only read: nothing is lost by a failed close
   replaced.pending.clear();
   return error;
 }

@@ -76,7 +76,7 @@ void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader
     add_failed_call_reason(records);
     show_usage_and_stop(records);
   }
-  const int close_error = close_reader(reader.lines);
+  const int close_error = close_reader(reader.lines).failure.code;
   if (!has_line_10) {
     if (close_error != 0)
       end_process(close_error);

@@ -91,7 +91,7 @@ bool log_opens(const std::string& log_path) {
       return false;
     end_process(error);
   }
-  if (int error = close_reader(log))
+  if (int error = close_reader(log).failure.code)
     end_process(error);
   return true;
 }

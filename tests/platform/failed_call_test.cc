@@ -113,7 +113,7 @@ TEST_F(FailedCallTest, EachFailureIsKeptWithItsPathAndReason) {
       {"a full disk under a writer",
        [] {
          TextWriter writer;
-         if (create_writer(writer, "/dev/full", "T:\\BLT1") != 0)
+         if (!create_writer(writer, "/dev/full", "T:\\BLT1").ok())
            return -1;
          return run_to_end([&] {
            write_text(writer, std::string(1 << 20, 'x'));

@@ -121,7 +121,7 @@ TEST_F(FilesTest, WriteToFullDeviceIs101) {
   TextWriter writer;
   ASSERT_EQ(create_file(writer, "/DEV/FULL"), 0);
   write_line(writer, "lost");
-  EXPECT_EQ(close_writer_quietly(writer), 101);
+  EXPECT_EQ(close_writer_quietly(writer).failure.code, 101);
 
   ASSERT_EQ(create_file(writer, "/dev/full"), 0);
   write_line(writer, "lost");

@@ -226,7 +226,7 @@ class CarryingTest : public ReplaceFileTest {
     old_writer = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
     ASSERT_GE(old_writer, 0);
     LineReader old_file;
-    ASSERT_EQ(open_reader(old_file, "HALDO.LOG"), 0);
+    ASSERT_TRUE(open_reader(old_file, "HALDO.LOG").ok());
     FileReplacement fresh;
     ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
     write_text(fresh.writer, new_bytes);

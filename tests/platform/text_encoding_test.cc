@@ -166,13 +166,13 @@ class TextReaderTest : public testing::Test {
     const fs::path path = dir / "TEXT.CFG";
     std::ofstream(path, std::ios::binary) << bytes;
     TextReader reader;
-    EXPECT_EQ(open_reader(reader.lines, path.string()), 0);
+    EXPECT_TRUE(open_reader(reader.lines, path.string()).ok());
     EXPECT_EQ(start_text(reader, characters), 0);
     std::vector<std::string> lines;
     std::string_view line;
     while (read_text_line(reader, line))
       lines.emplace_back(line);
-    EXPECT_EQ(close_reader(reader.lines), 0);
+    EXPECT_TRUE(close_reader(reader.lines).ok());
     return lines;
   }
 

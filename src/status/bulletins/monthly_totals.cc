@@ -41,7 +41,7 @@ int read_totals_text(std::string_view bulletin_path, std::string& text) {
     last.assign(line);
     any = true;
   }
-  close_reader(bulletin);  // read to its end: nothing is lost by a failed close
+  (void)close_reader(bulletin);  // read to its end: nothing is lost by a failed close
   const size_t first = before_last.find_first_not_of(' ');
   text = first == std::string::npos ? std::string() : before_last.substr(first);
   return 0;
@@ -79,7 +79,7 @@ int ends_with_record(std::string_view totals_file, int64_t size, std::string_vie
     return error;
   std::string tail(record.size(), '\0');
   const int64_t got = read_at(reader_descriptor(totals), tail.data(), tail.size(), size - length);
-  close_reader(totals);  // only read: nothing is lost by a failed close
+  (void)close_reader(totals);  // only read: nothing is lost by a failed close
   if (got != length)
     return kReadFault;
   ends_with = tail == record;

@@ -202,5 +202,5 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
       end_process(error);
   } while (!at_end(list.reader.lines));
   // Only read: a failed close loses nothing, and the run goes on.
-  close_reader(list.reader.lines);
+  (void)close_reader(list.reader.lines);
 }
