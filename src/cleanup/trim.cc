@@ -159,7 +159,7 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
 // no line of the log to them, but it is the sysop's data all the same, and
 // a trim that dropped it would lose it.
 bool stopped_before_the_end(const TailCopy& copy) {
-  return copy.ended && descriptor_size(copy.fd) > copy.offset + 1;
+  return copy.ended && descriptor_size(copy.fd).value > copy.offset + 1;
 }
 
 // The new log takes the old one's place: `trailing_lines`, then what the
@@ -181,11 +181,12 @@ bool stopped_before_the_end(const TailCopy& copy) {
   if (stopped_before_the_end(copy))
     return false;
   TextWriter appender;
-  if (int error = commit_replacement(trim.new_log, &appender))
+  if (int error = commit_replacement(trim.new_log, &appender).failure.code)
     end_process(error);
   const int64_t before = copy.lines;
   if (int error = start_carrying(trim.replaced_log, std::move(trim.log), std::move(copy),
-                                 std::move(appender)))
+                                 std::move(appender))
+                      .failure.code)
     end_process(error);
   const int64_t carried = trim.replaced_log.copy.lines - before;
   trim.old_lines += carried;
@@ -207,9 +208,12 @@ bool take_old_days(const Pass& pass, Direction direction) {
     trim.old_days.exact = false;
     const int fd = reader_descriptor(trim.log);
     const int64_t begin = next_offset(trim.log);
-    const int64_t size = descriptor_size(fd);
+    // A log whose size cannot be told is read line by line, whose reads
+    // fail where it cannot be read.
+    const Result<int64_t> measured = descriptor_size(fd);
+    const int64_t size = measured.value;
     const int threads = scan_threads(size - begin, pass.view.most_threads);
-    if (size < 0 || threads < 2)
+    if (!measured.ok() || threads < 2)
       return false;  // a small log: line by line, as ever
     const int64_t end = last_line_end(fd, begin, size);
     if (end <= begin)
@@ -423,14 +427,14 @@ TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_pa
   trim.old_lines = trim.pass.lines_read;
   clear_pass_counts(trim.table);
   close_log(trim);
-  if (int error = open_for_reading(trim.log, log_path))
+  if (int error = open_for_reading(trim.log, log_path).failure.code)
     end_process(error);
   return export_pass(pass);
 }
 
 int finish_trim(Trim& trim) {
   const int64_t before = trim.replaced_log.copy.lines;
-  const int error = finish_carrying(trim.replaced_log);
+  const int error = finish_carrying(trim.replaced_log).failure.code;
   const int64_t carried = trim.replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;

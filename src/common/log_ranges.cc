@@ -28,11 +28,11 @@ int64_t last_line_end(int fd, int64_t begin, int64_t size) {
     const size_t wanted = static_cast<size_t>(to - from);
     size_t got = 0;
     while (got < wanted) {
-      const int64_t read =
+      const Result<int64_t> read =
           read_at(fd, block.data() + got, wanted - got, from + static_cast<int64_t>(got));
-      if (read <= 0)
+      if (!read.ok() || read.value == 0)
         return -1;  // a failed read, or a file shorter than it was
-      got += static_cast<size_t>(read);
+      got += static_cast<size_t>(read.value);
     }
     for (size_t i = got; i > 0; --i) {
       if (block[i - 1] == '\n')

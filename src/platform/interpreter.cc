@@ -142,7 +142,7 @@ int run_builtin(std::string_view command_tail) {
   }
   std::string_view command = words[1];
   if (equal_ignoring_case(command, "COPY") && words.size() == 4) {
-    return copy_file(words[2], words[3]) == 0 ? 0 : 1;
+    return copy_file(words[2], words[3]).ok() ? 0 : 1;
   }
   if ((equal_ignoring_case(command, "PKZIP.EXE") || equal_ignoring_case(command, "PKZIP")) &&
       words.size() == 6 && equal_ignoring_case(words[2], "-a") &&

@@ -84,9 +84,11 @@ int start_text(TextReader& reader, size_t characters) {
   bool last = false;
   while (!last && !scan_decided(scan)) {
     check_user_break();
-    const int64_t got = read_at(fd, block.data() + carried, block.size() - carried, offset);
-    if (got < 0)
-      return dos_error_code(errno, false);
+    const Result<int64_t> read =
+        read_at(fd, block.data() + carried, block.size() - carried, offset);
+    if (!read.ok())
+      return read.failure.code;
+    const int64_t got = read.value;
     offset += got;
     std::string_view bytes(block.data(), carried + static_cast<size_t>(got));
     const size_t file_end = bytes.find('\x1A');

@@ -400,7 +400,7 @@ ZipAddition add_to_zip(const std::string& archive_host_path, const std::string& 
     // the interrupted run that wrote it may not have done.
     zip_discard(archive);
     zip_error_fini(&entry.error);
-    if (sync_host_file(archive_host_path) != 0)
+    if (!sync_host_file(archive_host_path).ok())
       return {};
     return {place.placement, place.name};
   }
@@ -423,7 +423,7 @@ ZipAddition add_to_zip(const std::string& archive_host_path, const std::string& 
   if (!closed)
     zip_discard(archive);
   zip_error_fini(&entry.error);
-  if (!closed || sync_host_file(archive_host_path) != 0)
+  if (!closed || !sync_host_file(archive_host_path).ok())
     return {};
   return {place.placement, place.name};
 }

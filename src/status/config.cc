@@ -144,7 +144,7 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   }
 
   TextReader reader;
-  if (open_for_reading(reader.lines, argument) != 0) {
+  if (!open_for_reading(reader.lines, argument).ok()) {
     add_failed_call_reason(records);
     show_usage_and_stop(records);
   }

@@ -153,7 +153,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
   set_colour(console, kYellow);
 
   NetworksList list;
-  if (open_for_reading(list.reader.lines, pass.list_file) != 0) {
+  if (!open_for_reading(list.reader.lines, pass.list_file).ok()) {
     set_error_message(records, "Unable to open " + std::string(pass.list_file));
     write_error_record(records);
     return;
@@ -178,7 +178,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
     if (pass.remove_left_overs && !blank_first)
       remove_stale_replacements(path, guarded.log_path);
     FileReplacement bulletin;
-    if (blank_first || begin_replacement(bulletin, path) != 0) {
+    if (blank_first || !begin_replacement(bulletin, path).ok()) {
       set_error_message(records, "Unable to open " + start_line);
       write_spaces_record(records, pass.list_file);
       continue;
@@ -198,7 +198,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
     text.network_name = network_name;
     rule_width = write_table_bulletin(bulletin.writer, pass.style, rule_width, text,
                                       network_widths(entries), entries);
-    if (int error = commit_replacement(bulletin))
+    if (int error = commit_replacement(bulletin).failure.code)
       end_process(error);
   } while (!at_end(list.reader.lines));
   // Only read: a failed close loses nothing, and the run goes on.

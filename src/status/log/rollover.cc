@@ -61,7 +61,7 @@ void keep_old_log(StatusRecords& records, std::string_view log_path, const std::
     set_error_message(records, "Unable to keep the old log as " + base);
     terminate(records);
   }
-  if (keep_file_as(log_path, kept) != 0) {
+  if (!keep_file_as(log_path, kept).ok()) {
     add_failed_call_reason(records);
     set_error_message(records, "Unable to keep the old log as " + kept);
     terminate(records);
@@ -116,7 +116,7 @@ InterpreterOutcome start_archiver(std::string_view base, std::string_view path) 
   // the caller records the failed archiving, whose record names no code.
   const std::string archive = std::string(base) + ".ZIP";
   if (!outcome.builtin && outcome.started && outcome.exit_code == 0 && file_exists(archive) &&
-      sync_file(archive) != 0) {
+      !sync_file(archive).ok()) {
     outcome.exit_code = -1;
   }
   return outcome;
@@ -131,7 +131,7 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
   // The fresh log, written as MAIL.$$$ beside the log: the header block, the
   // new month's first line and every line after it, each whole.
   FileReplacement fresh;
-  if (int error = begin_replacement(fresh, turn.log_path, kFreshLogName))
+  if (int error = begin_replacement(fresh, turn.log_path, kFreshLogName).failure.code)
     end_process(error);
   write_log_header(fresh.writer);
   const ClosingMonth closing{reader_descriptor(log), line_offset(log), closing_start_date};
@@ -158,12 +158,13 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
   // over to the fresh one until the run ends.
   copy_log_lines(records, copy, fresh.writer, lines_read);
   TextWriter appender;
-  if (int error = commit_replacement(fresh, &appender))
+  if (int error = commit_replacement(fresh, &appender).failure.code)
     end_process(error);
-  if (int error = start_carrying(records.replaced_log, std::move(log), std::move(copy),
-                                 std::move(appender)))
+  if (int error =
+          start_carrying(records.replaced_log, std::move(log), std::move(copy), std::move(appender))
+              .failure.code)
     end_process(error);
-  if (int error = open_for_reading(log, turn.log_path))
+  if (int error = open_for_reading(log, turn.log_path).failure.code)
     end_process(error);
   limit_line_length(log, kLineBufferSize);
   show_bulletin_progress(console, records.progress_row, direction, turn.pass_bulletin_name);

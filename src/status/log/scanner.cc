@@ -175,9 +175,12 @@ bool take_log_at_once(Pass& pass, LineReader& log) {
     scanner.at_once.exact = false;
     const int fd = reader_descriptor(log);
     const int64_t begin = line_offset(log);
-    const int64_t size = descriptor_size(fd);
+    // A log whose size cannot be told is read line by line, whose reads
+    // fail where it cannot be read.
+    const Result<int64_t> measured = descriptor_size(fd);
+    const int64_t size = measured.value;
     const int threads = scan_threads(size - begin, scanner.most_threads);
-    if (size < 0 || threads < 2)
+    if (!measured.ok() || threads < 2)
       return false;  // a small log: line by line, as ever
     const int64_t end = last_line_end(fd, begin, size);
     if (end <= begin)
