@@ -73,7 +73,7 @@ void append_cp437(std::string& out, std::string_view utf8, size_t characters) {
   }
 }
 
-int start_text(TextReader& reader, size_t characters) {
+Result<void> start_text(TextReader& reader, size_t characters) {
   const int fd = reader_descriptor(reader.lines);
   EncodingScan scan;
   // A character cut short by the end of a block is carried to the front
@@ -87,7 +87,7 @@ int start_text(TextReader& reader, size_t characters) {
     const Result<int64_t> read =
         read_at(fd, block.data() + carried, block.size() - carried, offset);
     if (!read.ok())
-      return read.failure.code;
+      return read.failure;
     const int64_t got = read.value;
     offset += got;
     std::string_view bytes(block.data(), carried + static_cast<size_t>(got));
@@ -108,7 +108,7 @@ int start_text(TextReader& reader, size_t characters) {
   } else {
     limit_line_length(reader.lines, characters);
   }
-  return 0;
+  return {};
 }
 
 bool read_text_line(TextReader& reader, std::string_view& line) {

@@ -152,7 +152,7 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   // costs no memory beyond its first 200 characters. Its encoding is told
   // from the whole file first; a failed read there is a failed read of the
   // first lines.
-  if (const int error = start_text(reader, kLineBufferSize))
+  if (const int error = start_text(reader, kLineBufferSize).failure.code)
     end_process(error);
   config.config_path = argument;
   config.system_name = cut(next_line(reader), kSystemNameLength);

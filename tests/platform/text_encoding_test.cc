@@ -167,7 +167,7 @@ class TextReaderTest : public testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     TextReader reader;
     EXPECT_TRUE(open_reader(reader.lines, path.string()).ok());
-    EXPECT_EQ(start_text(reader, characters), 0);
+    EXPECT_TRUE(start_text(reader, characters).ok());
     std::vector<std::string> lines;
     std::string_view line;
     while (read_text_line(reader, line))

@@ -160,7 +160,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
   }
   // The list is only parsed: its lines are looked at in the line buffer.
   // A failed read while its encoding is told is a failed read of the list.
-  if (const int error = start_text(list.reader, kLineBufferSize))
+  if (const int error = start_text(list.reader, kLineBufferSize).failure.code)
     end_process(error);
   int rule_width = pass.rule_width;
   std::string start_line;
