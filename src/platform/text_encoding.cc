@@ -1,13 +1,10 @@
 #include "platform/text_encoding.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/user_break.h"
 #include "platform/utf8.h"
 
@@ -74,7 +71,6 @@ void append_cp437(std::string& out, std::string_view utf8, size_t characters) {
 }
 
 Result<void> start_text(TextReader& reader, size_t characters) {
-  const int fd = reader_descriptor(reader.lines);
   EncodingScan scan;
   // A character cut short by the end of a block is carried to the front
   // of the next one.
@@ -85,7 +81,7 @@ Result<void> start_text(TextReader& reader, size_t characters) {
   while (!last && !scan_decided(scan)) {
     check_user_break();
     const Result<int64_t> read =
-        read_at(fd, block.data() + carried, block.size() - carried, offset);
+        read_file_at(reader.lines, block.data() + carried, block.size() - carried, offset);
     if (!read.ok())
       return read.failure;
     const int64_t got = read.value;

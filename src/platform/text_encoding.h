@@ -69,7 +69,8 @@ struct TextReader {
 // (with pread, in blocks) up to its end or its Ctrl-Z, or until they decide;
 // then sets the reader to give lines of at most `characters` characters,
 // after the byte-order mark when there is one. A line's rest is skipped, so
-// no line costs more memory than that. Fails where a read fails.
+// no line costs more memory than that. Fails where a read fails, noted under
+// the reader's name (read_file_at).
 Result<void> start_text(TextReader& reader, size_t characters);
 
 // Reads the next line into `line`, without its line end, in code page 437;

@@ -339,6 +339,16 @@ int reader_descriptor(const LineReader& reader) {
   return reader.fd_;
 }
 
+Result<int64_t> read_file_at(const LineReader& reader, char* data, size_t size, int64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(reader.fd_, data, size, offset);
+    if (got >= 0)
+      return static_cast<int64_t>(got);
+    if (errno != EINTR)
+      return note_failed_call(CallKind::kRead, reader.name_, errno);
+  }
+}
+
 TextWriter::TextWriter(TextWriter&& other) noexcept {
   *this = std::move(other);
 }

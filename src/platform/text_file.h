@@ -71,6 +71,12 @@ class LineReader {
   // The descriptor read (-1 when closed), for a copy that reads the same file
   // from an offset of its own (TailCopy below).
   friend int reader_descriptor(const LineReader& reader);
+  // Reads up to `size` bytes of the file at `offset` without moving the
+  // reader's place (pread; a call a signal interrupted is made again). Gives
+  // the bytes read, 0 at the end of the file; a failure is noted under the
+  // file's name, as a failed read_line's is.
+  friend Result<int64_t> read_file_at(const LineReader& reader, char* data, size_t size,
+                                      int64_t offset);
   // Goes on reading at `offset`: the lines from there on come next.
   friend void restart_reader_at(LineReader& reader, int64_t offset);
 

@@ -3,7 +3,9 @@
 // would. It is set by environment variables:
 //
 //   FAIL_CALL    open, read, write, fsync, close, rename or flock (a
-//                temporary file that mkostemp makes is an open too)
+//                temporary file that mkostemp makes is an open too), or
+//                pread, a read at an offset (not traced: FAIL_TRACE counts
+//                the calls above, which the sweeps make fail in turn)
 //   FAIL_PATH    the call fails only on a file whose path holds this text
 //                (for calls on a descriptor: the path the descriptor has)
 //   FAIL_OPEN    for open: "read" fails only opens for reading, "write"
@@ -208,6 +210,18 @@ ssize_t read(int fd, void* buffer, size_t size) {
   if (fd_fails("read", fd))
     return -1;
   return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  if (fd_fails("pread", fd))
+    return -1;
+  return next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+  if (fd_fails("pread", fd))
+    return -1;
+  return next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64")(fd, buffer, size, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {

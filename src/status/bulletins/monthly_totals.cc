@@ -78,10 +78,13 @@ int ends_with_record(std::string_view totals_file, int64_t size, std::string_vie
   if (int error = open_for_reading(totals, totals_file).failure.code)
     return error;
   std::string tail(record.size(), '\0');
-  const Result<int64_t> got =
-      read_at(reader_descriptor(totals), tail.data(), tail.size(), size - length);
+  // A failed read is noted under the file's name, for the line on standard
+  // error; a file that is shorter now fails as a read would.
+  const Result<int64_t> got = read_file_at(totals, tail.data(), tail.size(), size - length);
   (void)close_reader(totals);  // only read: nothing is lost by a failed close
-  if (!got.ok() || got.value != length)
+  if (!got.ok())
+    return got.failure.code;
+  if (got.value != length)
     return kReadFault;
   ends_with = tail == record;
   return 0;
