@@ -105,8 +105,8 @@ bool log_opens(const std::string& log_path) {
   // at blanks into separate arguments of a program started without a shell,
   // so no path can inject a command; the built-in interpreter only copies.
   // The outcome is not examined: the run terminates either way.
-  run_command_interpreter("/C Copy " + config.import_bulletin_path + " " +
-                          config.export_bulletin_path + " > Nul");
+  (void)run_command_interpreter("/C Copy " + config.import_bulletin_path + " " +
+                                config.export_bulletin_path + " > Nul");
   set_error_message(context.records, "Unable to locate " + config.log_path);
   terminate(context.records);
 }
