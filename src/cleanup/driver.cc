@@ -66,17 +66,15 @@ void take_log_path(CleanupRecords& records) {
 // of the log is then the log it replaces.
 void take_the_board(CleanupContext& context) {
   const std::string& log_path = context.records.log_path;
-  switch (lock_board(context.lock, log_path)) {
-    case BoardLock::kInUse:
-      terminate(context, log_path + " is in use by another run",
-                log_path + " is in use by another run");
-    case BoardLock::kUnavailable:
-      terminate(
-          context, "Unable to lock " + context.lock.dir,
-          "cannot lock " + context.lock.dir + ": " + host_error_text(context.lock.host_errno));
-    case BoardLock::kHeld:
-      break;
+  const Result<BoardLock> locked = lock_board(context.lock, log_path);
+  if (!locked.ok()) {
+    terminate(
+        context, "Unable to lock " + context.lock.dir,
+        "cannot lock " + context.lock.dir + ": " + host_error_text(locked.failure.host_errno));
   }
+  if (locked.value == BoardLock::kInUse)
+    terminate(context, log_path + " is in use by another run",
+              log_path + " is in use by another run");
   remove_left_overs(context.lock, log_path);
 }
 
