@@ -154,12 +154,19 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   return copy.lines - before;
 }
 
-// True when the copy stopped at a Ctrl-Z that has bytes after it. Both
-// programs read a log only up to a Ctrl-Z, as DOS text; what follows it is
-// no line of the log to them, but it is the sysop's data all the same, and
-// a trim that dropped it would lose it.
-bool stopped_before_the_end(const TailCopy& copy) {
-  return copy.ended && descriptor_size(copy.fd).value > copy.offset + 1;
+// True when the copy of the log stopped at a Ctrl-Z that has bytes after
+// it. Both programs read a log only up to a Ctrl-Z, as DOS text; what
+// follows it is no line of the log to them, but it is the sysop's data all
+// the same, and a trim that dropped it would lose it. A log whose size
+// cannot be told ends the run as a failed read of it, the log as it was:
+// a trim that went on might drop those bytes.
+bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
+  if (!copy.ended)
+    return false;
+  const Result<int64_t> size = file_size(log);
+  if (!size.ok())
+    end_process(size.failure.code);
+  return size.value > copy.offset + 1;
 }
 
 // The new log takes the old one's place: `trailing_lines`, then what the
@@ -178,7 +185,7 @@ bool stopped_before_the_end(const TailCopy& copy) {
   for (std::string_view trailing : trailing_lines)
     write_new_log_line(pass, trailing);
   trim.old_lines += copy_log_lines(pass, copy);
-  if (stopped_before_the_end(copy))
+  if (stopped_before_the_end(trim.log, copy))
     return false;
   TextWriter appender;
   if (int error = commit_replacement(trim.new_log, &appender).failure.code)

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -337,6 +338,13 @@ int64_t next_offset(const LineReader& reader) {
 
 int reader_descriptor(const LineReader& reader) {
   return reader.fd_;
+}
+
+Result<int64_t> file_size(const LineReader& reader) {
+  struct stat st {};
+  if (::fstat(reader.fd_, &st) != 0)
+    return note_failed_call(CallKind::kRead, reader.name_, errno);
+  return static_cast<int64_t>(st.st_size);
 }
 
 Result<int64_t> read_file_at(const LineReader& reader, char* data, size_t size, int64_t offset) {

@@ -77,6 +77,8 @@ class LineReader {
   // file's name, as a failed read_line's is.
   friend Result<int64_t> read_file_at(const LineReader& reader, char* data, size_t size,
                                       int64_t offset);
+  // The size of the file now; a failure is noted under the file's name.
+  friend Result<int64_t> file_size(const LineReader& reader);
   // Goes on reading at `offset`: the lines from there on come next.
   friend void restart_reader_at(LineReader& reader, int64_t offset);
 

@@ -4,8 +4,9 @@
 //
 //   FAIL_CALL    open, read, write, fsync, close, rename or flock (a
 //                temporary file that mkostemp makes is an open too), or
-//                pread, a read at an offset (not traced: FAIL_TRACE counts
-//                the calls above, which the sweeps make fail in turn)
+//                pread (a read at an offset) or fstat (the status of an
+//                open file), which are not traced: FAIL_TRACE counts the
+//                calls before them, which the sweeps make fail in turn
 //   FAIL_PATH    the call fails only on a file whose path holds this text
 //                (for calls on a descriptor: the path the descriptor has)
 //   FAIL_OPEN    for open: "read" fails only opens for reading, "write"
@@ -36,6 +37,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -228,6 +230,18 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   if (fd_fails("write", fd))
     return -1;
   return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
+}
+
+int fstat(int fd, struct stat* status) {
+  if (fd_fails("fstat", fd))
+    return -1;
+  return next<int (*)(int, struct stat*)>("fstat")(fd, status);
+}
+
+int fstat64(int fd, struct stat64* status) {
+  if (fd_fails("fstat", fd))
+    return -1;
+  return next<int (*)(int, struct stat64*)>("fstat64")(fd, status);
 }
 
 int fsync(int fd) {
