@@ -22,4 +22,4 @@ Result<FilePlace> file_place(std::string_view dos_path);
 
 // True when two host directories are one directory (the same device and
 // inode); false when either cannot be looked at.
-bool same_directory(const std::string& first_dir, const std::string& second_dir);
+[[nodiscard]] bool same_directory(const std::string& first_dir, const std::string& second_dir);

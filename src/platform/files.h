@@ -39,20 +39,20 @@ Result<void> append_to_file(TextWriter& writer, std::string_view dos_path);  // 
 
 // Tests for a file by opening it for reading, as open_for_reading does, and
 // closing it again.
-bool file_opens(std::string_view dos_path);
+[[nodiscard]] bool file_opens(std::string_view dos_path);
 
 // True when the two DOS paths name one host file: the same device and inode
 // where both exist, otherwise the same absolute path once symbolic links
 // and "." and ".." are followed. Paths that cannot be resolved name nothing.
-bool same_file(std::string_view first_dos_path, std::string_view second_dos_path);
+[[nodiscard]] bool same_file(std::string_view first_dos_path, std::string_view second_dos_path);
 
 // True when the path names an existing entry.
-bool file_exists(std::string_view dos_path);
+[[nodiscard]] bool file_exists(std::string_view dos_path);
 
 // True when the path names an existing entry that is no file to read: not
 // a regular file and not the null device (what open_for_reading refuses
 // with 5). Nothing is opened to tell.
-bool is_special_file(std::string_view dos_path);
+[[nodiscard]] bool is_special_file(std::string_view dos_path);
 
 // Gives the file at `from_dos_path` the second name `to_dos_path` (a hard
 // link), or, where the file system has no links, copies it there. A
