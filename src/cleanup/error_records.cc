@@ -97,7 +97,7 @@ int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
     exit_code = error;
     end = run_end_now(error);
   }
-  (void)discard_replacement(new_log);
+  (void)discard_replacement(new_log);  // the old log is whole either way
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
       show_abnormal_end(console, cleanup_end_look(), records.progress_row, exit_code);
