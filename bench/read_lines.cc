@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       auto start = std::chrono::steady_clock::now();
       LineReader reader;
-      if (int error = open_reader(reader, path))
+      if (int error = open_reader(reader, path).failure.code)
         end_process(error);
       lines = 0;
       bytes = 0;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         ++lines;
         bytes += static_cast<long long>(line.size());
       }
-      close_reader(reader);
+      (void)close_reader(reader);  // only read: a failed close changes no figure
       std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       if (run == 0 || took.count() < best)
         best = took.count();

@@ -41,7 +41,7 @@ struct Start {
 Start starting_date(const char* path) {
   Start start;
   LineReader reader;
-  require(open_for_reading(reader, path) == 0);
+  require(open_for_reading(reader, path).ok());
   std::string_view line;
   int32_t lines = 0;
   if (find_starting_date(reader, line, lines)) {
@@ -55,7 +55,7 @@ Start starting_date(const char* path) {
     start.areas[1] = parse_export_area_line(start.line, start.text_column);
     start.next = next_offset(reader);
   }
-  close_reader(reader);
+  (void)close_reader(reader);  // only read: the start is found either way
   return start;
 }
 
@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console = Console{};
   fuzz::open_colour_console(console);
   auto trim = std::make_unique<Trim>();
-  require(open_for_reading(trim->log, "HALDO.LOG") == 0);
-  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit) == 0);
+  require(open_for_reading(trim->log, "HALDO.LOG").ok());
+  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   TrimOutcome outcome = TrimOutcome::kLeftAsItIs;
   const int code = run_to_end([&] {
     outcome = trim_log(*trim, {console, 3, today, 1}, "HALDO.LOG");
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, count] : table_exports)
     require(exports.count(name) == 1 ? exports.at(name) == count
                                      : count == 0 && imports.count(name) == 1);
-  require(finish_carrying(trim->replaced_log) == 0);
+  require(finish_carrying(trim->replaced_log).ok());
   trim.reset();
   require(import_summary(fuzz::read_file(dir / "HALDO.LOG"), start) == imports);
   return 0;

@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records->run_time_hms = "10:00:00";
   records->log_path = "HALDO.LOG";
   auto trim = std::make_unique<Trim>();
-  require(open_for_reading(trim->log, "HALDO.LOG") == 0);
-  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit) == 0);
+  require(open_for_reading(trim->log, "HALDO.LOG").ok());
+  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   TrimOutcome outcome = TrimOutcome::kLeftAsItIs;
   int code = run_to_end([&] {
     outcome = trim_log(*trim, {records->console, 3, today, 1}, "HALDO.LOG");

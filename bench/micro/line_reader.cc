@@ -47,7 +47,7 @@ void read_all(benchmark::State& state, bool parser_reader) {
   const SampleFile& file = sample_file();
   for (auto _ : state) {
     LineReader reader;
-    if (open_reader(reader, file.path) != 0)
+    if (!open_reader(reader, file.path).ok())
       state.SkipWithError("cannot open the sample file");
     if (parser_reader)
       limit_line_length(reader, kLineBufferSize);
@@ -56,7 +56,7 @@ void read_all(benchmark::State& state, bool parser_reader) {
     while (read_line(reader, line))
       ++lines;
     benchmark::DoNotOptimize(lines);
-    close_reader(reader);
+    (void)close_reader(reader);  // only read: a failed close changes no figure
   }
   state.SetBytesProcessed(state.iterations() * file.bytes);
 }

@@ -3,19 +3,14 @@
 #include "platform/file_place.h"
 #include "platform/stale_files.h"
 
-BoardLock lock_board(RunLock& lock, const std::string& log_path) {
-  const FilePlace place = file_place(log_path);
-  if (place.error != 0)
+Result<BoardLock> lock_board(RunLock& lock, const std::string& log_path) {
+  const Result<FilePlace> place = file_place(log_path);
+  if (!place.ok())
     return BoardLock::kHeld;
-  switch (take_run_lock(lock, place.dir, kRunLockWaitMs)) {
-    case LockOutcome::kHeld:
-      return BoardLock::kHeld;
-    case LockOutcome::kInUse:
-      return BoardLock::kInUse;
-    case LockOutcome::kUnavailable:
-      break;
-  }
-  return BoardLock::kUnavailable;
+  const Result<LockOutcome> locked = take_run_lock(lock, place.value.dir, kRunLockWaitMs);
+  if (!locked.ok())
+    return locked.failure;
+  return locked.value == LockOutcome::kHeld ? BoardLock::kHeld : BoardLock::kInUse;
 }
 
 void remove_left_overs(const RunLock& lock, const std::string& log_path) {

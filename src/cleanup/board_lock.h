@@ -12,18 +12,19 @@
 
 #include <string>
 
+#include "platform/result.h"
 #include "platform/run_lock.h"
 
 enum class BoardLock {
-  kHeld,         // the lock is ours, or the log's place does not exist
-  kInUse,        // another run kept it for the whole wait
-  kUnavailable,  // no lock can be had: lock.dir names the directory
+  kHeld,   // the lock is ours, or the log's place does not exist
+  kInUse,  // another run kept it for the whole wait
 };
 
 // Takes the lock of the directory of the log at `log_path`. A log whose
 // place cannot be found has no directory to lock: the run goes on to find
-// that the log does not open.
-[[nodiscard]] BoardLock lock_board(RunLock& lock, const std::string& log_path);
+// that the log does not open. Fails where no lock can be had, as
+// take_run_lock does: lock.dir names the directory.
+Result<BoardLock> lock_board(RunLock& lock, const std::string& log_path);
 
 // With the lock held, removes the temporary files a killed run left in the
 // log's directory (platform/stale_files.h): the hidden replacement files of

@@ -41,8 +41,7 @@ std::string failed_call_now() {
 // size that cannot be read shows as 0 (before the trim such a log ends the
 // run, see check_the_log).
 std::string log_file_size(std::string_view log_path) {
-  const int64_t size = entry_size(log_path);
-  return std::to_string(size < 0 ? 0 : size);
+  return std::to_string(entry_size(log_path).value);
 }
 
 // The clock first: a record of a break at once carries the run's time.
@@ -67,22 +66,20 @@ void take_log_path(CleanupRecords& records) {
 // of the log is then the log it replaces.
 void take_the_board(CleanupContext& context) {
   const std::string& log_path = context.records.log_path;
-  switch (lock_board(context.lock, log_path)) {
-    case BoardLock::kInUse:
-      terminate(context, log_path + " is in use by another run",
-                log_path + " is in use by another run");
-    case BoardLock::kUnavailable:
-      terminate(
-          context, "Unable to lock " + context.lock.dir,
-          "cannot lock " + context.lock.dir + ": " + host_error_text(context.lock.host_errno));
-    case BoardLock::kHeld:
-      break;
+  const Result<BoardLock> locked = lock_board(context.lock, log_path);
+  if (!locked.ok()) {
+    terminate(
+        context, "Unable to lock " + context.lock.dir,
+        "cannot lock " + context.lock.dir + ": " + host_error_text(locked.failure.host_errno));
   }
+  if (locked.value == BoardLock::kInUse)
+    terminate(context, log_path + " is in use by another run",
+              log_path + " is in use by another run");
   remove_left_overs(context.lock, log_path);
 }
 
 void open_log(CleanupContext& context) {
-  if (open_for_reading(context.trim.log, context.records.log_path) != 0) {
+  if (!open_for_reading(context.trim.log, context.records.log_path).ok()) {
     context.records.end_reasons.push_back(failed_call_now());
     show_cleanup_usage(context.records);
   }
@@ -97,7 +94,8 @@ std::string check_the_log(CleanupContext& context) {
   // without a drive letter names no drive of its own). Free space that
   // cannot be measured (-1) is no room, as for the status program's
   // rollover; a size that cannot be read is none.
-  const int64_t size = entry_size(log_path);
+  const Result<int64_t> measured = entry_size(log_path);
+  const int64_t size = measured.ok() ? measured.value : -1;
   const std::string size_reason = size < 0 ? failed_call_now() : log_path + " is empty";
   if (const int64_t free = free_space_for(log_path); free < size) {
     terminate(context, "No " + size_text + " free Hard drive space for " + log_path,
@@ -114,8 +112,9 @@ std::string check_the_log(CleanupContext& context) {
 // now, and whether it may replace the log is asked when it does. A log named
 // LOG.$$$ is refused, not replaced by itself.
 void begin_new_log(CleanupContext& context) {
-  if (begin_replacement(context.trim.new_log, context.records.log_path, kTempLogName,
-                        TargetCheck::kAtCommit) != 0)
+  if (!begin_replacement(context.trim.new_log, context.records.log_path, kTempLogName,
+                         TargetCheck::kAtCommit)
+           .ok())
     terminate(context, "Could not open temporary log file", failed_call_now());
 }
 

@@ -59,7 +59,7 @@ void write_cleanup_error_record(CleanupRecords& records) {
 }
 
 void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour) {
-  if (!discard_replacement(new_log))
+  if (!discard_replacement(new_log).ok())
     set_colour(console, failure_colour);
 }
 
@@ -76,7 +76,7 @@ void cleanup_terminate(CleanupRecords& records, LineReader& log, FileReplacement
   Console& console = records.console;
   show_termination(console, cleanup_end_look(), records.progress_row, records.error_message);
   go_to(console, 1, where_row(console));
-  close_reader(log);  // the run ends here: a failed close changes nothing
+  (void)close_reader(log);  // the run ends here: a failed close changes nothing
   write_cleanup_error_record(records);
   erase_temp_log(console, new_log, kWhite);
   end_process(kExitUsage);
@@ -93,11 +93,11 @@ int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
   // cannot carry it over has failed. A new log that did not take the old
   // one's place is of no use: the old log is whole, and a failure to remove
   // it changes nothing of it.
-  if (int error = carry_over(replaced_log); error != 0 && exit_code <= kExitUsage) {
+  if (int error = carry_over(replaced_log).failure.code; error != 0 && exit_code <= kExitUsage) {
     exit_code = error;
     end = run_end_now(error);
   }
-  discard_replacement(new_log);
+  (void)discard_replacement(new_log);  // the old log is whole either way
   if (exit_code > kExitUsage) {
     ignoring_failures(console, [&] {
       show_abnormal_end(console, cleanup_end_look(), records.progress_row, exit_code);
@@ -110,7 +110,8 @@ int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
     end = run_end_now(final_code);
   // The last look at the replaced log, as late as the run can: a tosser that
   // keeps the old file open may write to it until now.
-  if (int error = finish_carrying(replaced_log); error != 0 && final_code <= kExitUsage) {
+  if (int error = finish_carrying(replaced_log).failure.code;
+      error != 0 && final_code <= kExitUsage) {
     final_code = error;
     end = run_end_now(error);
   }

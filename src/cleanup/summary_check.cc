@@ -125,17 +125,17 @@ NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text
 
 bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept) {
   // What the passes wrote, on the file, then read back from its start.
-  if (int error = write_through(new_log.writer, {}))
+  if (int error = write_through(new_log.writer, {}).failure.code)
     end_process(error);
   std::vector<std::string> lines;
   {
     LineReader reader;
-    if (int error = open_reader(reader, new_log.temp_path))
+    if (int error = open_reader(reader, new_log.temp_path).failure.code)
       end_process(error);
     // One character past the line buffer shows a line longer than it.
     limit_line_length(reader, kLineBufferSize + 1);
     lines = read_start_lines(reader);
-    close_reader(reader);  // only read: a failed close loses nothing
+    (void)close_reader(reader);  // only read: a failed close loses nothing
   }
   return read_new_log_start(lines, text_column, first_line_kept) == NewLogReading::kAsCounted;
 }

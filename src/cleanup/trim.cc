@@ -101,7 +101,7 @@ bool crosses_a_month(const Pass& pass, std::string_view line) {
 // Closes the mail log after a pass read it. A failed close ends the run
 // with its code, as it does after each of the status program's passes.
 void close_log(Trim& trim) {
-  if (int error = close_reader(trim.log))
+  if (int error = close_reader(trim.log).failure.code)
     end_process(error);
 }
 
@@ -154,12 +154,19 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   return copy.lines - before;
 }
 
-// True when the copy stopped at a Ctrl-Z that has bytes after it. Both
-// programs read a log only up to a Ctrl-Z, as DOS text; what follows it is
-// no line of the log to them, but it is the sysop's data all the same, and
-// a trim that dropped it would lose it.
-bool stopped_before_the_end(const TailCopy& copy) {
-  return copy.ended && descriptor_size(copy.fd) > copy.offset + 1;
+// True when the copy of the log stopped at a Ctrl-Z that has bytes after
+// it. Both programs read a log only up to a Ctrl-Z, as DOS text; what
+// follows it is no line of the log to them, but it is the sysop's data all
+// the same, and a trim that dropped it would lose it. A log whose size
+// cannot be told ends the run as a failed read of it, the log as it was:
+// a trim that went on might drop those bytes.
+bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
+  if (!copy.ended)
+    return false;
+  const Result<int64_t> size = file_size(log);
+  if (!size.ok())
+    end_process(size.failure.code);
+  return size.value > copy.offset + 1;
 }
 
 // The new log takes the old one's place: `trailing_lines`, then what the
@@ -178,14 +185,15 @@ bool stopped_before_the_end(const TailCopy& copy) {
   for (std::string_view trailing : trailing_lines)
     write_new_log_line(pass, trailing);
   trim.old_lines += copy_log_lines(pass, copy);
-  if (stopped_before_the_end(copy))
+  if (stopped_before_the_end(trim.log, copy))
     return false;
   TextWriter appender;
-  if (int error = commit_replacement(trim.new_log, &appender))
+  if (int error = commit_replacement(trim.new_log, &appender).failure.code)
     end_process(error);
   const int64_t before = copy.lines;
   if (int error = start_carrying(trim.replaced_log, std::move(trim.log), std::move(copy),
-                                 std::move(appender)))
+                                 std::move(appender))
+                      .failure.code)
     end_process(error);
   const int64_t carried = trim.replaced_log.copy.lines - before;
   trim.old_lines += carried;
@@ -207,9 +215,12 @@ bool take_old_days(const Pass& pass, Direction direction) {
     trim.old_days.exact = false;
     const int fd = reader_descriptor(trim.log);
     const int64_t begin = next_offset(trim.log);
-    const int64_t size = descriptor_size(fd);
+    // A log whose size cannot be told is read line by line, whose reads
+    // fail where it cannot be read.
+    const Result<int64_t> measured = descriptor_size(fd);
+    const int64_t size = measured.value;
     const int threads = scan_threads(size - begin, pass.view.most_threads);
-    if (size < 0 || threads < 2)
+    if (!measured.ok() || threads < 2)
       return false;  // a small log: line by line, as ever
     const int64_t end = last_line_end(fd, begin, size);
     if (end <= begin)
@@ -423,14 +434,14 @@ TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_pa
   trim.old_lines = trim.pass.lines_read;
   clear_pass_counts(trim.table);
   close_log(trim);
-  if (int error = open_for_reading(trim.log, log_path))
+  if (int error = open_for_reading(trim.log, log_path).failure.code)
     end_process(error);
   return export_pass(pass);
 }
 
 int finish_trim(Trim& trim) {
   const int64_t before = trim.replaced_log.copy.lines;
-  const int error = finish_carrying(trim.replaced_log);
+  const int error = finish_carrying(trim.replaced_log).failure.code;
   const int64_t carried = trim.replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;

@@ -20,13 +20,12 @@ void add_line(std::string& bytes, std::string_view line) {
 // of an abnormal end may go to the file that a record writer failed on,
 // under another name ("VANTOLE.ERR" in the current directory).
 void note_unwritten(std::vector<UnwrittenFile>& unwritten, const ErrorLog& log,
-                    const AppendResult& result) {
+                    const std::string& host_path, const Failure& failure) {
   for (const UnwrittenFile& file : unwritten) {
     if (file.dos_path == log.path || same_file(file.dos_path, log.path))
       return;
   }
-  unwritten.push_back(
-      {log.path, result.host_path.empty() ? log.path : result.host_path, result.host_errno});
+  unwritten.push_back({log.path, host_path.empty() ? log.path : host_path, failure.host_errno});
 }
 
 }  // namespace
@@ -48,10 +47,11 @@ void append_record(const ErrorLog& log, const std::vector<std::string>& lines,
   for (const std::string& line : lines)
     add_line(bytes, line);
   add_line(bytes, separator);
-  const AppendResult result = append_to_end(log.path, first, bytes);
-  if (result.code != 0) {
-    note_unwritten(unwritten, log, result);
-    end_process(result.code);
+  std::string host_path;
+  const Result<void> appended = append_to_end(log.path, first, bytes, host_path);
+  if (!appended.ok()) {
+    note_unwritten(unwritten, log, host_path, appended.failure);
+    end_process(appended.failure.code);
   }
 }
 

@@ -28,11 +28,11 @@ int64_t last_line_end(int fd, int64_t begin, int64_t size) {
     const size_t wanted = static_cast<size_t>(to - from);
     size_t got = 0;
     while (got < wanted) {
-      const int64_t read =
+      const Result<int64_t> read =
           read_at(fd, block.data() + got, wanted - got, from + static_cast<int64_t>(got));
-      if (read <= 0)
+      if (!read.ok() || read.value == 0)
         return -1;  // a failed read, or a file shorter than it was
-      got += static_cast<size_t>(read);
+      got += static_cast<size_t>(read.value);
     }
     for (size_t i = got; i > 0; --i) {
       if (block[i - 1] == '\n')
@@ -61,7 +61,7 @@ std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges
       break;
     while (next_offset(reader) < std::min(end, next_target)) {
       const int64_t at = next_offset(reader);
-      if (!read_line(reader, line) || range_reader_error(reader) != 0)
+      if (!read_line(reader, line) || !range_reader_result(reader).ok())
         break;
       if (is_dated_line(line)) {
         if (at > starts.back())

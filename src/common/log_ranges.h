@@ -136,7 +136,7 @@ bool read_range_lines(int fd, int64_t begin, int64_t end, CountLine&& count_line
     const int64_t offset = next_offset(reader);
     if (offset >= end)
       return true;
-    if (!read_line(reader, line) || range_reader_error(reader) != 0)
+    if (!read_line(reader, line) || !range_reader_result(reader).ok())
       return false;
     if (seen % kBreakCheckLines == 0 && user_break_pending())
       return false;

@@ -7,13 +7,14 @@
 #include "lumivard/html_output.h"
 #include "lumivard/terminal_output.h"
 #include "platform/output_host.h"
+#include "platform/standard_error.h"
 #include "platform/whole_file.h"
 #include "platform/write_all.h"
 
 namespace {
 
 void complain(const std::string& message) {
-  write_all(2, std::string(kViewerName) + ": " + message + "\n");
+  write_standard_error_line(std::string(kViewerName) + ": " + message);
 }
 
 bool take_format(ViewerOptions& options, const std::string& keyword) {
@@ -27,10 +28,10 @@ bool take_format(ViewerOptions& options, const std::string& keyword) {
 // Writes `bytes` to standard output; false, with the complaint made, when
 // that fails.
 bool show(const std::string& bytes) {
-  const int error = write_all(1, bytes);
-  if (error == 0)
+  const Result<void> written = write_all(1, bytes);
+  if (written.ok())
     return true;
-  complain(std::string("standard output: ") + std::strerror(error));
+  complain(std::string("standard output: ") + std::strerror(written.failure.host_errno));
   return false;
 }
 
@@ -118,7 +119,9 @@ int run_viewer(const std::vector<std::string>& args) {
   ViewerOptions options = parse_viewer_options(args);
   if (!options.error.empty()) {
     complain(options.error);
-    write_all(2, viewer_usage());
+    // Standard error is the last place to say anything: the exit code
+    // tells the usage error all the same.
+    (void)write_all(2, viewer_usage());
     return kViewerUsage;
   }
   if (options.help)
@@ -132,14 +135,15 @@ int run_viewer(const std::vector<std::string>& args) {
   const TerminalInfo host = probe_output();
   int code = kViewerOk;
   std::vector<Bulletin> page;
-  std::string bytes;
   for (const std::string& file : options.files) {
-    if (const int error = read_whole_file(file, bytes); error != 0) {
-      complain((file == "-" ? std::string("standard input") : file) + ": " + std::strerror(error));
+    const Result<std::string> bytes = read_whole_file(file);
+    if (!bytes.ok()) {
+      complain((file == "-" ? std::string("standard input") : file) + ": " +
+               std::strerror(bytes.failure.host_errno));
       code = kViewerFileFailed;
       continue;
     }
-    Bulletin bulletin = read_bulletin(file, bytes, options.format);
+    Bulletin bulletin = read_bulletin(file, bytes.value, options.format);
     if (options.html)
       page.push_back(std::move(bulletin));
     else if (!show(terminal_view(bulletin, host)))

@@ -12,16 +12,13 @@
 #include <string>
 #include <string_view>
 
-struct AppendResult {
-  int code = 0;        // 0, or the DOS code of the failure (failure.h)
-  int host_errno = 0;  // the errno of the failed open, write or close
-  // The host path opened, also when it failed; empty when the DOS path
-  // names no host file (an unmapped drive, a missing directory), whose
-  // errno is then ENOENT.
-  std::string host_path;
-};
+#include "platform/result.h"
 
 // Appends `bytes` to the file at `dos_path`, creating it when it does not
-// exist; a file that is empty gets `first_bytes` before them.
-AppendResult append_to_end(std::string_view dos_path, std::string_view first_bytes,
-                           std::string_view bytes);
+// exist; a file that is empty gets `first_bytes` before them. A failure
+// comes with the errno of the failed open, write or close; a DOS path that
+// names no host file (an unmapped drive, a missing directory) fails with
+// ENOENT. `host_path` is set to the host path opened, also when that
+// failed, and left empty when the DOS path names no host file.
+Result<void> append_to_end(std::string_view dos_path, std::string_view first_bytes,
+                           std::string_view bytes, std::string& host_path);

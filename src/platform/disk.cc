@@ -33,9 +33,9 @@ std::string_view parent_of(std::string_view dos_path) {
 
 int64_t free_space_for(std::string_view dos_path) {
   for (;;) {
-    HostPath host = resolve_dos_path(dos_path);
+    Result<std::string> host = resolve_dos_path(dos_path);
     struct statvfs fs;
-    if (host.error == 0 && ::statvfs(host.path.c_str(), &fs) == 0) {
+    if (host.ok() && ::statvfs(host.value.c_str(), &fs) == 0) {
       return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
     }
     std::string_view up = parent_of(dos_path);

@@ -6,4 +6,4 @@
 #include <cstdint>
 #include <string_view>
 
-int64_t free_space_for(std::string_view dos_path);
+[[nodiscard]] int64_t free_space_for(std::string_view dos_path);

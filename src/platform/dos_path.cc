@@ -74,13 +74,13 @@ bool is_null_device(std::string_view dos_path) {
   return equal_ignoring_case(last_component(dos_path), "NUL");
 }
 
-HostPath resolve_dos_path(std::string_view dos_path) {
+Result<std::string> resolve_dos_path(std::string_view dos_path) {
   for (char c : dos_path) {
     if (is_control_byte(c))
-      return {{}, kPathNotFound};
+      return Failure{kPathNotFound, 0};
   }
   if (is_null_device(dos_path))
-    return {"/dev/null", 0};
+    return std::string("/dev/null");
 
   // The starting directory: a drive's mapped root, the host root, or the
   // current directory (an empty prefix, so relative paths stay relative).
@@ -89,11 +89,11 @@ HostPath resolve_dos_path(std::string_view dos_path) {
   if (rest.size() >= 2 && rest[1] == ':') {
     char letter = ascii_upper(rest[0]);
     if (letter < 'A' || letter > 'Z')
-      return {{}, kPathNotFound};
+      return Failure{kPathNotFound, 0};
     const char variable[] = {'D', 'O', 'S', '_', 'D', 'R', 'I', 'V', 'E', '_', letter, '\0'};
     const char* root = std::getenv(variable);
     if (root == nullptr || *root == '\0')
-      return {{}, kPathNotFound};
+      return Failure{kPathNotFound, 0};
     host = root;
     rest.remove_prefix(2);
   } else if (!rest.empty() && is_dos_separator(rest.front())) {
@@ -119,7 +119,7 @@ HostPath resolve_dos_path(std::string_view dos_path) {
       std::string entry = matching_entry(host, name);
       if (entry.empty()) {
         if (!last)
-          return {{}, kPathNotFound, ENOENT};
+          return Failure{kPathNotFound, ENOENT};
         entry.assign(name);  // a new file keeps the name as written
       }
       host = joined(host, entry);
@@ -127,11 +127,11 @@ HostPath resolve_dos_path(std::string_view dos_path) {
     if (last)
       break;
     if (const int error = directory_error(host))
-      return {{}, kPathNotFound, error};
+      return Failure{kPathNotFound, error};
   }
   if (host.empty())
     host = ".";
-  return {host, 0};
+  return host;
 }
 
 DosPathParts split_dos_path(std::string_view dos_path) {

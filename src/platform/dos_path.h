@@ -23,16 +23,15 @@
 #include <string>
 #include <string_view>
 
-struct HostPath {
-  std::string path;  // the host path; empty when error is set
-  int error = 0;     // 0, or the DOS code (3: unmapped drive, missing directory)
-  // Why, where the host would say it: ENOENT for a directory on the way
-  // that is missing, ENOTDIR for one that is no directory; 0 for a path
-  // refused before the disk is looked at (a drive, a control byte).
-  int host_errno = 0;
-};
+#include "platform/result.h"
 
-HostPath resolve_dos_path(std::string_view dos_path);
+// The host path of `dos_path`. A path that names no host file fails with 3
+// (an unmapped drive, a missing directory) and, as the host would say it,
+// ENOENT for a directory on the way that is missing or ENOTDIR for one that
+// is no directory; a path refused before the disk is looked at (a drive, a
+// control byte) has no errno. Nothing is noted (failed_call.h): the caller
+// notes it with what it was to do.
+Result<std::string> resolve_dos_path(std::string_view dos_path);
 
 // True for the two directory separators of a DOS path, "\" and "/".
 bool is_dos_separator(char c);

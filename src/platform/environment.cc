@@ -82,9 +82,9 @@ bool holds_executable(const std::string& dir, std::string_view base_name) {
 bool holds_file(const std::string& dir, std::string_view dos_path) {
   if (dos_path.empty())
     return false;
-  const HostPath host = resolve_dos_path(dir + std::string(dos_path));
+  const Result<std::string> host = resolve_dos_path(dir + std::string(dos_path));
   struct stat st;
-  return host.error == 0 && ::stat(host.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return host.ok() && ::stat(host.value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace

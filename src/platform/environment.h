@@ -10,12 +10,12 @@ std::string environment_variable(const char* name);
 // The current directory, as an absolute host directory with a trailing "/",
 // when it holds the executable `base_name` (case-insensitive; `base_name` +
 // ".EXE" matches too); otherwise empty.
-std::string find_executable_in_current_dir(std::string_view base_name);
+[[nodiscard]] std::string find_executable_in_current_dir(std::string_view base_name);
 
 // The first directory of PATH, in order, that holds the executable
 // `base_name` (matched as above), as an absolute host directory with a
 // trailing "/"; empty when none does.
-std::string find_executable_on_path(std::string_view base_name);
+[[nodiscard]] std::string find_executable_on_path(std::string_view base_name);
 
 // The directory a program keeps its own files in (its configuration, its
 // error file), found in this order:
@@ -37,5 +37,5 @@ std::string find_executable_on_path(std::string_view base_name);
 // is not a board's. Returns the directory of 1, 3, 4 or 5 as an absolute
 // host directory with a trailing "/", the variable's value as it is set (a
 // DOS path), or empty when the current directory cannot be named.
-std::string find_own_directory(std::string_view base_name, const char* variable,
-                               std::string_view config_name);
+[[nodiscard]] std::string find_own_directory(std::string_view base_name, const char* variable,
+                                             std::string_view config_name);

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "platform/ascii.h"
-#include "platform/dos_path.h"
 #include "platform/failure.h"
 
 namespace {
@@ -14,11 +13,11 @@ namespace {
 std::mutex record_lock;
 FailedCall record;
 
-int note(FailedCall call) {
-  const int code = call.code;
+Failure note(FailedCall call) {
+  const Failure failure{call.code, call.host_errno};
   const std::lock_guard<std::mutex> hold(record_lock);
   record = std::move(call);
-  return code;
+  return failure;
 }
 
 bool is_writing(CallKind kind) {
@@ -73,7 +72,7 @@ std::string printable(std::string_view path) {
 
 }  // namespace
 
-int note_failed_call(CallKind kind, std::string_view path, int host_errno) {
+Failure note_failed_call(CallKind kind, std::string_view path, int host_errno) {
   return note({dos_error_code(host_errno, is_writing(kind)),
                kind,
                std::string(path),
@@ -82,18 +81,18 @@ int note_failed_call(CallKind kind, std::string_view path, int host_errno) {
                false});
 }
 
-int note_refused_call(CallKind kind, std::string_view path, int code, std::string_view reason) {
+Failure note_refused_call(CallKind kind, std::string_view path, int code, std::string_view reason) {
   return note({code, kind, std::string(path), 0, std::string(reason), false});
 }
 
-int note_unresolved_path(CallKind kind, std::string_view dos_path, const HostPath& host) {
-  if (host.host_errno != 0)
-    return note({host.error, kind, std::string(dos_path), host.host_errno, {}, false});
-  return note({host.error, kind, std::string(dos_path), 0, unresolved_reason(dos_path), true});
+Failure note_unresolved_path(CallKind kind, std::string_view dos_path, const Failure& unresolved) {
+  if (unresolved.host_errno != 0)
+    return note({unresolved.code, kind, std::string(dos_path), unresolved.host_errno, {}, false});
+  return note({unresolved.code, kind, std::string(dos_path), 0, unresolved_reason(dos_path), true});
 }
 
 void fail_call(CallKind kind, std::string_view path, int host_errno) {
-  end_process(note_failed_call(kind, path, host_errno));
+  end_process(note_failed_call(kind, path, host_errno).code);
 }
 
 FailedCall last_failed_call() {

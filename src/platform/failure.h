@@ -2,9 +2,12 @@
 // test. Every end of the process, orderly or not, is a ProcessEnd carrying
 // its exit code: it unwinds to the program's main, which runs the program's
 // exit handler exactly once and returns the code. Unexpected failures (a
-// failed file operation that no caller tests, an index out of its declared
-// range, a 32-bit overflow, memory that runs out) and the user break reach
-// main the same way from anywhere, with their codes.
+// failed line read or buffered write that no caller could go on after, an
+// index out of its declared range, a 32-bit overflow, memory that runs out)
+// and the user break reach main the same way from anywhere, with their
+// codes. A failure a caller can act on is given back instead, as a Result
+// with its DOS code (result.h), and ends the run only where a caller ends
+// it with that code.
 #pragma once
 
 #include <cstdint>

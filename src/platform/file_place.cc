@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 
@@ -20,11 +22,11 @@ FilePlace split_host_path(const std::string& path) {
 
 }  // namespace
 
-FilePlace file_place(std::string_view dos_path) {
-  const HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return {{}, {}, host.error};
-  std::string path = host.path;
+Result<FilePlace> file_place(std::string_view dos_path) {
+  const Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return host.failure;
+  std::string path = host.value;
   for (int depth = 0; depth < kMaxLinks; ++depth) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -36,7 +38,7 @@ FilePlace file_place(std::string_view dos_path) {
     target.resize(static_cast<size_t>(length));
     path = target.front() == '/' ? target : split_host_path(path).dir + "/" + target;
   }
-  return {{}, {}, kPathNotFound};
+  return Failure{kPathNotFound, ELOOP};
 }
 
 bool same_directory(const std::string& first_dir, const std::string& second_dir) {

@@ -9,14 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 struct FilePlace {
   std::string dir;   // the host directory, "." for the current one
   std::string name;  // the file's name in it
-  int error = 0;     // 0, or the DOS code when the path cannot be resolved
 };
 
-FilePlace file_place(std::string_view dos_path);
+// Fails as resolve_dos_path does (dos_path.h), or with 3 and ELOOP for links
+// that lead on without end; nothing is noted.
+Result<FilePlace> file_place(std::string_view dos_path);
 
 // True when two host directories are one directory (the same device and
 // inode); false when either cannot be looked at.
-bool same_directory(const std::string& first_dir, const std::string& second_dir);
+[[nodiscard]] bool same_directory(const std::string& first_dir, const std::string& second_dir);

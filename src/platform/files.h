@@ -1,5 +1,8 @@
-// File operations by DOS path (dos_path.h), each failure given back as the
-// DOS error code of failure.h's table (0 means success).
+// File operations by DOS path (dos_path.h), each failure given back as a
+// Result (result.h) with the DOS error code of failure.h's table and the
+// host's errno, and noted under the DOS path (failed_call.h). The calls on a
+// descriptor (read_at, descriptor_size) note nothing: their callers know
+// what the file is.
 //
 // Where DOS and the host differ:
 //   - Only a regular file and the null device can be opened for reading
@@ -27,54 +30,54 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "platform/text_file.h"
 
-int open_for_reading(LineReader& reader, std::string_view dos_path);
-int create_file(TextWriter& writer, std::string_view dos_path);     // replaces
-int append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
+Result<void> open_for_reading(LineReader& reader, std::string_view dos_path);
+Result<void> create_file(TextWriter& writer, std::string_view dos_path);     // replaces
+Result<void> append_to_file(TextWriter& writer, std::string_view dos_path);  // creates
 
 // Tests for a file by opening it for reading, as open_for_reading does, and
 // closing it again.
-bool file_opens(std::string_view dos_path);
+[[nodiscard]] bool file_opens(std::string_view dos_path);
 
 // True when the two DOS paths name one host file: the same device and inode
 // where both exist, otherwise the same absolute path once symbolic links
 // and "." and ".." are followed. Paths that cannot be resolved name nothing.
-bool same_file(std::string_view first_dos_path, std::string_view second_dos_path);
+[[nodiscard]] bool same_file(std::string_view first_dos_path, std::string_view second_dos_path);
 
 // True when the path names an existing entry.
-bool file_exists(std::string_view dos_path);
+[[nodiscard]] bool file_exists(std::string_view dos_path);
 
 // True when the path names an existing entry that is no file to read: not
 // a regular file and not the null device (what open_for_reading refuses
 // with 5). Nothing is opened to tell.
-bool is_special_file(std::string_view dos_path);
+[[nodiscard]] bool is_special_file(std::string_view dos_path);
 
 // Gives the file at `from_dos_path` the second name `to_dos_path` (a hard
 // link), or, where the file system has no links, copies it there. A
 // symbolic link is followed: the second name holds the file it points to,
-// not the link. The second name must not exist yet. Returns 0 or the DOS
-// code; 5 when the second name does not hold the file's bytes afterwards.
-int keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path);
+// not the link. The second name must not exist yet. Fails with 5 when the
+// second name does not hold the file's bytes afterwards.
+Result<void> keep_file_as(std::string_view from_dos_path, std::string_view to_dos_path);
 
-// Has the file and its directory entry put on the disk. Returns 0 or the
-// DOS code.
-int sync_file(std::string_view dos_path);
-int sync_host_file(const std::string& host_path);
+// Has the file and its directory entry put on the disk.
+Result<void> sync_file(std::string_view dos_path);
+Result<void> sync_host_file(const std::string& host_path);
 
-int delete_file(std::string_view dos_path);
-int rename_file(std::string_view from_dos_path, std::string_view to_dos_path);
+Result<void> delete_file(std::string_view dos_path);
+Result<void> rename_file(std::string_view from_dos_path, std::string_view to_dos_path);
 
-// Size in bytes of the directory entry, or -1 with `error` set.
-int64_t entry_size(std::string_view dos_path, int* error = nullptr);
+// Size in bytes of the directory entry.
+Result<int64_t> entry_size(std::string_view dos_path);
 
 // Reads up to `size` bytes of `fd` at `offset` without moving its file
-// offset (a call a signal interrupted is made again). Returns the bytes
-// read, 0 at the end of the file, or -1 when the read failed.
-int64_t read_at(int fd, char* data, size_t size, int64_t offset);
+// offset (a call a signal interrupted is made again). Gives the bytes read,
+// 0 at the end of the file, or the failure of a read (nothing noted).
+Result<int64_t> read_at(int fd, char* data, size_t size, int64_t offset);
 
-// The size of the file open as `fd`, or -1.
-int64_t descriptor_size(int fd);
+// The size of the file open as `fd` (nothing noted on a failure).
+Result<int64_t> descriptor_size(int fd);
 
 // Copies a file byte for byte (the built-in interpreter's COPY).
-int copy_file(std::string_view from_dos_path, std::string_view to_dos_path);
+Result<void> copy_file(std::string_view from_dos_path, std::string_view to_dos_path);

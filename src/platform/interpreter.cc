@@ -35,6 +35,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/zip_archive.h"
 
@@ -61,7 +62,8 @@ std::vector<std::string_view> split_at_blanks(std::string_view text) {
   return words;
 }
 
-InterpreterOutcome spawn_interpreter(const std::string& program, std::string_view command_tail) {
+Result<InterpreterOutcome> spawn_interpreter(const std::string& program,
+                                             std::string_view command_tail) {
   std::vector<std::string> args;
   args.push_back(program);
   for (std::string_view word : split_at_blanks(command_tail))
@@ -103,10 +105,13 @@ InterpreterOutcome spawn_interpreter(const std::string& program, std::string_vie
   sigaction(SIGINT, &ignore, &saved_int);
   sigaction(SIGTERM, &ignore, &saved_term);
 
-  InterpreterOutcome outcome;
+  Result<InterpreterOutcome> outcome;
   pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ) == 0) {
-    outcome.started = true;
+  if (const int error =
+          posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+      error != 0) {
+    outcome = Failure{dos_error_code(error, false), error};
+  } else {
     int status = 0;
     pid_t waited;
     // The breaks are ignored while the child runs: only another signal can
@@ -115,7 +120,7 @@ InterpreterOutcome spawn_interpreter(const std::string& program, std::string_vie
       waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited == child && WIFEXITED(status))
-      outcome.exit_code = WEXITSTATUS(status);
+      outcome.value.exit_code = WEXITSTATUS(status);
   }
 
   sigaction(SIGINT, &saved_int, nullptr);
@@ -141,38 +146,44 @@ int run_builtin(std::string_view command_tail) {
       return 1;
   }
   std::string_view command = words[1];
+  // A command's failure is its exit code: the caller records it as an
+  // interpreter's, and a failed copy has noted its cause (failed_call.h).
   if (equal_ignoring_case(command, "COPY") && words.size() == 4) {
-    return copy_file(words[2], words[3]) == 0 ? 0 : 1;
+    return copy_file(words[2], words[3]).ok() ? 0 : 1;
   }
   if ((equal_ignoring_case(command, "PKZIP.EXE") || equal_ignoring_case(command, "PKZIP")) &&
       words.size() == 6 && equal_ignoring_case(words[2], "-a") &&
       equal_ignoring_case(words[3], "-ex")) {
-    return run_builtin_archiver(words[4], words[5]);
+    return run_builtin_archiver(words[4], words[5]).ok() ? 0 : 1;
   }
   return 1;
 }
 
 }  // namespace
 
-int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path) {
-  const HostPath archive = resolve_dos_path(std::string(archive_base) + ".ZIP");
-  const HostPath file = resolve_dos_path(file_dos_path);
+Result<void> run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path) {
+  const Result<std::string> archive = resolve_dos_path(std::string(archive_base) + ".ZIP");
+  if (!archive.ok())
+    return archive.failure;
+  const Result<std::string> file = resolve_dos_path(file_dos_path);
+  if (!file.ok())
+    return file.failure;
   // A FIFO would hold the archiver until a writer came, a device such as
   // /dev/zero would be deflated without end: only files are archived.
-  if (archive.error != 0 || file.error != 0 || is_special_file(file_dos_path))
-    return 1;
+  if (is_special_file(file_dos_path))
+    return Failure{kAccessDenied, 0};
   const DosPathParts parts = split_dos_path(file_dos_path);
   std::string entry = std::string(parts.name) + std::string(parts.ext);
   for (char& c : entry)
     c = ascii_upper(c);
   // The entry's name may be another than the file's (add_to_zip): no caller
   // needs it yet, only whether the file is in the archive.
-  return add_to_zip(archive.path, file.path, entry).placement != ZipPlacement::kFailed ? 0 : 1;
+  return add_to_zip(archive.value, file.value, entry).failure;
 }
 
-InterpreterOutcome run_command_interpreter(std::string_view command_tail) {
+Result<InterpreterOutcome> run_command_interpreter(std::string_view command_tail) {
   std::string program = environment_variable("COMSPEC");
   if (!program.empty())
     return spawn_interpreter(program, command_tail);
-  return {true, run_builtin(command_tail), true};
+  return InterpreterOutcome{run_builtin(command_tail), true};
 }

@@ -15,13 +15,18 @@
 
 #include <string_view>
 
+#include "platform/result.h"
+
+// How a command the interpreter was started for ended. A non-zero exit
+// status is the command's own outcome, not a failure of the host.
 struct InterpreterOutcome {
-  bool started = false;  // the interpreter could be started
   int exit_code = -1;    // its exit status; -1 when it did not end normally
   bool builtin = false;  // the built-in interpreter did the command
 };
 
-InterpreterOutcome run_command_interpreter(std::string_view command_tail);
+// Fails, with the DOS code and errno of the failed start, when the COMSPEC
+// program cannot be started; nothing is noted (failed_call.h).
+Result<InterpreterOutcome> run_command_interpreter(std::string_view command_tail);
 
 // The built-in interpreter's archiver command "PKZIP.EXE -a -ex BASE FILE":
 // adds FILE to the archive BASE.ZIP (both DOS paths; created when missing),
@@ -35,7 +40,8 @@ InterpreterOutcome run_command_interpreter(std::string_view command_tail);
 // it stands; add_to_zip tells the rule. So a second rollover of a day, or
 // a second board whose log shares the directory, adds to the same archive
 // and loses nothing, and a rollover done again after a kill leaves it as
-// one clean run would. Returns the archiver's exit code: 0 on success, 1 on
-// any failure, a FILE that is no regular file (but the null device,
-// archived empty) included.
-int run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path);
+// one clean run would. Fails where add_to_zip does, for a path that names
+// no host file (3), and for a FILE that is no regular file (5; the null
+// device is archived empty); the archiver's exit code is 0 on success and 1
+// on any failure.
+Result<void> run_builtin_archiver(std::string_view archive_base, std::string_view file_dos_path);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/break_flag.h"
+#include "platform/failure.h"
 #include "platform/user_break.h"
 #include "platform/write_all.h"
 
@@ -57,22 +58,28 @@ struct Pipeline {
   uint64_t next_taken = 0;    // the next piece a thread takes
   uint64_t next_written = 0;  // the next piece the writer writes
   bool stopping = false;      // a failure or a break: every thread ends
+  Failure failure;            // the first failure of a deflating thread
 };
 
-// Reads exactly `size` bytes at `offset`; false when the file ends first
-// or the read fails.
-bool read_exactly(int fd, unsigned char* into, size_t size, uint64_t offset) {
+// A stream that deflate refuses to make: its state is no longer usable.
+constexpr Failure kDeflateRefused{kWriteFault, 0};
+
+// Reads exactly `size` bytes at `offset`. A file that ends first fails as
+// a failed read.
+Result<void> read_exactly(int fd, unsigned char* into, size_t size, uint64_t offset) {
   while (size > 0) {
     const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR)
       continue;
-    if (got <= 0)
-      return false;
+    if (got < 0)
+      return Failure{dos_error_code(errno, false), errno};
+    if (got == 0)
+      return Failure{kReadFault, 0};
     into += got;
     size -= static_cast<size_t>(got);
     offset += static_cast<uint64_t>(got);
   }
-  return true;
+  return {};
 }
 
 // One thread's deflate stream and buffers, reused for every piece it takes.
@@ -83,34 +90,38 @@ struct Deflater {
   std::vector<unsigned char> output;  // what deflate makes, before it goes to the piece
 };
 
-bool start_deflater(Deflater& deflater, size_t piece_bytes) {
+// Fails only where zlib has no memory for the state.
+Result<void> start_deflater(Deflater& deflater, size_t piece_bytes) {
   if (deflateInit2(&deflater.stream, kBestLevel, Z_DEFLATED, kRawWindowBits, kMemoryLevel,
                    Z_DEFAULT_STRATEGY) != Z_OK)
-    return false;
+    return Failure{kHeapOverflow, 0};
   deflater.ready = true;
   deflater.input.resize(kWindowBytes + piece_bytes);
   deflater.output.resize(kOutputBytes);
-  return true;
+  return {};
 }
 
 // Reads piece `index` with the input before it, deflates it into `piece`.
-bool deflate_piece(const Pipeline& pipeline, uint64_t index, Deflater& deflater, Piece& piece) {
+Result<void> deflate_piece(const Pipeline& pipeline, uint64_t index, Deflater& deflater,
+                           Piece& piece) {
   const uint64_t start = index * pipeline.piece_bytes;
   const size_t length =
       static_cast<size_t>(std::min<uint64_t>(pipeline.piece_bytes, pipeline.length - start));
   const size_t primer = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, start));
   unsigned char* const input = deflater.input.data();
-  if (!read_exactly(pipeline.in_fd, input, primer + length, start - primer))
-    return false;
+  if (const Result<void> read =
+          read_exactly(pipeline.in_fd, input, primer + length, start - primer);
+      !read.ok())
+    return read;
   piece.crc = static_cast<uint32_t>(crc32(0, input + primer, static_cast<uInt>(length)));
   piece.length = length;
   piece.bytes.clear();
 
   z_stream& stream = deflater.stream;
   if (deflateReset(&stream) != Z_OK)
-    return false;
+    return kDeflateRefused;
   if (primer > 0 && deflateSetDictionary(&stream, input, static_cast<uInt>(primer)) != Z_OK)
-    return false;
+    return kDeflateRefused;
   const bool last = index + 1 == pipeline.piece_count;
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
   stream.next_in = input + primer;
@@ -120,13 +131,13 @@ bool deflate_piece(const Pipeline& pipeline, uint64_t index, Deflater& deflater,
     stream.avail_out = static_cast<uInt>(deflater.output.size());
     const int result = deflate(&stream, flush);
     if (result == Z_STREAM_ERROR)
-      return false;
+      return kDeflateRefused;
     const size_t made = deflater.output.size() - stream.avail_out;
     piece.bytes.insert(piece.bytes.end(), deflater.output.data(), deflater.output.data() + made);
     // Done when the stream is ended, or, for a sync flush, when all the
     // input is taken and the output had room to spare.
     if (last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0)
-      return true;
+      return {};
   }
 }
 
@@ -134,9 +145,9 @@ bool deflate_piece(const Pipeline& pipeline, uint64_t index, Deflater& deflater,
 // the pipeline stops.
 void deflate_pieces(Pipeline& pipeline) {
   Deflater deflater;
-  bool ok = start_deflater(deflater, pipeline.piece_bytes);
+  Result<void> done = start_deflater(deflater, pipeline.piece_bytes);
   std::unique_lock lock(pipeline.mutex);
-  while (ok) {
+  while (done.ok()) {
     pipeline.slot_free.wait(lock, [&] {
       return pipeline.stopping || pipeline.next_taken == pipeline.piece_count ||
              pipeline.next_taken < pipeline.next_written + pipeline.slots.size();
@@ -146,12 +157,14 @@ void deflate_pieces(Pipeline& pipeline) {
     const uint64_t index = pipeline.next_taken++;
     Piece& piece = pipeline.slots[index % pipeline.slots.size()];
     lock.unlock();
-    ok = deflate_piece(pipeline, index, deflater, piece);
+    done = deflate_piece(pipeline, index, deflater, piece);
     lock.lock();
-    piece.ready = ok;
+    piece.ready = done.ok();
     pipeline.piece_ready.notify_all();
   }
-  if (!ok) {
+  if (!done.ok()) {
+    if (pipeline.failure.code == 0)
+      pipeline.failure = done.failure;
     pipeline.stopping = true;
     pipeline.piece_ready.notify_all();
     pipeline.slot_free.notify_all();
@@ -161,51 +174,59 @@ void deflate_pieces(Pipeline& pipeline) {
     deflateEnd(&deflater.stream);
 }
 
-// Waits for a piece to be ready; false when the pipeline stops first. The
-// break flag is looked at here, by this thread only, before every piece:
-// it stops every thread.
-bool wait_for_piece(Pipeline& pipeline, const Piece& piece) {
+// Waits for a piece to be ready; fails when the pipeline stops first, with
+// the deflating thread's failure or the break. The break flag is looked at
+// here, by this thread only, before every piece: it stops every thread.
+Result<void> wait_for_piece(Pipeline& pipeline, const Piece& piece) {
   std::unique_lock lock(pipeline.mutex);
   for (;;) {
     if (user_break_pending()) {
+      if (pipeline.failure.code == 0)
+        pipeline.failure = {kUserBreak, 0};
       pipeline.stopping = true;
       pipeline.slot_free.notify_all();
     }
-    if (pipeline.stopping)
-      return false;
+    if (pipeline.stopping) {
+      // Whoever stopped it said why first.
+      return pipeline.failure.code != 0 ? pipeline.failure : kDeflateRefused;
+    }
     if (piece.ready)
-      return true;
+      return {};
     pipeline.piece_ready.wait_for(lock, kBreakPoll);
   }
 }
 
 // Writes a piece's output and adds it to the stream's CRC and sizes.
-bool write_piece(int out_fd, const Piece& piece, DeflatedStream& stream) {
+Result<void> write_piece(int out_fd, const Piece& piece, DeflatedStream& stream) {
   const std::string_view bytes(reinterpret_cast<const char*>(piece.bytes.data()),
                                piece.bytes.size());
-  if (write_all(out_fd, bytes) != 0)
-    return false;
+  if (const Result<void> written = write_all(out_fd, bytes); !written.ok())
+    return written;
   stream.crc = static_cast<uint32_t>(
       crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(piece.length)));
   stream.size += piece.length;
   stream.compressed_size += bytes.size();
-  return true;
+  return {};
 }
 
 // Where no thread can be started (a limit on processes or on address
 // space), the pieces are deflated one after the other by the calling
 // thread: the same stream, only slower.
-bool deflate_here(Pipeline& pipeline, int out_fd, DeflatedStream& stream) {
+Result<void> deflate_here(Pipeline& pipeline, int out_fd, DeflatedStream& stream) {
   Deflater deflater;
-  bool ok = start_deflater(deflater, pipeline.piece_bytes);
+  Result<void> done = start_deflater(deflater, pipeline.piece_bytes);
   Piece& piece = pipeline.slots.front();
-  for (uint64_t index = 0; ok && index < pipeline.piece_count; ++index) {
-    ok = !user_break_pending() && deflate_piece(pipeline, index, deflater, piece) &&
-         write_piece(out_fd, piece, stream);
+  for (uint64_t index = 0; done.ok() && index < pipeline.piece_count; ++index) {
+    if (user_break_pending())
+      done = Failure{kUserBreak, 0};
+    else
+      done = deflate_piece(pipeline, index, deflater, piece);
+    if (done.ok())
+      done = write_piece(out_fd, piece, stream);
   }
   if (deflater.ready)
     deflateEnd(&deflater.stream);
-  return ok;
+  return done;
 }
 
 void stop(Pipeline& pipeline) {
@@ -216,8 +237,8 @@ void stop(Pipeline& pipeline) {
 
 }  // namespace
 
-DeflatedStream deflate_in_pieces(int in_fd, uint64_t length, int out_fd,
-                                 const DeflateSplit& split) {
+Result<DeflatedStream> deflate_in_pieces(int in_fd, uint64_t length, int out_fd,
+                                         const DeflateSplit& split) {
   Pipeline pipeline;
   pipeline.in_fd = in_fd;
   pipeline.length = length;
@@ -241,24 +262,28 @@ DeflatedStream deflate_in_pieces(int in_fd, uint64_t length, int out_fd,
     }
   });
 
-  DeflatedStream result;
+  DeflatedStream stream;
   if (workers.empty()) {
-    result.complete = deflate_here(pipeline, out_fd, result);
-    return result;
+    if (const Result<void> done = deflate_here(pipeline, out_fd, stream); !done.ok())
+      return done.failure;
+    return stream;
   }
-  bool ok = true;
-  for (uint64_t index = 0; ok && index < pipeline.piece_count; ++index) {
+  Result<void> done;
+  for (uint64_t index = 0; done.ok() && index < pipeline.piece_count; ++index) {
     Piece& piece = pipeline.slots[index % pipeline.slots.size()];
-    ok = wait_for_piece(pipeline, piece) && write_piece(out_fd, piece, result);
+    done = wait_for_piece(pipeline, piece);
+    if (done.ok())
+      done = write_piece(out_fd, piece, stream);
     std::lock_guard lock(pipeline.mutex);
     piece.ready = false;
     ++pipeline.next_written;
     pipeline.slot_free.notify_all();
   }
-  if (!ok)
+  if (!done.ok())
     stop(pipeline);
   for (std::thread& worker : workers)
     worker.join();
-  result.complete = ok;
-  return result;
+  if (!done.ok())
+    return done.failure;
+  return stream;
 }

@@ -81,7 +81,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept {
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {
-    discard_replacement(*this);
+    // What this one was replacing stays as it was (discard_replacement).
+    (void)discard_replacement(*this);
     writer = std::move(other.writer);
     name = std::exchange(other.name, {});
     temp_path = std::exchange(other.temp_path, {});
@@ -92,7 +93,10 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
 }
 
 FileReplacement::~FileReplacement() {
-  discard_replacement(*this);
+  // A replacement that goes uncommitted leaves the target as it was; a
+  // hidden file that could not be removed is a left-over the next run
+  // removes (stale_files.h).
+  (void)discard_replacement(*this);
 }
 
 namespace {
@@ -133,14 +137,16 @@ std::string temp_dos_path(std::string_view dos_path, std::string_view temp_name)
 
 }  // namespace
 
-int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
-                      std::string_view temp_name, TargetCheck check) {
-  discard_replacement(replacement);
-  HostPath host = resolve_dos_path(dos_path);
-  if (host.error != 0)
-    return note_unresolved_path(CallKind::kCreate, dos_path, host);
+Result<void> begin_replacement(FileReplacement& replacement, std::string_view dos_path,
+                               std::string_view temp_name, TargetCheck check) {
+  // What it was replacing before goes, as a replacement that is not
+  // committed does.
+  (void)discard_replacement(replacement);
+  Result<std::string> host = resolve_dos_path(dos_path);
+  if (!host.ok())
+    return note_unresolved_path(CallKind::kCreate, dos_path, host.failure);
   int host_errno = 0;
-  const std::string target = link_target(host.path, host_errno);
+  const std::string target = link_target(host.value, host_errno);
   if (host_errno != 0)
     return note_failed_call(CallKind::kCreate, dos_path, host_errno);
 
@@ -160,7 +166,7 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
     start_writer(replacement.writer, fd, dos_path);
     replacement.name.assign(dos_path);
     replacement.target_path = target;
-    return 0;
+    return {};
   }
   if (check == TargetCheck::kAtBegin) {
     struct stat ignored;
@@ -194,10 +200,10 @@ int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
   replacement.temp_path = temp;
   replacement.target_path = target;
   replacement.check_at_commit = check == TargetCheck::kAtCommit;
-  return 0;
+  return {};
 }
 
-int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
+Result<void> commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   if (replacement.temp_path.empty()) {
     replacement.target_path.clear();
     return close_writer_quietly(replacement.writer);
@@ -206,43 +212,45 @@ int commit_replacement(FileReplacement& replacement, TextWriter* appender) {
   // owner); a new target the bits a created file would.
   struct stat old;
   bool exists = false;
-  int error = 0;
+  Result<void> put;
   if (const int host_errno = check_target(replacement.target_path, old, exists))
-    error = note_failed_call(CallKind::kReplace, replacement.name, host_errno);
+    put = note_failed_call(CallKind::kReplace, replacement.name, host_errno);
   const int fd = writer_descriptor(replacement.writer);
-  if (error == 0 && ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode()) != 0)
-    error = note_failed_call(CallKind::kReplace, replacement.name, errno);
-  if (error == 0 && exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+  if (put.ok() && ::fchmod(fd, exists ? (old.st_mode & 07777) : created_file_mode()) != 0)
+    put = note_failed_call(CallKind::kReplace, replacement.name, errno);
+  if (put.ok() && exists && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     // A file system without owners: the file is the program's, and written.
   }
-  if (error == 0)
-    error = sync_writer(replacement.writer);
-  if (error == 0 && appender == nullptr)
-    error = close_writer_quietly(replacement.writer);
-  if (error == 0 && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
-    error = note_failed_call(CallKind::kReplace, replacement.name, errno);
-  if (error != 0) {
-    discard_replacement(replacement);
-    return error;
+  if (put.ok())
+    put = sync_writer(replacement.writer);
+  if (put.ok() && appender == nullptr)
+    put = close_writer_quietly(replacement.writer);
+  if (put.ok() && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
+    put = note_failed_call(CallKind::kReplace, replacement.name, errno);
+  if (!put.ok()) {
+    // The failure above is the one to tell; the target is as it was.
+    (void)discard_replacement(replacement);
+    return put;
   }
   sync_directory(directory_of(replacement.target_path));
   if (appender != nullptr) {
     *appender = std::move(replacement.writer);
-    error = set_appending(*appender);
+    put = set_appending(*appender);
   }
   replacement.temp_path.clear();
   replacement.target_path.clear();
-  return error;
+  return put;
 }
 
-bool discard_replacement(FileReplacement& replacement) {
-  bool clean = close_abandoned_writer(replacement.writer);
-  if (!replacement.temp_path.empty() && ::unlink(replacement.temp_path.c_str()) != 0)
-    clean = false;
+Result<void> discard_replacement(FileReplacement& replacement) {
+  Result<void> discarded = close_abandoned_writer(replacement.writer);
+  if (!replacement.temp_path.empty() && ::unlink(replacement.temp_path.c_str()) != 0 &&
+      discarded.ok())
+    discarded = Failure{dos_error_code(errno, true), errno};
   replacement.temp_path.clear();
   replacement.target_path.clear();
   replacement.check_at_commit = false;
-  return clean;
+  return discarded;
 }
 
 namespace {
@@ -261,7 +269,15 @@ bool ends_with_line_end(int fd, int64_t size) {
   if (size <= 0)
     return size == 0;
   char last = 0;
-  return read_at(fd, &last, 1, size - 1) == 1 && last == '\n';
+  const Result<int64_t> got = read_at(fd, &last, 1, size - 1);
+  return got.ok() && got.value == 1 && last == '\n';
+}
+
+// The size of the file open as `fd`, -1 when it cannot be told: a size that
+// ends no line and never stands still long.
+int64_t size_or_unknown(int fd) {
+  const Result<int64_t> size = descriptor_size(fd);
+  return size.ok() ? size.value : -1;
 }
 
 // Where the pending lines may go into the new file.
@@ -273,38 +289,36 @@ enum class Placement {
 };
 
 // Appends the pending lines to the new file in one write where `placement`
-// lets them go, leaving them pending otherwise. Returns 0 or the DOS code of
-// a failed write.
-int append_pending(ReplacedFile& replaced, Placement placement) {
+// lets them go, leaving them pending otherwise.
+Result<void> append_pending(ReplacedFile& replaced, Placement placement) {
   const int fd = writer_descriptor(replaced.appender);
   Lease lease;
   const LeaseOutcome alone = take_write_lease(lease, fd);
   bool may = placement == Placement::kAnywhere;
   if (!may && (alone != LeaseOutcome::kBusy || placement == Placement::kAtALineEnd))
-    may = ends_with_line_end(fd, descriptor_size(fd));
-  int error = 0;
+    may = ends_with_line_end(fd, size_or_unknown(fd));
+  Result<void> appended;
   if (may) {
-    error = write_through(replaced.appender, replaced.pending);
-    if (error == 0)
+    appended = write_through(replaced.appender, replaced.pending);
+    if (appended.ok())
       replaced.pending.clear();
   }
   end_lease(lease);
-  return error;
+  return appended;
 }
 
 // Carries whole lines (with `to_end` also an unfinished last line, ended)
 // while `placement` lets them go. Sets `all` when nothing is left to carry.
-// Returns 0 or the DOS code of a failure.
-int carry(ReplacedFile& replaced, bool to_end, Placement placement, bool& all) {
+Result<void> carry(ReplacedFile& replaced, bool to_end, Placement placement, bool& all) {
   all = false;
-  int error = 0;
+  Result<void> carried;
   const int ended = run_to_end([&] {
-    while (error == 0) {
+    while (carried.ok()) {
       if (replaced.pending.empty() && take_lines(replaced.copy, replaced.pending, to_end) == 0) {
         all = true;
         return;
       }
-      error = append_pending(replaced, placement);
+      carried = append_pending(replaced, placement);
       if (!replaced.pending.empty())
         return;  // not now: a later carry puts them in
     }
@@ -312,16 +326,19 @@ int carry(ReplacedFile& replaced, bool to_end, Placement placement, bool& all) {
   // Only taking lines can end the run here (a failed read, a break): the
   // copy has not moved past a line it was taking, so what was taken of it
   // is dropped, to be taken whole again.
-  if (ended != 0)
+  if (ended != 0) {
     replaced.pending.clear();
-  return ended != 0 ? ended : error;
+    // A failed read was noted with its errno as it ended the carry.
+    const FailedCall cause = last_failed_call();
+    return Failure{ended, cause.code == ended ? cause.host_errno : 0};
+  }
+  return carried;
 }
 
 // The last carry's wait: it carries what can go as it comes, until the old
 // file is at rest and everything is carried, or until the longest wait is
-// over, when what is left goes in as it stands. Returns 0 or the DOS code of
-// a failure.
-int carry_until_at_rest(ReplacedFile& replaced) {
+// over, when what is left goes in as it stands.
+Result<void> carry_until_at_rest(ReplacedFile& replaced) {
   using Clock = std::chrono::steady_clock;
   const int fd = replaced.copy.fd;
   const Clock::time_point start = Clock::now();
@@ -329,7 +346,7 @@ int carry_until_at_rest(ReplacedFile& replaced) {
   int64_t size = -1;
   for (;;) {
     const Clock::time_point now = Clock::now();
-    if (const int64_t now_size = descriptor_size(fd); now_size != size) {
+    if (const int64_t now_size = size_or_unknown(fd); now_size != size) {
       size = now_size;
       grew = now;
     }
@@ -340,18 +357,18 @@ int carry_until_at_rest(ReplacedFile& replaced) {
                                 : now - start >= kPatience ? Placement::kAtALineEnd
                                                            : Placement::kAtALineEndAlone;
     bool all = false;
-    if (int error = carry(replaced, at_rest, placement, all))
-      return error;
+    if (const Result<void> carried = carry(replaced, at_rest, placement, all); !carried.ok())
+      return carried;
     if (at_rest && all)
-      return 0;
+      return {};
     std::this_thread::sleep_for(kLookInterval);
   }
 }
 
 }  // namespace
 
-int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
-                   TextWriter appender) {
+Result<void> start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
+                            TextWriter appender) {
   replaced.old_file = std::move(old_file);
   replaced.copy = std::move(copy);
   replaced.appender = std::move(appender);
@@ -359,23 +376,27 @@ int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
   return carry_over(replaced);
 }
 
-int carry_over(ReplacedFile& replaced) {
+Result<void> carry_over(ReplacedFile& replaced) {
   if (!writer_is_open(replaced.appender))
-    return 0;
+    return {};
   bool all = false;
-  const int error = carry(replaced, false, Placement::kAtALineEndAlone, all);
-  return error != 0 ? error : sync_writer(replaced.appender);
+  if (const Result<void> carried = carry(replaced, false, Placement::kAtALineEndAlone, all);
+      !carried.ok())
+    return carried;
+  return sync_writer(replaced.appender);
 }
 
-int finish_carrying(ReplacedFile& replaced) {
+Result<void> finish_carrying(ReplacedFile& replaced) {
   if (!writer_is_open(replaced.appender))
-    return 0;
-  int error = carry_until_at_rest(replaced);
-  if (int sync_error = sync_writer(replaced.appender); error == 0)
-    error = sync_error;
-  if (int close_error = close_writer_quietly(replaced.appender); error == 0)
-    error = close_error;
-  close_reader(replaced.old_file);  // only read: nothing is lost by a failed close
+    return {};
+  // The new file is synced and closed whatever failed before; the first
+  // failure is the one given back.
+  Result<void> finished = carry_until_at_rest(replaced);
+  if (const Result<void> synced = sync_writer(replaced.appender); finished.ok())
+    finished = synced;
+  if (const Result<void> closed = close_writer_quietly(replaced.appender); finished.ok())
+    finished = closed;
+  (void)close_reader(replaced.old_file);  // only read: nothing is lost by a failed close
   replaced.pending.clear();
-  return error;
+  return finished;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "platform/text_file.h"
 
 struct FileReplacement {
@@ -46,24 +47,26 @@ struct FileReplacement {
 // take its place, for a temporary file that is made long before that.
 enum class TargetCheck { kAtBegin, kAtCommit };
 
-// Starts replacing the file at `dos_path`. Returns 0 or the DOS code of the
-// failure (the target's directory missing, no permission, no room). With a
+// Starts replacing the file at `dos_path`. Fails when the target's directory
+// is missing, with no permission or without room. With a
 // `temp_name`, the temporary file has that name in the target's directory:
 // any file of that name is removed first and the new one is created
 // exclusively, never through a link, so a planted link cannot lead the
 // writes into another file; a temporary name that is the target's own is
 // refused (5).
-int begin_replacement(FileReplacement& replacement, std::string_view dos_path,
-                      std::string_view temp_name = {}, TargetCheck check = TargetCheck::kAtBegin);
+Result<void> begin_replacement(FileReplacement& replacement, std::string_view dos_path,
+                               std::string_view temp_name = {},
+                               TargetCheck check = TargetCheck::kAtBegin);
 
-// Puts the new bytes in the target's place. Returns 0 or the DOS code of the
-// failure, after which the target is as it was. With `appender`, the file
-// stays open there after the rename, for appending to the new target.
-int commit_replacement(FileReplacement& replacement, TextWriter* appender = nullptr);
+// Puts the new bytes in the target's place; after a failure the target is
+// as it was. With `appender`, the file stays open there after the rename,
+// for appending to the new target.
+Result<void> commit_replacement(FileReplacement& replacement, TextWriter* appender = nullptr);
 
-// Drops the new bytes: the target stays as it was. False when the
-// temporary file could not be closed or removed.
-bool discard_replacement(FileReplacement& replacement);
+// Drops the new bytes: the target stays as it was. Fails when the temporary
+// file could not be closed or removed; that failure is noted nowhere, as it
+// mostly follows another one, which stays the one to tell.
+Result<void> discard_replacement(FileReplacement& replacement);
 
 // A file that a new one has taken the place of while another program (the
 // mail tosser) may still append to it: a writer that opened the old file
@@ -106,15 +109,14 @@ struct ReplacedFile {
 // Starts carrying over what `old_file` gains after `copy` (a copy of it that
 // stopped at the end of its whole lines) to the new file `appender`, and
 // carries what is there already.
-[[nodiscard]] int start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
-                                 TextWriter appender);
+Result<void> start_carrying(ReplacedFile& replaced, LineReader old_file, TailCopy copy,
+                            TextWriter appender);
 
 // Carries over the whole lines the old file gained since the last carry,
-// where they can go now, and has them on the disk. Returns 0 or the DOS code
-// of a failure; nothing when there is no replaced file.
-[[nodiscard]] int carry_over(ReplacedFile& replaced);
+// where they can go now, and has them on the disk; nothing when there is no
+// replaced file.
+Result<void> carry_over(ReplacedFile& replaced);
 
 // The last carry: it waits for the old file to come to rest (above), carries
-// everything left, an unfinished line ended, and closes both files. Returns
-// 0 or the DOS code of a failure.
-[[nodiscard]] int finish_carrying(ReplacedFile& replaced);
+// everything left, an unfinished line ended, and closes both files.
+Result<void> finish_carrying(ReplacedFile& replaced);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/failure.h"
 #include "platform/user_break.h"
 
 namespace {
@@ -32,16 +33,18 @@ std::string absolute_or_given(const std::string& dir) {
   return dir;
 }
 
+Failure lock_failure(int host_errno) {
+  return {dos_error_code(host_errno, false), host_errno};
+}
+
 }  // namespace
 
-LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
+Result<LockOutcome> take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
   release_run_lock(lock);
   lock.dir = absolute_or_given(dir);
   const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    lock.host_errno = dir.empty() ? ENOENT : errno;
-    return LockOutcome::kUnavailable;
-  }
+  if (fd < 0)
+    return lock_failure(dir.empty() ? ENOENT : errno);
   const int64_t deadline = monotonic_ms() + wait_ms;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -51,8 +54,7 @@ LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms) {
       ::close(fd);
       if (error == EWOULDBLOCK)
         return LockOutcome::kInUse;
-      lock.host_errno = error;
-      return LockOutcome::kUnavailable;
+      return lock_failure(error);
     }
     lock.waited = true;
     // A break ends the process here; the descriptor goes with it.

@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 // How long a second run waits for the lock before it gives up.
 constexpr int kRunLockWaitMs = 60'000;
 
@@ -25,21 +27,21 @@ struct RunLock {
   std::string dir;      // its host path, absolute where it can be made so,
                         // also when the lock could not be had (for the record)
   bool waited = false;  // the lock was taken by another run at the first try
-  int host_errno = 0;   // why no lock could be had (kUnavailable)
 };
 
 enum class LockOutcome {
-  kHeld,         // the lock is ours
-  kInUse,        // another run kept it for the whole wait
-  kUnavailable,  // no lock can be had here (the directory cannot be opened,
-                 // or its file system cannot lock it)
+  kHeld,   // the lock is ours
+  kInUse,  // another run kept it for the whole wait
 };
 
 // Takes the lock of the host directory `dir`, trying again every 50 ms for
 // up to `wait_ms` milliseconds while another run holds it. The wait is
 // measured on the monotonic clock, and a user break between tries ends the
-// process (user_break.h).
-[[nodiscard]] LockOutcome take_run_lock(RunLock& lock, const std::string& dir, int wait_ms);
+// process (user_break.h). Fails where no lock can be had here (the
+// directory cannot be opened, or its file system cannot lock it), with the
+// errno that says why (ENOENT for an empty `dir`); nothing is noted
+// (failed_call.h): the run says which directory it could not lock.
+Result<LockOutcome> take_run_lock(RunLock& lock, const std::string& dir, int wait_ms);
 
 // Gives the lock up and closes the directory.
 void release_run_lock(RunLock& lock);

@@ -84,10 +84,10 @@ int remove_stale_files(const std::string& dir, const std::vector<StaleName>& nam
       }
     }
   }
-  const HostPath spared = resolve_dos_path(spared_dos_path);
+  const Result<std::string> spared = resolve_dos_path(spared_dos_path);
   struct stat spared_st;
   const bool sparing =
-      !spared_dos_path.empty() && spared.error == 0 && ::stat(spared.path.c_str(), &spared_st) == 0;
+      !spared_dos_path.empty() && spared.ok() && ::stat(spared.value.c_str(), &spared_st) == 0;
   int removed = 0;
   for (const std::string& name : found) {
     struct stat st;
@@ -109,8 +109,8 @@ int remove_stale_replacements(std::string_view dos_path, std::string_view spared
   // The null device is written directly: nothing is left beside it.
   if (is_null_device(dos_path))
     return 0;
-  const FilePlace place = file_place(dos_path);
-  if (place.error != 0)
+  const Result<FilePlace> place = file_place(dos_path);
+  if (!place.ok())
     return 0;
-  return remove_stale_files(place.dir, {replacement_name(place.name)}, spared_dos_path);
+  return remove_stale_files(place.value.dir, {replacement_name(place.value.name)}, spared_dos_path);
 }

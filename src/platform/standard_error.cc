@@ -9,5 +9,5 @@
 void write_standard_error_line(std::string_view line) {
   std::string text(line);
   text += '\n';
-  write_all(STDERR_FILENO, text);
+  (void)write_all(STDERR_FILENO, text);  // nowhere is left to say that this failed
 }

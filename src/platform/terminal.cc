@@ -68,15 +68,15 @@ void flush(TerminalRenderer& renderer) {
     renderer.out.clear();
     return;
   }
-  int error = write_all(renderer.fd, renderer.out);
+  const Result<void> written = write_all(renderer.fd, renderer.out);
   renderer.out.clear();
-  if (error != 0) {
+  if (!written.ok()) {
     // A terminal that failed gets no more frames, not even the exit
     // handler's; after a break that ended a wait for it, the exit handler's
     // frames still show how the run ended.
-    if (error != EINTR)
+    if (written.failure.host_errno != EINTR)
       renderer.fd = -1;
-    fail_call(CallKind::kWrite, "the terminal", error);
+    fail_call(CallKind::kWrite, "the terminal", written.failure.host_errno);
   }
 }
 
@@ -230,7 +230,7 @@ int query_cursor_row() {
       // Out of canonical mode, a line typed ahead and not ended counts too.
       int waiting = 0;
       if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0 &&
-          write_all(opened ? fd : 1, "\x1b[6n") == 0) {
+          write_all(opened ? fd : 1, "\x1b[6n").ok()) {
         row = read_cursor_reply(fd);
       }
       // The user's settings come back whatever interrupts.
@@ -452,7 +452,7 @@ void write_plain_text(int fd, std::string_view cp437, Charset charset) {
       text += c;
     }
   }
-  if (int error = write_all(fd, text))
+  if (const Result<void> written = write_all(fd, text); !written.ok())
     fail_call(CallKind::kWrite, fd == STDOUT_FILENO ? "standard output" : descriptor_path(fd),
-              error);
+              written.failure.host_errno);
 }

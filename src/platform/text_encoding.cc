@@ -1,13 +1,10 @@
 #include "platform/text_encoding.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/user_break.h"
 #include "platform/utf8.h"
 
@@ -73,8 +70,7 @@ void append_cp437(std::string& out, std::string_view utf8, size_t characters) {
   }
 }
 
-int start_text(TextReader& reader, size_t characters) {
-  const int fd = reader_descriptor(reader.lines);
+Result<void> start_text(TextReader& reader, size_t characters) {
   EncodingScan scan;
   // A character cut short by the end of a block is carried to the front
   // of the next one.
@@ -84,9 +80,11 @@ int start_text(TextReader& reader, size_t characters) {
   bool last = false;
   while (!last && !scan_decided(scan)) {
     check_user_break();
-    const int64_t got = read_at(fd, block.data() + carried, block.size() - carried, offset);
-    if (got < 0)
-      return dos_error_code(errno, false);
+    const Result<int64_t> read =
+        read_file_at(reader.lines, block.data() + carried, block.size() - carried, offset);
+    if (!read.ok())
+      return read.failure;
+    const int64_t got = read.value;
     offset += got;
     std::string_view bytes(block.data(), carried + static_cast<size_t>(got));
     const size_t file_end = bytes.find('\x1A');
@@ -106,7 +104,7 @@ int start_text(TextReader& reader, size_t characters) {
   } else {
     limit_line_length(reader.lines, characters);
   }
-  return 0;
+  return {};
 }
 
 bool read_text_line(TextReader& reader, std::string_view& line) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "platform/text_file.h"
 
 enum class TextEncoding { kCp437, kUtf8 };
@@ -68,9 +69,9 @@ struct TextReader {
 // (with pread, in blocks) up to its end or its Ctrl-Z, or until they decide;
 // then sets the reader to give lines of at most `characters` characters,
 // after the byte-order mark when there is one. A line's rest is skipped, so
-// no line costs more memory than that. Returns 0, or the DOS code of a
-// failed read.
-[[nodiscard]] int start_text(TextReader& reader, size_t characters);
+// no line costs more memory than that. Fails where a read fails, noted under
+// the reader's name (read_file_at).
+Result<void> start_text(TextReader& reader, size_t characters);
 
 // Reads the next line into `line`, without its line end, in code page 437;
 // the view stays valid until the next read. Returns false at the end of the

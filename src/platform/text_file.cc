@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,11 +126,12 @@ bool LineReader::refill() {
           check_user_break();  // a read that a break interrupted ends the run
         continue;
       }
+      const int error = errno;
       if (!positional_)
-        fail_call(CallKind::kRead, name_, errno);
+        fail_call(CallKind::kRead, name_, error);
       // A range reader's data ends here; its caller decides, and reads
       // again where it has to report the failure.
-      error_ = dos_error_code(errno, false);
+      error_ = {dos_error_code(error, false), error};
       got = 0;
     }
     base_ = base;
@@ -190,12 +192,13 @@ LineReader::LineReader(LineReader&& other) noexcept {
 
 LineReader& LineReader::operator=(LineReader&& other) noexcept {
   if (this != &other) {
-    close_file();
+    // The file read so far is given up, as when the reader goes.
+    (void)close_file();
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
     owns_fd_ = std::exchange(other.owns_fd_, true);
     positional_ = std::exchange(other.positional_, false);
-    error_ = std::exchange(other.error_, 0);
+    error_ = std::exchange(other.error_, {});
     read_size_ = std::exchange(other.read_size_, 0);
     buffer_ = std::move(other.buffer_);
     spare_ = std::move(other.spare_);
@@ -215,24 +218,27 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
 }
 
 LineReader::~LineReader() {
-  close_file();
+  // A reader that goes notes no failure (close_reader).
+  (void)close_file();
 }
 
-int open_reader(LineReader& reader, const std::string& host_path) {
-  reader.close_file();
+Result<void> open_reader(LineReader& reader, const std::string& host_path) {
+  // The file read before is done with: a failed close of it loses nothing.
+  (void)reader.close_file();
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return note_failed_call(CallKind::kRead, host_path, errno);
   start_reader(reader, fd, host_path);
-  return 0;
+  return {};
 }
 
 void LineReader::start(int fd, bool positional, size_t read_size, int64_t offset) {
-  close_file();
+  // The file read before is done with: a failed close of it loses nothing.
+  (void)close_file();
   fd_ = fd;
   owns_fd_ = !positional;
   positional_ = positional;
-  error_ = 0;
+  error_ = {};
   read_size_ = read_size;
   buffer_.resize(buffer_allocation(read_size));
   spare_.resize(buffer_allocation(read_size));
@@ -280,12 +286,12 @@ bool at_end(LineReader& reader) {
   return !reader.refill();
 }
 
-// Closes the file and empties the buffer state; returns 0 or the errno of a
-// failed close.
-int LineReader::close_file() {
-  int error = 0;
+// Closes the file and empties the buffer state; the failure of the close is
+// not noted.
+Result<void> LineReader::close_file() {
+  Result<void> closed;
   if (fd_ >= 0 && owns_fd_ && ::close(fd_) != 0)
-    error = errno;
+    closed = Failure{dos_error_code(errno, false), errno};
   fd_ = -1;
   start_ = end_ = 0;
   scan_block_ = 0;
@@ -293,20 +299,20 @@ int LineReader::close_file() {
   end_of_data_ = false;
   base_ = 0;
   base_offset_ = file_offset_ = line_offset_ = 0;
-  return error;
+  return closed;
 }
 
-int close_reader(LineReader& reader) {
-  if (const int error = reader.close_file())
-    return note_failed_call(CallKind::kRead, reader.name_, error);
-  return 0;
+Result<void> close_reader(LineReader& reader) {
+  if (const Result<void> closed = reader.close_file(); !closed.ok())
+    return note_failed_call(CallKind::kRead, reader.name_, closed.failure.host_errno);
+  return {};
 }
 
 void start_range_reader(LineReader& reader, int fd, int64_t offset, size_t read_size) {
   reader.start(fd, true, read_size, offset);
 }
 
-int range_reader_error(const LineReader& reader) {
+Result<void> range_reader_result(const LineReader& reader) {
   return reader.error_;
 }
 
@@ -334,13 +340,31 @@ int reader_descriptor(const LineReader& reader) {
   return reader.fd_;
 }
 
+Result<int64_t> file_size(const LineReader& reader) {
+  struct stat st {};
+  if (::fstat(reader.fd_, &st) != 0)
+    return note_failed_call(CallKind::kRead, reader.name_, errno);
+  return static_cast<int64_t>(st.st_size);
+}
+
+Result<int64_t> read_file_at(const LineReader& reader, char* data, size_t size, int64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(reader.fd_, data, size, offset);
+    if (got >= 0)
+      return static_cast<int64_t>(got);
+    if (errno != EINTR)
+      return note_failed_call(CallKind::kRead, reader.name_, errno);
+  }
+}
+
 TextWriter::TextWriter(TextWriter&& other) noexcept {
   *this = std::move(other);
 }
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
-    flush_and_close();
+    // The file written so far is given up, as when the writer goes.
+    (void)flush_and_close();
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
     buffer_ = std::move(other.buffer_);
@@ -350,56 +374,60 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
 }
 
 TextWriter::~TextWriter() {
-  flush_and_close();
+  // A writer that goes gives its file up (close_abandoned_writer).
+  (void)flush_and_close();
 }
 
-// Writes the pending bytes; returns 0 or errno. The buffer is empty after
-// it either way.
-int TextWriter::flush() {
-  int err = write_all(fd_, buffer_);
+// Writes the pending bytes; the buffer is empty after it either way. A
+// failure is not noted.
+Result<void> TextWriter::flush() {
+  const Result<void> written = write_all(fd_, buffer_);
   buffer_.clear();
-  return err;
+  return written;
 }
 
-// Flushes and closes (nothing when the writer is not open); returns 0 or the
-// errno of the first failure. The writer is closed either way.
-int TextWriter::flush_and_close() {
+// Flushes and closes (nothing when the writer is not open), giving back the
+// first failure, not noted. The writer is closed either way.
+Result<void> TextWriter::flush_and_close() {
   if (fd_ < 0)
-    return 0;
-  int err = flush();
-  if (::close(fd_) != 0 && err == 0)
-    err = errno;
+    return {};
+  Result<void> closed = flush();
+  if (::close(fd_) != 0 && closed.ok())
+    closed = Failure{dos_error_code(errno, true), errno};
   fd_ = -1;
-  return err;
+  return closed;
 }
 
-// Notes the failure with `host_errno` under the writer's name and gives
-// back its DOS code.
-int TextWriter::failed(int host_errno) const {
-  return note_failed_call(CallKind::kWrite, name_, host_errno);
+// Notes `failure` under the writer's name and gives it back.
+Failure TextWriter::failed(const Failure& failure) const {
+  return note_failed_call(CallKind::kWrite, name_, failure.host_errno);
 }
 
 // Closes what was open and opens `host_path` for writing with `flags`.
-int TextWriter::open_file(const std::string& host_path, int flags, std::string_view name) {
-  flush_and_close();
+Result<void> TextWriter::open_file(const std::string& host_path, int flags, std::string_view name) {
+  // The file written before is given up, as when the writer goes.
+  (void)flush_and_close();
   name_.assign(name.empty() ? std::string_view(host_path) : name);
   fd_ = ::open(host_path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0)
     return note_failed_call(CallKind::kCreate, name_, errno);
   buffer_.reserve(kWriteBufferSize);
-  return 0;
+  return {};
 }
 
-int create_writer(TextWriter& writer, const std::string& host_path, std::string_view name) {
+Result<void> create_writer(TextWriter& writer, const std::string& host_path,
+                           std::string_view name) {
   return writer.open_file(host_path, O_CREAT | O_TRUNC, name);
 }
 
-int append_writer(TextWriter& writer, const std::string& host_path, std::string_view name) {
+Result<void> append_writer(TextWriter& writer, const std::string& host_path,
+                           std::string_view name) {
   return writer.open_file(host_path, O_CREAT | O_APPEND, name);
 }
 
 void start_writer(TextWriter& writer, int fd, std::string_view name) {
-  writer.flush_and_close();
+  // The file written before is given up, as when the writer goes.
+  (void)writer.flush_and_close();
   writer.fd_ = fd;
   writer.name_.assign(name);
   writer.buffer_.reserve(kWriteBufferSize);
@@ -413,21 +441,20 @@ int writer_descriptor(const TextWriter& writer) {
   return writer.fd_;
 }
 
-int set_appending(TextWriter& writer) {
-  int err = writer.flush();
-  if (err == 0) {
-    const int flags = ::fcntl(writer.fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(writer.fd_, F_SETFL, flags | O_APPEND) != 0)
-      err = errno;
-  }
-  return err == 0 ? 0 : writer.failed(err);
+Result<void> set_appending(TextWriter& writer) {
+  if (const Result<void> flushed = writer.flush(); !flushed.ok())
+    return writer.failed(flushed.failure);
+  const int flags = ::fcntl(writer.fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(writer.fd_, F_SETFL, flags | O_APPEND) != 0)
+    return note_failed_call(CallKind::kWrite, writer.name_, errno);
+  return {};
 }
 
 void write_text(TextWriter& writer, std::string_view text) {
   writer.buffer_.append(text);
   if (writer.buffer_.size() >= kWriteBufferSize) {
-    if (int err = writer.flush())
-      end_process(writer.failed(err));
+    if (const Result<void> flushed = writer.flush(); !flushed.ok())
+      end_process(writer.failed(flushed.failure).code);
   }
 }
 
@@ -436,32 +463,36 @@ void write_line(TextWriter& writer, std::string_view text) {
   write_text(writer, "\r\n");
 }
 
-int write_through(TextWriter& writer, std::string_view bytes) {
-  int err = writer.flush();
-  if (err == 0)
-    err = write_all(writer.fd_, bytes);
-  return err == 0 ? 0 : writer.failed(err);
+Result<void> write_through(TextWriter& writer, std::string_view bytes) {
+  Result<void> written = writer.flush();
+  if (written.ok())
+    written = write_all(writer.fd_, bytes);
+  if (!written.ok())
+    return writer.failed(written.failure);
+  return {};
 }
 
-int sync_writer(TextWriter& writer) {
-  int err = writer.flush();
-  if (err == 0 && ::fsync(writer.fd_) != 0)
-    err = errno;
-  return err == 0 ? 0 : writer.failed(err);
+Result<void> sync_writer(TextWriter& writer) {
+  if (const Result<void> flushed = writer.flush(); !flushed.ok())
+    return writer.failed(flushed.failure);
+  if (::fsync(writer.fd_) != 0)
+    return note_failed_call(CallKind::kWrite, writer.name_, errno);
+  return {};
 }
 
-int close_writer_quietly(TextWriter& writer) {
-  int err = writer.flush_and_close();
-  return err == 0 ? 0 : writer.failed(err);
+Result<void> close_writer_quietly(TextWriter& writer) {
+  if (const Result<void> closed = writer.flush_and_close(); !closed.ok())
+    return writer.failed(closed.failure);
+  return {};
 }
 
-bool close_abandoned_writer(TextWriter& writer) {
-  return writer.flush_and_close() == 0;
+Result<void> close_abandoned_writer(TextWriter& writer) {
+  return writer.flush_and_close();
 }
 
 void close_writer(TextWriter& writer) {
-  if (int err = close_writer_quietly(writer))
-    end_process(err);
+  if (const Result<void> closed = close_writer_quietly(writer); !closed.ok())
+    end_process(closed.failure.code);
 }
 
 namespace {
@@ -487,8 +518,8 @@ void put(Sink& sink, std::string_view bytes) {
 void put_unbuffered(Sink& sink, std::string_view bytes) {
   if (sink.writer == nullptr) {
     sink.text->append(bytes);
-  } else if (int error = write_through(*sink.writer, bytes)) {
-    end_process(error);
+  } else if (const Result<void> written = write_through(*sink.writer, bytes); !written.ok()) {
+    end_process(written.failure.code);
   }
 }
 

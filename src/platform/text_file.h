@@ -7,12 +7,15 @@
 // are (code page 437, never transcoded).
 //
 // Both work on host paths; files.h opens them by DOS path. A failed read or
-// write ends the process with its DOS code (failure.h), except where a caller
-// asks for the error instead; either way it is noted (failed_call.h) under
-// the name the file was opened as, the DOS path where files.h opened it. A reader or writer owns
-// its descriptor: it can be moved, not copied, and closes the file when it goes. Every refill of
-// the read buffer checks for a user break, so a line that never ends (a log
-// read from /dev/zero) can still be interrupted.
+// write ends the process with its DOS code (failure.h): a line is read or
+// written in one call, with no caller that could go on after a failure.
+// Opening, closing, syncing and the unbuffered writes give their failure
+// back instead (result.h). Either way it is noted (failed_call.h) under the
+// name the file was opened as, the DOS path where files.h opened it. A
+// reader or writer owns its descriptor: it can be moved, not copied, and
+// closes the file when it goes. Every refill of the read buffer checks for a
+// user break, so a line that never ends (a log read from /dev/zero) can
+// still be interrupted.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.h"
 
 // The programs' line buffer holds 200 characters.
 constexpr size_t kLineBufferSize = 200;
@@ -38,8 +43,8 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader();
 
-  // Opens `host_path` for reading. Returns 0 or the DOS error code.
-  friend int open_reader(LineReader& reader, const std::string& host_path);
+  // Opens `host_path` for reading.
+  friend Result<void> open_reader(LineReader& reader, const std::string& host_path);
   // Reads from `fd`, a descriptor open for reading, which the reader now
   // owns (close_reader closes it); a failure is noted under `name`.
   friend void start_reader(LineReader& reader, int fd, std::string_view name);
@@ -54,11 +59,11 @@ class LineReader {
   friend bool read_line(LineReader& reader, std::string_view& line);
   // True when no further line can be read.
   friend bool at_end(LineReader& reader);
-  // Closes the file (nothing when it is not open). Returns 0 or the DOS code
-  // of a failed close; the reader is closed either way. A reader that goes
-  // closes its file as well, but notes no failure: it goes as a run ends,
-  // whose own failure is the one to tell.
-  friend int close_reader(LineReader& reader);
+  // Closes the file (nothing when it is not open); the reader is closed
+  // whether the close fails or not. A reader that goes closes its file as
+  // well, but notes no failure: it goes as a run ends, whose own failure is
+  // the one to tell.
+  friend Result<void> close_reader(LineReader& reader);
   // Where the file stands: the byte offset at which the line read last
   // begins, and the offset of the first byte not read as a line yet.
   friend int64_t line_offset(const LineReader& reader);
@@ -66,6 +71,14 @@ class LineReader {
   // The descriptor read (-1 when closed), for a copy that reads the same file
   // from an offset of its own (TailCopy below).
   friend int reader_descriptor(const LineReader& reader);
+  // Reads up to `size` bytes of the file at `offset` without moving the
+  // reader's place (pread; a call a signal interrupted is made again). Gives
+  // the bytes read, 0 at the end of the file; a failure is noted under the
+  // file's name, as a failed read_line's is.
+  friend Result<int64_t> read_file_at(const LineReader& reader, char* data, size_t size,
+                                      int64_t offset);
+  // The size of the file now; a failure is noted under the file's name.
+  friend Result<int64_t> file_size(const LineReader& reader);
   // Goes on reading at `offset`: the lines from there on come next.
   friend void restart_reader_at(LineReader& reader, int64_t offset);
 
@@ -73,17 +86,18 @@ class LineReader {
   // (which it does not own: close_reader leaves it open) with pread(2) from
   // `offset` on, `read_size` bytes at a time, so several readers can share
   // one descriptor. It never ends the process: a failed read ends its data
-  // and is kept for range_reader_error, and it does not look at the user
-  // break (its caller does, between lines).
+  // and is kept for range_reader_result, and it does not look at the user
+  // break (its caller does, between lines). Nothing is noted: a worker
+  // thread leaves its failures to the main thread, which reads again.
   friend void start_range_reader(LineReader& reader, int fd, int64_t offset, size_t read_size);
-  // The DOS code of the read that ended a range reader's data, or 0.
-  friend int range_reader_error(const LineReader& reader);
+  // The failure of the read that ended a range reader's data, where one did.
+  friend Result<void> range_reader_result(const LineReader& reader);
 
  private:
   // Starts reading `fd` at `offset`: owned and read with read(2), or, for
   // a range reader, shared and read with pread(2).
   void start(int fd, bool positional, size_t read_size, int64_t offset);
-  int close_file();
+  Result<void> close_file();
   bool refill();
   size_t next_lf();
   void restart_search();
@@ -96,7 +110,7 @@ class LineReader {
   std::string name_;          // what a failure names
   bool owns_fd_ = true;       // false for a range reader
   bool positional_ = false;   // a range reader: pread, failures kept
-  int error_ = 0;             // a range reader's failed read
+  Failure error_;             // a range reader's failed read
   size_t read_size_ = 0;      // bytes a refill asks for
   std::vector<char> buffer_;  // read buffer, filled by read(2)
   std::vector<char> spare_;   // the previous buffer: keeps the last line valid
@@ -125,11 +139,13 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
   ~TextWriter();  // flushes and closes, ignoring failures
 
-  // Creates (truncating) or appends to `host_path`. Returns 0 or the DOS
-  // code. A failure, of the open or of a later write, is noted under `name`
-  // (the host path when it is empty).
-  friend int create_writer(TextWriter& writer, const std::string& host_path, std::string_view name);
-  friend int append_writer(TextWriter& writer, const std::string& host_path, std::string_view name);
+  // Creates (truncating) or appends to `host_path`. A failure, of the open
+  // or of a later write, is noted under `name` (the host path when it is
+  // empty).
+  friend Result<void> create_writer(TextWriter& writer, const std::string& host_path,
+                                    std::string_view name);
+  friend Result<void> append_writer(TextWriter& writer, const std::string& host_path,
+                                    std::string_view name);
   // Writes to `fd`, a descriptor open for writing, which the writer now
   // owns; a failure is noted under `name`.
   friend void start_writer(TextWriter& writer, int fd, std::string_view name);
@@ -137,40 +153,40 @@ class TextWriter {
   // The descriptor written (-1 when closed).
   friend int writer_descriptor(const TextWriter& writer);
   // Pending bytes written, every later write goes to the end of the file,
-  // wherever another program has appended to it meanwhile. Returns 0 or the
-  // DOS code of a failure.
-  friend int set_appending(TextWriter& writer);
+  // wherever another program has appended to it meanwhile.
+  friend Result<void> set_appending(TextWriter& writer);
   // Writes bytes as they are. A failed write ends the process with its DOS
   // code.
   friend void write_text(TextWriter& writer, std::string_view text);
-  // Writes the pending bytes and then `bytes`, unbuffered; returns 0 or the
-  // DOS code of a failure instead of ending the process.
-  friend int write_through(TextWriter& writer, std::string_view bytes);
-  // Writes the pending bytes and has the host put the file on its disk;
-  // returns 0 or the DOS code of a failure.
-  friend int sync_writer(TextWriter& writer);
-  // Flushes and closes; returns 0 or the DOS code of a failure. The writer is
-  // closed either way.
-  friend int close_writer_quietly(TextWriter& writer);
+  // Writes the pending bytes and then `bytes`, unbuffered; gives a failure
+  // back instead of ending the process.
+  friend Result<void> write_through(TextWriter& writer, std::string_view bytes);
+  // Writes the pending bytes and has the host put the file on its disk.
+  friend Result<void> sync_writer(TextWriter& writer);
+  // Flushes and closes, giving a failure back; the writer is closed either
+  // way.
+  friend Result<void> close_writer_quietly(TextWriter& writer);
   // The same for a file that is given up (a temporary file about to be
   // removed, often after another failure): its failure is noted nowhere, so
-  // the first one stays the one to tell. False when the flush or the close
-  // failed. A writer that goes closes its file this way.
-  friend bool close_abandoned_writer(TextWriter& writer);
+  // the first one stays the one to tell. A writer that goes closes its file
+  // this way.
+  friend Result<void> close_abandoned_writer(TextWriter& writer);
 
  private:
-  int open_file(const std::string& host_path, int flags, std::string_view name);
-  int flush();
-  int flush_and_close();
-  int failed(int host_errno) const;
+  Result<void> open_file(const std::string& host_path, int flags, std::string_view name);
+  Result<void> flush();
+  Result<void> flush_and_close();
+  Failure failed(const Failure& failure) const;
 
   int fd_ = -1;
   std::string name_;    // what a failure names
   std::string buffer_;  // pending bytes, written when full and at close
 };
 
-int create_writer(TextWriter& writer, const std::string& host_path, std::string_view name = {});
-int append_writer(TextWriter& writer, const std::string& host_path, std::string_view name = {});
+Result<void> create_writer(TextWriter& writer, const std::string& host_path,
+                           std::string_view name = {});
+Result<void> append_writer(TextWriter& writer, const std::string& host_path,
+                           std::string_view name = {});
 
 // Writes `text` and CR LF.
 void write_line(TextWriter& writer, std::string_view text = {});

@@ -5,18 +5,25 @@
 
 #include <cerrno>
 
+#include "platform/failure.h"
+
 namespace {
 
-int read_all(int fd, std::string& bytes) {
+Failure read_failure(int host_errno) {
+  return {dos_error_code(host_errno, false), host_errno};
+}
+
+Result<std::string> read_all(int fd) {
+  std::string bytes;
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got == 0)
-      return 0;
+      return bytes;
     if (got < 0) {
       if (errno == EINTR)
         continue;
-      return errno;
+      return read_failure(errno);
     }
     bytes.append(buffer, static_cast<size_t>(got));
   }
@@ -24,14 +31,13 @@ int read_all(int fd, std::string& bytes) {
 
 }  // namespace
 
-int read_whole_file(const std::string& host_path, std::string& bytes) {
-  bytes.clear();
+Result<std::string> read_whole_file(const std::string& host_path) {
   if (host_path == "-")
-    return read_all(0, bytes);
+    return read_all(0);
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return errno;
-  const int error = read_all(fd, bytes);
-  ::close(fd);
-  return error;
+    return read_failure(errno);
+  Result<std::string> read = read_all(fd);
+  ::close(fd);  // only read: a failed close loses nothing
+  return read;
 }

@@ -5,7 +5,10 @@
 
 #include <string>
 
-// Reads the file at `host_path` into `bytes`; "-" is standard input.
-// Returns 0, or the errno of the failed open or read (EISDIR for a
-// directory).
-int read_whole_file(const std::string& host_path, std::string& bytes);
+#include "platform/result.h"
+
+// The bytes of the file at `host_path`; "-" is standard input. Fails with
+// the DOS code and the errno of the failed open or read (EISDIR for a
+// directory); nothing is noted (failed_call.h): the viewer names the file
+// itself.
+Result<std::string> read_whole_file(const std::string& host_path);

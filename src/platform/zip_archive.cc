@@ -15,6 +15,7 @@
 #include "platform/ascii.h"
 #include "platform/break_flag.h"
 #include "platform/cores.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/parallel_deflate.h"
 
@@ -34,6 +35,21 @@ constexpr zip_uint32_t kDosReadOnly = 0x01;
 // libzip asks this between the blocks it deflates or copies.
 int cancelled_by_a_break(zip_t*, void*) {
   return user_break_pending() ? 1 : 0;
+}
+
+Failure host_failure(int host_errno, bool writing) {
+  return {dos_error_code(host_errno, writing), host_errno};
+}
+
+// A failure libzip reports: a break when it gave up for one, the host's
+// errno where a call of the host failed, a failed write otherwise (an
+// archive it cannot make sense of, no memory).
+Failure zip_failure(const zip_error_t* error) {
+  if (zip_error_code_zip(error) == ZIP_ER_CANCELLED || user_break_pending())
+    return {kUserBreak, 0};
+  if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+    return host_failure(zip_error_code_system(error), true);
+  return {kWriteFault, 0};
 }
 
 // A descriptor closed when it goes out of scope, on every path.
@@ -71,10 +87,12 @@ struct ScratchFile {
   }
 };
 
-bool open_scratch_file(ScratchFile& scratch, const std::string& archive_host_path) {
+Result<void> open_scratch_file(ScratchFile& scratch, const std::string& archive_host_path) {
   scratch.path = archive_host_path + ".XXXXXX";
   scratch.fd = ::mkostemp(scratch.path.data(), O_CLOEXEC | O_NOFOLLOW);
-  return scratch.fd >= 0;
+  if (scratch.fd < 0)
+    return host_failure(errno, true);
+  return {};
 }
 
 // A large entry: the file's deflated stream in the scratch file, with what
@@ -178,7 +196,7 @@ struct TakenEntry {
 // Where the file goes: the entry that holds it already or is brought up to
 // date (`index`), or the free name it is added under.
 struct Placement {
-  ZipPlacement placement = ZipPlacement::kFailed;
+  ZipPlacement placement = ZipPlacement::kAdded;
   zip_uint64_t index = 0;
   std::string name;  // as the archive spells it, or the free name
 };
@@ -240,9 +258,10 @@ std::vector<TakenEntry> taken_entries(zip_t* archive, std::string_view name,
 
 // The CRC-32 of the file's first `lengths[i]` bytes for each of the
 // ascending `lengths`, from one read of the file open as `fd` (with pread,
-// so its offset stays), in blocks. False when the file cannot be read that
-// far or a break comes.
-bool crcs_of_beginnings(int fd, const std::vector<uint64_t>& lengths, std::vector<uint32_t>& crcs) {
+// so its offset stays), in blocks. Fails when the file cannot be read that
+// far (a file shorter by now as a failed read) or a break comes.
+Result<void> crcs_of_beginnings(int fd, const std::vector<uint64_t>& lengths,
+                                std::vector<uint32_t>& crcs) {
   constexpr size_t kBlock = 256 * 1024;
   std::vector<unsigned char> block(lengths.empty() || lengths.back() == 0 ? 0 : kBlock);
   uLong crc = crc32(0, Z_NULL, 0);
@@ -250,20 +269,22 @@ bool crcs_of_beginnings(int fd, const std::vector<uint64_t>& lengths, std::vecto
   for (uint64_t length : lengths) {
     while (offset < length) {
       if (user_break_pending())
-        return false;
+        return Failure{kUserBreak, 0};
       const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBlock, length - offset));
       ssize_t got;
       do {
         got = ::pread(fd, block.data(), wanted, static_cast<off_t>(offset));
       } while (got < 0 && errno == EINTR);
-      if (got <= 0)
-        return false;
+      if (got < 0)
+        return host_failure(errno, false);
+      if (got == 0)
+        return Failure{kReadFault, 0};
       crc = crc32(crc, block.data(), static_cast<uInt>(got));
       offset += static_cast<uint64_t>(got);
     }
     crcs.push_back(static_cast<uint32_t>(crc));
   }
-  return true;
+  return {};
 }
 
 // The CRC-32 `crcs` holds for the beginning of `length` bytes.
@@ -276,9 +297,9 @@ uint32_t crc_for(const std::vector<uint64_t>& lengths, const std::vector<uint32_
 // Where the file of `length` bytes goes, by the rule of add_to_zip. The
 // file is read only when an entry's size makes it worth comparing; it is
 // opened then, unless `file_fd` is open already.
-Placement place_file(zip_t* archive, std::string_view name, const std::string& file_host_path,
-                     Descriptor& file_fd, uint64_t length) {
-  Placement place;
+Result<Placement> place_file(zip_t* archive, std::string_view name,
+                             const std::string& file_host_path, Descriptor& file_fd,
+                             uint64_t length) {
   uint64_t free_suffix = 1;
   const std::vector<TakenEntry> taken = taken_entries(archive, name, free_suffix);
   // The lengths of the beginnings whose CRC tells: the whole file's for an
@@ -292,10 +313,13 @@ Placement place_file(zip_t* archive, std::string_view name, const std::string& f
   lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
   std::vector<uint32_t> crcs;
   if (!lengths.empty()) {
-    if (file_fd.fd < 0 && lengths.back() > 0)
+    if (file_fd.fd < 0 && lengths.back() > 0) {
       file_fd.fd = ::open(file_host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if ((file_fd.fd < 0 && lengths.back() > 0) || !crcs_of_beginnings(file_fd.fd, lengths, crcs))
-      return place;
+      if (file_fd.fd < 0)
+        return host_failure(errno, false);
+    }
+    if (const Result<void> read = crcs_of_beginnings(file_fd.fd, lengths, crcs); !read.ok())
+      return read.failure;
   }
   auto holds = [&](const TakenEntry& entry, uint64_t bytes) {
     return entry.known && entry.size == bytes &&
@@ -308,14 +332,13 @@ Placement place_file(zip_t* archive, std::string_view name, const std::string& f
   };
   for (const TakenEntry& entry : taken) {
     if (holds(entry, length))
-      return {ZipPlacement::kAlreadyThere, entry.index, entry_name(entry)};
+      return Placement{ZipPlacement::kAlreadyThere, entry.index, entry_name(entry)};
   }
   for (const TakenEntry& entry : taken) {
     if (entry.size > 0 && entry.size < length && holds(entry, entry.size))
-      return {ZipPlacement::kBroughtUpToDate, entry.index, entry_name(entry)};
+      return Placement{ZipPlacement::kBroughtUpToDate, entry.index, entry_name(entry)};
   }
-  place.placement = ZipPlacement::kAdded;
-  place.name = std::string(name);
+  Placement place{ZipPlacement::kAdded, 0, std::string(name)};
   if (free_suffix > 1)
     place.name += "." + std::to_string(free_suffix);
   return place;
@@ -342,39 +365,46 @@ zip_int64_t put_entry(zip_t* archive, zip_source_t* source, const Placement& pla
 
 // A small file (or the null device): libzip reads and deflates it itself
 // when the archive is closed.
-bool add_deflated_by_libzip(zip_t* archive, const std::string& file_host_path,
-                            const struct stat& file, const Placement& place) {
+Result<void> add_deflated_by_libzip(zip_t* archive, const std::string& file_host_path,
+                                    const struct stat& file, const Placement& place) {
   // The file as long as it is now (-1, for an empty file: to its end).
   const zip_int64_t length = file.st_size > 0 ? file.st_size : -1;
   const zip_int64_t index =
       put_entry(archive, zip_source_file(archive, file_host_path.c_str(), 0, length), place);
-  return index >= 0 && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                ZIP_CM_DEFLATE, kBestCompression) == 0;
+  if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                            ZIP_CM_DEFLATE, kBestCompression) != 0)
+    return zip_failure(zip_get_error(archive));
+  return {};
 }
 
 // A large file: deflated now, in pieces on several threads, into the
 // scratch file, which libzip then copies into the archive as it is.
-bool add_deflated_in_pieces(zip_t* archive, int file_fd, const Placement& place,
-                            const ZipDeflating& deflating, DeflatedEntry& entry) {
+Result<void> add_deflated_in_pieces(zip_t* archive, int file_fd, const Placement& place,
+                                    const ZipDeflating& deflating, DeflatedEntry& entry) {
   // Each thread holds a level-9 deflate state and its pieces, about 700
   // KiB: this many keep the rollover under 16 MiB.
   constexpr int kMostDeflateThreads = 8;
   const int threads =
       deflating.threads > 0 ? deflating.threads : std::min(available_cores(), kMostDeflateThreads);
-  entry.stream = deflate_in_pieces(file_fd, static_cast<uint64_t>(entry.file.st_size),
-                                   entry.scratch_fd, {deflating.piece_bytes, threads});
-  if (!entry.stream.complete)
-    return false;
-  return put_entry(archive, zip_source_function(archive, read_deflated_entry, &entry), place) >= 0;
+  const Result<DeflatedStream> stream =
+      deflate_in_pieces(file_fd, static_cast<uint64_t>(entry.file.st_size), entry.scratch_fd,
+                        {deflating.piece_bytes, threads});
+  if (!stream.ok())
+    return stream.failure;
+  entry.stream = stream.value;
+  if (put_entry(archive, zip_source_function(archive, read_deflated_entry, &entry), place) < 0)
+    return zip_failure(zip_get_error(archive));
+  return {};
 }
 
 }  // namespace
 
-ZipAddition add_to_zip(const std::string& archive_host_path, const std::string& file_host_path,
-                       std::string_view entry_name, const ZipDeflating& deflating) {
+Result<ZipAddition> add_to_zip(const std::string& archive_host_path,
+                               const std::string& file_host_path, std::string_view entry_name,
+                               const ZipDeflating& deflating) {
   struct stat file;
   if (::stat(file_host_path.c_str(), &file) != 0)
-    return {};
+    return host_failure(errno, false);
   const bool in_pieces =
       S_ISREG(file.st_mode) && static_cast<uint64_t>(file.st_size) >= deflating.parallel_from;
   // A large file is opened now and deflated as long as it is now.
@@ -384,46 +414,59 @@ ZipAddition add_to_zip(const std::string& archive_host_path, const std::string& 
   zip_error_init(&entry.error);
   if (in_pieces) {
     file_fd.fd = ::open(file_host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file_fd.fd < 0 || ::fstat(file_fd.fd, &entry.file) != 0 || !S_ISREG(entry.file.st_mode))
-      return {};
+    if (file_fd.fd < 0 || ::fstat(file_fd.fd, &entry.file) != 0)
+      return host_failure(errno, false);
+    if (!S_ISREG(entry.file.st_mode))
+      return Failure{kAccessDenied, 0};  // no longer the file it was a moment ago
   }
   const uint64_t length = static_cast<uint64_t>(in_pieces ? entry.file.st_size : file.st_size);
 
   int error = 0;
   zip_t* archive = zip_open(archive_host_path.c_str(), ZIP_CREATE, &error);
-  if (archive == nullptr)
-    return {};
+  if (archive == nullptr) {
+    zip_error_t opening;
+    zip_error_init_with_code(&opening, error);
+    const Failure failure = zip_failure(&opening);
+    zip_error_fini(&opening);
+    return failure;
+  }
   zip_register_cancel_callback_with_state(archive, cancelled_by_a_break, nullptr, nullptr);
-  const Placement place = place_file(archive, entry_name, file_host_path, file_fd, length);
-  if (place.placement == ZipPlacement::kAlreadyThere) {
+  const Result<Placement> placed = place_file(archive, entry_name, file_host_path, file_fd, length);
+  const Placement& place = placed.value;
+  if (placed.ok() && place.placement == ZipPlacement::kAlreadyThere) {
     // Nothing to write; the archive is put on the disk all the same, as
     // the interrupted run that wrote it may not have done.
     zip_discard(archive);
     zip_error_fini(&entry.error);
-    if (sync_host_file(archive_host_path) != 0)
-      return {};
-    return {place.placement, place.name};
+    if (const Result<void> synced = sync_host_file(archive_host_path); !synced.ok())
+      return synced.failure;
+    return ZipAddition{place.placement, place.name};
   }
-  bool added = place.placement != ZipPlacement::kFailed;
-  if (added && in_pieces) {
+  Result<void> added = placed.failure;
+  if (added.ok() && in_pieces) {
     added = open_scratch_file(scratch, archive_host_path);
     entry.scratch_fd = scratch.fd;
-    added = added && add_deflated_in_pieces(archive, file_fd.fd, place, deflating, entry);
-  } else if (added) {
+    if (added.ok())
+      added = add_deflated_in_pieces(archive, file_fd.fd, place, deflating, entry);
+  } else if (added.ok()) {
     added = add_deflated_by_libzip(archive, file_host_path, file, place);
   }
-  if (!added) {
+  if (!added.ok()) {
     zip_discard(archive);
     zip_error_fini(&entry.error);
-    return {};
+    return added.failure;
   }
-  const bool closed = zip_close(archive) == 0;
-  // A failed close leaves no temporary archive; the handle is freed
-  // without writing.
-  if (!closed)
+  Result<void> closed;
+  if (zip_close(archive) != 0) {
+    closed = zip_failure(zip_get_error(archive));
+    // A failed close leaves no temporary archive; the handle is freed
+    // without writing.
     zip_discard(archive);
+  }
   zip_error_fini(&entry.error);
-  if (!closed || sync_host_file(archive_host_path) != 0)
-    return {};
-  return {place.placement, place.name};
+  if (!closed.ok())
+    return closed.failure;
+  if (const Result<void> synced = sync_host_file(archive_host_path); !synced.ok())
+    return synced.failure;
+  return ZipAddition{place.placement, place.name};
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 // How a file is deflated: below `parallel_from` bytes by libzip itself on
 // one thread, from there on in pieces of `piece_bytes` on up to `threads`
 // threads (0: the cores available, cores.h). The defaults suit the host;
@@ -18,17 +20,14 @@ struct ZipDeflating {
 
 // How a file went into the archive.
 enum class ZipPlacement {
-  kFailed,           // nothing changed (see add_to_zip)
   kAdded,            // a new entry holds the file
   kAlreadyThere,     // an entry held the file's bytes already: nothing added
   kBroughtUpToDate,  // an entry that held the file's beginning now holds all of it
 };
 
 struct ZipAddition {
-  ZipPlacement placement = ZipPlacement::kFailed;
-  // The entry that holds the file, as the archive spells it; empty when
-  // the adding failed.
-  std::string entry_name;
+  ZipPlacement placement = ZipPlacement::kAdded;
+  std::string entry_name;  // the entry that holds the file, as the archive spells it
 };
 
 // Adds the file at `file_host_path` to the archive at `archive_host_path`
@@ -64,6 +63,13 @@ struct ZipAddition {
 // read in blocks, and a large file's deflated stream waits beside the
 // archive, in a file under the name of the archive's temporary file, until
 // libzip copies it in.
-[[nodiscard]] ZipAddition add_to_zip(const std::string& archive_host_path,
-                                     const std::string& file_host_path, std::string_view entry_name,
-                                     const ZipDeflating& deflating = {});
+//
+// A failure changes nothing in the archive. It comes with the DOS code and
+// errno of the host's call where one failed (the file's, the archive's or
+// the stream's), 255 after a break, and 101 where libzip gives up for a
+// reason of its own (an archive it cannot read, no memory). Only a failed
+// sync of the archive is noted (failed_call.h, files.h): the archiver's
+// caller knows no more than its exit code.
+Result<ZipAddition> add_to_zip(const std::string& archive_host_path,
+                               const std::string& file_host_path, std::string_view entry_name,
+                               const ZipDeflating& deflating = {});

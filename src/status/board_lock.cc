@@ -13,19 +13,22 @@
 void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock) {
   // A log whose directory does not exist has nothing to lock: the run goes
   // on to find the log missing.
-  const FilePlace log = file_place(log_path);
-  if (log.error != 0)
+  const Result<FilePlace> log = file_place(log_path);
+  if (!log.ok())
     return;
-  switch (take_run_lock(lock, log.dir, kRunLockWaitMs)) {
+  const Result<LockOutcome> locked = take_run_lock(lock, log.value.dir, kRunLockWaitMs);
+  if (!locked.ok()) {
+    add_end_reason(records,
+                   "cannot lock " + lock.dir + ": " + host_error_text(locked.failure.host_errno));
+    set_error_message(records, "Unable to lock " + lock.dir);
+    terminate(records);
+  }
+  switch (locked.value) {
     case LockOutcome::kHeld:
       return;
     case LockOutcome::kInUse:
       add_end_reason(records, std::string(log_path) + " is in use by another run");
       set_error_message(records, std::string(log_path) + " is in use by another run");
-      terminate(records);
-    case LockOutcome::kUnavailable:
-      add_end_reason(records, "cannot lock " + lock.dir + ": " + host_error_text(lock.host_errno));
-      set_error_message(records, "Unable to lock " + lock.dir);
       terminate(records);
   }
 }
@@ -45,8 +48,12 @@ void remove_left_overs(const RunLock& lock, const StatusConfig& config) {
   // cleaned while its own lock can be had at once. When it is the log's
   // directory the run's lock refuses this second one (a lock belongs to its
   // open directory), so that directory is not looked at twice.
+  // A log_dir that names no directory is left empty; a directory whose lock
+  // cannot be had is not cleaned either, whatever the reason.
   RunLock archive_lock;
-  if (take_run_lock(archive_lock, resolve_dos_path(config.log_dir).path, 0) == LockOutcome::kHeld) {
+  const Result<LockOutcome> archive_locked =
+      take_run_lock(archive_lock, resolve_dos_path(config.log_dir).value, 0);
+  if (archive_locked.ok() && archive_locked.value == LockOutcome::kHeld) {
     remove_stale_files(archive_lock.dir, {archive_temp}, config.log_path);
     release_run_lock(archive_lock);
   }

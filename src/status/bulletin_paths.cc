@@ -56,12 +56,15 @@ void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
   // log as configured, the one the archive goes to (log_dir) and the one of
   // a link's target, where the fresh log is made. A bulletin is written at
   // its own link's target, so that is the name looked at.
-  const FilePlace bulletin = file_place(bulletin_path);
-  if (bulletin.error != 0 || !is_log_directory_file(bulletin.name))
+  const Result<FilePlace> found = file_place(bulletin_path);
+  if (!found.ok() || !is_log_directory_file(found.value.name))
     return;
-  const std::string log_dirs[] = {resolve_dos_path(files.log_dir).path,
-                                  resolve_dos_path(split_dos_path(files.log_path).dir).path,
-                                  file_place(files.log_path).dir};
+  const FilePlace& bulletin = found.value;
+  // A directory that cannot be found is left empty: no directory is the
+  // same as that one, and the others are still compared.
+  const std::string log_dirs[] = {resolve_dos_path(files.log_dir).value,
+                                  resolve_dos_path(split_dos_path(files.log_path).dir).value,
+                                  file_place(files.log_path).value.dir};
   for (const std::string& dir : log_dirs) {
     if (same_directory(bulletin.dir, dir)) {
       add_end_reason(records, "bulletin " + std::string(bulletin_path) + " would overwrite " +

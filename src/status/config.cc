@@ -76,7 +76,7 @@ void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader
     add_failed_call_reason(records);
     show_usage_and_stop(records);
   }
-  const int close_error = close_reader(reader.lines);
+  const int close_error = close_reader(reader.lines).failure.code;
   if (!has_line_10) {
     if (close_error != 0)
       end_process(close_error);
@@ -144,7 +144,7 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   }
 
   TextReader reader;
-  if (open_for_reading(reader.lines, argument) != 0) {
+  if (!open_for_reading(reader.lines, argument).ok()) {
     add_failed_call_reason(records);
     show_usage_and_stop(records);
   }
@@ -152,7 +152,7 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   // costs no memory beyond its first 200 characters. Its encoding is told
   // from the whole file first; a failed read there is a failed read of the
   // first lines.
-  if (const int error = start_text(reader, kLineBufferSize))
+  if (const int error = start_text(reader, kLineBufferSize).failure.code)
     end_process(error);
   config.config_path = argument;
   config.system_name = cut(next_line(reader), kSystemNameLength);

@@ -50,7 +50,7 @@ const std::string& pass_bulletin_name(const StatusConfig& config, Direction dire
 FileReplacement create_bulletin(StatusRecords& records, const std::string& path,
                                 std::string_view failure) {
   FileReplacement bulletin;
-  if (begin_replacement(bulletin, path) != 0) {
+  if (!begin_replacement(bulletin, path).ok()) {
     add_failed_call_reason(records);
     set_error_message(records, std::string(failure) + path);
     terminate(records);
@@ -60,7 +60,7 @@ FileReplacement create_bulletin(StatusRecords& records, const std::string& path,
 
 // The complete bulletin in its place; a failure ends the run with its code.
 void finish_bulletin(FileReplacement& bulletin) {
-  if (int error = commit_replacement(bulletin))
+  if (int error = commit_replacement(bulletin).failure.code)
     end_process(error);
 }
 
@@ -69,7 +69,7 @@ void finish_bulletin(FileReplacement& bulletin) {
 void write_no_entries(RunContext& context, const std::string& path) {
   const StatusConfig& config = context.config;
   FileReplacement bulletin;
-  if (begin_replacement(bulletin, path) != 0) {
+  if (!begin_replacement(bulletin, path).ok()) {
     add_failed_call_reason(context.records);
     show_usage_and_stop(context.records);
   }
@@ -86,12 +86,12 @@ void write_no_entries(RunContext& context, const std::string& path) {
 // bulletin as it was.
 bool log_opens(const std::string& log_path) {
   LineReader log;
-  if (int error = open_for_reading(log, log_path)) {
+  if (int error = open_for_reading(log, log_path).failure.code) {
     if (is_not_found(error))
       return false;
     end_process(error);
   }
-  if (int error = close_reader(log))
+  if (int error = close_reader(log).failure.code)
     end_process(error);
   return true;
 }
@@ -105,8 +105,8 @@ bool log_opens(const std::string& log_path) {
   // at blanks into separate arguments of a program started without a shell,
   // so no path can inject a command; the built-in interpreter only copies.
   // The outcome is not examined: the run terminates either way.
-  run_command_interpreter("/C Copy " + config.import_bulletin_path + " " +
-                          config.export_bulletin_path + " > Nul");
+  (void)run_command_interpreter("/C Copy " + config.import_bulletin_path + " " +
+                                config.export_bulletin_path + " > Nul");
   set_error_message(context.records, "Unable to locate " + config.log_path);
   terminate(context.records);
 }
@@ -185,7 +185,7 @@ int write_pass_bulletin(RunContext& context, Direction direction) {
   if (context.table.highest_slot < 1) {
     // The bulletin stays as it was either way; a hidden file that could not
     // be removed is a left-over the next run removes.
-    discard_replacement(bulletin);
+    (void)discard_replacement(bulletin);
     add_end_reason(context.records, config.log_path + " has no " +
                                         (direction == Direction::kImport ? "import" : "export") +
                                         " area lines");
@@ -276,7 +276,7 @@ void run_pass(RunContext& context, Direction direction) {
   show_bulletin_progress(records.console, records.progress_row, direction,
                          pass_bulletin_name(config, direction));
   LineReader log;
-  if (int error = open_for_reading(log, config.log_path))
+  if (int error = open_for_reading(log, config.log_path).failure.code)
     end_process(error);
   scan_log(records, month_turn(context, direction), direction, log, context.table, context.scanner);
   const int rule_width = write_pass_bulletin(context, direction);

@@ -95,7 +95,8 @@ int exit_handler(StatusRecords& records, int exit_code) {
   RunEnd end = run_end_now(exit_code);
   // What the tosser still wrote to a log that a rollover replaced; a run
   // that cannot carry it over has failed.
-  if (int error = carry_over(records.replaced_log); error != 0 && exit_code <= kExitUsage) {
+  if (int error = carry_over(records.replaced_log).failure.code;
+      error != 0 && exit_code <= kExitUsage) {
     exit_code = error;
     end = run_end_now(error);
   }
@@ -112,7 +113,8 @@ int exit_handler(StatusRecords& records, int exit_code) {
     end = run_end_now(final_code);
   // The last look at the replaced log, as late as the run can: a tosser that
   // keeps the old file open may write to it until now.
-  if (int error = finish_carrying(records.replaced_log); error != 0 && final_code <= kExitUsage) {
+  if (int error = finish_carrying(records.replaced_log).failure.code;
+      error != 0 && final_code <= kExitUsage) {
     final_code = error;
     end = run_end_now(error);
   }

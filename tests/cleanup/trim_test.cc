@@ -44,8 +44,9 @@ class TrimTest : public testing::Test {
   // open, the temporary log begun.
   void start(Trim& trim, const std::string& log) {
     std::ofstream(dir / "HALDO.LOG", std::ios::binary) << log;
-    ASSERT_EQ(open_for_reading(trim.log, "HALDO.LOG"), 0);
-    ASSERT_EQ(begin_replacement(trim.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit), 0);
+    ASSERT_TRUE(open_for_reading(trim.log, "HALDO.LOG").ok());
+    ASSERT_TRUE(
+        begin_replacement(trim.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   }
 
   fs::path dir;
@@ -136,7 +137,7 @@ TEST_F(TrimTest, ALineStillBeingWrittenCountsOnceItIsWhole) {
   EXPECT_EQ(trim.new_lines, std::count(trimmed.begin(), trimmed.end(), '\n'));
   ASSERT_EQ(::write(tosser, "ages\r\n", 6), 6);
   ::close(tosser);
-  EXPECT_EQ(finish_carrying(trim.replaced_log), 0);
+  EXPECT_TRUE(finish_carrying(trim.replaced_log).ok());
   EXPECT_EQ(read(dir / "HALDO.LOG"), trimmed + partial + "ages\r\n");
 }
 
@@ -204,7 +205,7 @@ class LargeTrimTest : public TrimTest {
     // A log not understood ends the run, whose termination erases the
     // temporary log; every other outcome has erased it or renamed it.
     if (result.outcome == TrimOutcome::kLayoutNotUnderstood) {
-      EXPECT_TRUE(discard_replacement(trim.new_log));
+      EXPECT_TRUE(discard_replacement(trim.new_log).ok());
     }
     EXPECT_FALSE(fs::exists(dir / "LOG.$$$"));
     return result;

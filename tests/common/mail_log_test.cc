@@ -278,7 +278,7 @@ TEST(MailLogTest, FindsTheStartingDate) {
     SCOPED_TRACE(c.bytes.substr(0, 30));
     { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
     LineReader log;
-    ASSERT_EQ(open_reader(log, path), 0);
+    ASSERT_TRUE(open_reader(log, path).ok());
     std::string_view line;
     int32_t lines_read = 0;
     EXPECT_EQ(find_starting_date(log, line, lines_read), c.found);

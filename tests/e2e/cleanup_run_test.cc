@@ -312,6 +312,30 @@ TEST_F(CleanupRun, AFailedCloseOfTheLogAfterAPassEndsTheRun) {
   }
 }
 
+// Bytes after a Ctrl-Z in the middle of today's lines are the sysop's: the
+// log that holds them is left as it is, also when the log's status cannot
+// be had (a failed fstat), whichever of the run's looks at it fails.
+TEST_F(CleanupRun, BytesAfterACtrlZStayWhenTheLogsSizeCannotBeTold) {
+  const std::string log =
+      dos_lines({"08-14-95 10:00:00 Tossing mail", "08-14-95 10:00:01 Area A ... 1 message",
+                 "08-15-95 10:00:00 Area A ... 2 messages"}) +
+      "\x1A" + dos_lines({"08-15-95 11:00:00 Area A ... 3 messages"});
+  for (int nth = 1; nth <= 10; ++nth) {
+    SCOPED_TRACE(nth);
+    put("HALDO.LOG", log);
+    RunOptions options;
+    options.standard_error = StandardError::kCaptured;
+    options.fail_calls = {
+        {"FAIL_CALL", "fstat"}, {"FAIL_PATH", "HALDO.LOG"}, {"FAIL_NTH", std::to_string(nth)}};
+    const ProgramRun result = run({"HALDO.LOG"}, kAugust15, options);
+    EXPECT_NE(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.errors.rfind("pellidor: ", 0), 0u) << result.errors;
+    EXPECT_NE(result.errors.find("HALDO.LOG"), std::string::npos) << result.errors;
+    EXPECT_EQ(get("HALDO.LOG"), log);
+    EXPECT_FALSE(has("LOG.$$$"));
+  }
+}
+
 // The import pass ends at a full table: a line of a new month after it is
 // not reached, so no rollover is asked for, and the log stays as it is.
 TEST_F(CleanupRun, AFullTableBeforeANewMonthLeavesTheLog) {

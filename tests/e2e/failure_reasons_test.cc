@@ -266,4 +266,21 @@ TEST_F(FailureReasons, EachFailureSaysWhyInOneLine) {
   }
 }
 
+// A configuration that opens but cannot be read while its encoding is told
+// (EIO here) ends the run with 100, and the line names the configuration:
+// the read is noted like every other read of it.
+TEST_F(FailureReasons, AFailedReadOfTheConfigurationNamesIt) {
+  write_bytes(board.dir / "VANTOLE.CFG", config_with(9, "NORMAL"));
+  write_bytes(board.dir / "HALDO.LOG", read_bytes(fixture_path("e2e/HALDO.LOG")));
+  RunOptions options;
+  options.standard_error = StandardError::kCaptured;
+  options.fail_calls = {{"FAIL_CALL", "pread"}, {"FAIL_PATH", "VANTOLE.CFG"}};
+  options.faketime = kToday;
+  const ProgramRun result = run_vantole(board, {"VANTOLE.CFG"}, options);
+  EXPECT_EQ(result.exit_code, 100) << result.output;
+  EXPECT_EQ(result.errors, "vantole: cannot read " +
+                               (fs::canonical(board.dir) / "VANTOLE.CFG").string() +
+                               ": Input/output error\n");
+}
+
 }  // namespace

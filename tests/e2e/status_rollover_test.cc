@@ -536,6 +536,21 @@ TEST_F(Rollover, ABulletinThatCannotBeReadLeavesTheMonthToTheNextRun) {
   expect_fixture("rollover/FIDONET.TOT", get("FIDONET.TOT"));
 }
 
+// A monthly totals file that cannot be read where the month's record would
+// end (EIO here) ends the run before the fresh log takes the old one's
+// place, and the line on standard error names the totals file.
+TEST_F(Rollover, ATotalsFileThatCannotBeReadNamesItself) {
+  put("FIDONET.TOT", read_bytes(fixture_path("e2e/rollover/FIDONET.TOT")));
+  const std::string old_log = get("HALDO.LOG");
+  RunOptions options;
+  options.standard_error = StandardError::kCaptured;
+  options.fail_calls = {{"FAIL_CALL", "pread"}, {"FAIL_PATH", "FIDONET.TOT"}};
+  const ProgramRun faulted = run_on(kFirstOfFebruary, options);
+  EXPECT_EQ(faulted.exit_code, 100) << faulted.output;
+  EXPECT_EQ(faulted.errors, "vantole: cannot read FIDONET.TOT: Input/output error\n");
+  EXPECT_EQ(get("HALDO.LOG"), old_log);
+}
+
 // A line the tosser appends while the archiver works is in the fresh log.
 TEST_F(Rollover, ALineAppendedWhileArchivingIsInTheFreshLog) {
   const fs::path script = board.dir / "interpreter";

@@ -39,11 +39,13 @@ class AppendFileTest : public testing::Test {
 // The first bytes go only into a file that is empty: a new one, or one
 // left empty; a file with bytes is only added to.
 TEST_F(AppendFileTest, AnEmptyFileGetsTheFirstBytes) {
-  EXPECT_EQ(append_to_end("NEW.ERR", "head|", "one|").code, 0);
-  EXPECT_EQ(append_to_end("new.err", "head|", "two|").code, 0);
+  std::string host_path;
+  EXPECT_TRUE(append_to_end("NEW.ERR", "head|", "one|", host_path).ok());
+  EXPECT_TRUE(append_to_end("new.err", "head|", "two|", host_path).ok());
+  EXPECT_EQ(host_path, "NEW.ERR");
   EXPECT_EQ(file("NEW.ERR"), "head|one|two|");
   std::ofstream(dir / "EMPTY.ERR", std::ios::binary);
-  EXPECT_EQ(append_to_end("EMPTY.ERR", "head|", "one|").code, 0);
+  EXPECT_TRUE(append_to_end("EMPTY.ERR", "head|", "one|", host_path).ok());
   EXPECT_EQ(file("EMPTY.ERR"), "head|one|");
 }
 
@@ -65,10 +67,11 @@ TEST_F(AppendFileTest, AFailureKeepsTheHostPathAndErrno) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const AppendResult result = append_to_end(c.path, "head|", "one|");
-    EXPECT_EQ(result.code, c.code);
-    EXPECT_EQ(result.host_errno, c.host_errno);
-    EXPECT_EQ(result.host_path, c.host_path);
+    std::string host_path = "left over";
+    const Result<void> appended = append_to_end(c.path, "head|", "one|", host_path);
+    EXPECT_EQ(appended.failure.code, c.code);
+    EXPECT_EQ(appended.failure.host_errno, c.host_errno);
+    EXPECT_EQ(host_path, c.host_path);
   }
 }
 

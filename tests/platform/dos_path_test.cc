@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,9 +84,9 @@ TEST_F(DosPathTest, ExistingFilesAreFoundThroughDrivesSeparatorsAndCase) {
       {"C:\\", root.string()},
   };
   for (const Case& c : cases) {
-    HostPath host = resolve_dos_path(c.dos);
-    EXPECT_EQ(host.error, 0) << c.dos;
-    EXPECT_TRUE(same_file(host.path, c.expected)) << c.dos << " -> " << host.path;
+    const Result<std::string> host = resolve_dos_path(c.dos);
+    EXPECT_EQ(host.failure.code, 0) << c.dos;
+    EXPECT_TRUE(same_file(host.value, c.expected)) << c.dos << " -> " << host.value;
   }
 }
 
@@ -100,29 +101,39 @@ TEST_F(DosPathTest, ExactMatchWinsOtherwiseFirstInByteOrder) {
       {"BLT3", "Blt3"},
   };
   for (const Case& c : cases) {
-    HostPath host = resolve_dos_path(std::string("C:\\") + c.dos);
-    EXPECT_EQ(host.error, 0) << c.dos;
-    EXPECT_EQ(host.path, (root / c.expected).string()) << c.dos;
-    EXPECT_EQ(resolve_dos_path(c.dos).path, c.expected) << c.dos;
+    const Result<std::string> host = resolve_dos_path(std::string("C:\\") + c.dos);
+    EXPECT_EQ(host.failure.code, 0) << c.dos;
+    EXPECT_EQ(host.value, (root / c.expected).string()) << c.dos;
+    EXPECT_EQ(resolve_dos_path(c.dos).value, c.expected) << c.dos;
   }
 }
 
 TEST_F(DosPathTest, NewFileKeepsItsNameInTheMatchedDirectory) {
-  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\MAIL.$$$").path, (root / "Mail" / "MAIL.$$$").string());
-  EXPECT_EQ(resolve_dos_path("C:NEW.TXT").path, (root / "NEW.TXT").string());
-  EXPECT_EQ(resolve_dos_path("mail\\New.Txt").path, "Mail/New.Txt");
-  EXPECT_EQ(resolve_dos_path("NUL.TXT").path, "NUL.TXT");
+  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\MAIL.$$$").value, (root / "Mail" / "MAIL.$$$").string());
+  EXPECT_EQ(resolve_dos_path("C:NEW.TXT").value, (root / "NEW.TXT").string());
+  EXPECT_EQ(resolve_dos_path("mail\\New.Txt").value, "Mail/New.Txt");
+  EXPECT_EQ(resolve_dos_path("NUL.TXT").value, "NUL.TXT");
 }
 
 TEST_F(DosPathTest, MissingDirectoryAndUnmappedDriveAreError3) {
   for (const char* dos : {"C:\\NOPE\\HALDO.LOG", "NOPE\\HALDO.LOG", "C:\\MAIL\\HALDO.LOG\\X",
                           "Q:\\HALDO.LOG", "Q:", "q:HALDO.LOG", "1:\\X"}) {
-    HostPath host = resolve_dos_path(dos);
-    EXPECT_EQ(host.error, 3) << dos;
-    EXPECT_TRUE(host.path.empty()) << dos;
+    const Result<std::string> host = resolve_dos_path(dos);
+    EXPECT_EQ(host.failure.code, 3) << dos;
+    EXPECT_TRUE(host.value.empty()) << dos;
   }
   ::setenv("DOS_DRIVE_Q", "", 1);
-  EXPECT_EQ(resolve_dos_path("Q:\\X").error, 3);
+  EXPECT_EQ(resolve_dos_path("Q:\\X").failure.code, 3);
+}
+
+// Why, as the host would say it: a directory that is missing, one that is
+// no directory, or none at all for a drive refused before the disk is
+// looked at.
+TEST_F(DosPathTest, AFailureGivesTheHostsReasonWhereThereIsOne) {
+  EXPECT_EQ(resolve_dos_path("C:\\NOPE\\HALDO.LOG").failure.host_errno, ENOENT);
+  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\HALDO.LOG\\X").failure.host_errno, ENOTDIR);
+  EXPECT_EQ(resolve_dos_path("Q:\\HALDO.LOG").failure.host_errno, 0);
+  EXPECT_EQ(resolve_dos_path("BL\x01T1").failure.host_errno, 0);
 }
 
 // A control byte would cut the host's path short ("BL\0T1" naming "BL") or
@@ -130,20 +141,21 @@ TEST_F(DosPathTest, MissingDirectoryAndUnmappedDriveAreError3) {
 TEST_F(DosPathTest, APathWithAControlByteNamesNoFile) {
   using namespace std::string_literals;
   for (const std::string& dos : {"BL\0T1"s, "C:\\MAIL\x1b[2J"s, "MAIL\tX"s, "X\x7f"s, "\x01"s}) {
-    HostPath host = resolve_dos_path(dos);
-    EXPECT_EQ(host.error, 3) << testing::PrintToString(dos);
-    EXPECT_TRUE(host.path.empty());
+    const Result<std::string> host = resolve_dos_path(dos);
+    EXPECT_EQ(host.failure.code, 3) << testing::PrintToString(dos);
+    EXPECT_TRUE(host.value.empty());
   }
-  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\\x80\xC4").error, 0);  // code page 437 letters are names
+  EXPECT_EQ(resolve_dos_path("C:\\MAIL\\\x80\xC4").failure.code,
+            0);  // code page 437 letters are names
 }
 
 TEST_F(DosPathTest, NulInAnyCaseAndAnyDirectoryIsTheNullDevice) {
   for (const char* dos :
        {"NUL", "nul", "Nul", "C:\\MAIL\\NUL", "C:\\NOPE\\NUL", "Q:NUL", "a/nul"}) {
     EXPECT_TRUE(is_null_device(dos)) << dos;
-    HostPath host = resolve_dos_path(dos);
-    EXPECT_EQ(host.error, 0) << dos;
-    EXPECT_EQ(host.path, "/dev/null") << dos;
+    const Result<std::string> host = resolve_dos_path(dos);
+    EXPECT_EQ(host.failure.code, 0) << dos;
+    EXPECT_EQ(host.value, "/dev/null") << dos;
   }
   for (const char* dos : {"NUL.TXT", "NULL", "NUL\\X", "ANUL"}) {
     EXPECT_FALSE(is_null_device(dos)) << dos;

@@ -54,66 +54,62 @@ TEST_F(FailedCallTest, EachFailureIsKeptWithItsPathAndReason) {
       {"a missing file",
        [] {
          LineReader reader;
-         return open_for_reading(reader, "T:\\NOSUCH.LOG");
+         return open_for_reading(reader, "T:\\NOSUCH.LOG").failure.code;
        },
        kFileNotFound, "cannot read T:\\NOSUCH.LOG: No such file or directory"},
       {"a directory read as a file",
        [] {
          LineReader reader;
-         return open_for_reading(reader, "T:\\SUB");
+         return open_for_reading(reader, "T:\\SUB").failure.code;
        },
        kAccessDenied, "cannot read T:\\SUB: Is a directory"},
       {"a FIFO read as a file",
        [] {
          LineReader reader;
-         return open_for_reading(reader, "T:\\PIPE");
+         return open_for_reading(reader, "T:\\PIPE").failure.code;
        },
        kAccessDenied, "cannot read T:\\PIPE: it is not a regular file"},
       {"a missing directory on the way",
        [] {
          FileReplacement bulletin;
-         return begin_replacement(bulletin, "T:NOSUCH/BLT1");
+         return begin_replacement(bulletin, "T:NOSUCH/BLT1").failure.code;
        },
        kPathNotFound, "cannot create T:NOSUCH/BLT1: No such file or directory"},
       {"a file taken for a directory",
        [] {
          FileReplacement bulletin;
-         return begin_replacement(bulletin, "T:\\LOG\\BLT1");
+         return begin_replacement(bulletin, "T:\\LOG\\BLT1").failure.code;
        },
        kPathNotFound, "cannot create T:\\LOG\\BLT1: Not a directory"},
       {"a directory in a bulletin's place",
        [] {
          FileReplacement bulletin;
-         return begin_replacement(bulletin, "T:\\SUB");
+         return begin_replacement(bulletin, "T:\\SUB").failure.code;
        },
        kAccessDenied, "cannot create T:\\SUB: Is a directory"},
       {"an unmapped drive",
        [] {
          LineReader reader;
-         return open_for_reading(reader, "Q:\\MAIL\\HALDO.LOG");
+         return open_for_reading(reader, "Q:\\MAIL\\HALDO.LOG").failure.code;
        },
        kPathNotFound, "Q:\\MAIL\\HALDO.LOG: drive Q: is not mapped (set DOS_DRIVE_Q)"},
       {"a path with a control byte, shown without it",
        [] {
          TextWriter writer;
-         return create_file(writer, "T:\\BL\x1bT1");
+         return create_file(writer, "T:\\BL\x1bT1").failure.code;
        },
        kPathNotFound, "T:\\BL?T1: the name holds a control character"},
-      {"the null device deleted", [] { return delete_file("T:\\NUL"); }, kAccessDenied,
+      {"the null device deleted", [] { return delete_file("T:\\NUL").failure.code; }, kAccessDenied,
        "cannot delete T:\\NUL: it is the null device"},
-      {"a rename of a missing file", [] { return rename_file("T:\\GONE", "T:\\THERE"); },
-       kFileNotFound, "cannot rename T:\\GONE: No such file or directory"},
-      {"a missing file measured",
-       [] {
-         int error = 0;
-         entry_size("T:\\NOSUCH.LOG", &error);
-         return error;
-       },
+      {"a rename of a missing file",
+       [] { return rename_file("T:\\GONE", "T:\\THERE").failure.code; }, kFileNotFound,
+       "cannot rename T:\\GONE: No such file or directory"},
+      {"a missing file measured", [] { return entry_size("T:\\NOSUCH.LOG").failure.code; },
        kFileNotFound, "cannot read T:\\NOSUCH.LOG: No such file or directory"},
       {"a full disk under a writer",
        [] {
          TextWriter writer;
-         if (create_writer(writer, "/dev/full", "T:\\BLT1") != 0)
+         if (!create_writer(writer, "/dev/full", "T:\\BLT1").ok())
            return -1;
          return run_to_end([&] {
            write_text(writer, std::string(1 << 20, 'x'));
@@ -134,7 +130,7 @@ TEST_F(FailedCallTest, EachFailureIsKeptWithItsPathAndReason) {
 // A test for a file is no failure: the failure before it stays the one kept.
 TEST_F(FailedCallTest, TestsForAFileKeepTheFailureBefore) {
   LineReader reader;
-  ASSERT_EQ(open_for_reading(reader, "T:\\SUB"), kAccessDenied);
+  ASSERT_EQ(open_for_reading(reader, "T:\\SUB").failure.code, kAccessDenied);
   EXPECT_FALSE(file_opens("T:\\NOSUCH.LOG"));
   EXPECT_FALSE(file_exists("Q:\\HALDO.LOG"));
   EXPECT_FALSE(is_special_file("T:\\NOSUCH.LOG"));
@@ -146,12 +142,12 @@ TEST_F(FailedCallTest, TestsForAFileKeepTheFailureBefore) {
 // failure) and the calls that succeed after a failure leave it the one kept.
 TEST_F(FailedCallTest, WhatSucceedsOrIsGivenUpAfterAFailureKeepsIt) {
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "T:\\BLT1"), 0);
-  ASSERT_EQ(rename_file("T:\\GONE", "T:\\THERE"), kFileNotFound);
-  EXPECT_TRUE(discard_replacement(bulletin));
+  ASSERT_TRUE(begin_replacement(bulletin, "T:\\BLT1").ok());
+  ASSERT_EQ(rename_file("T:\\GONE", "T:\\THERE").failure.code, kFileNotFound);
+  EXPECT_TRUE(discard_replacement(bulletin).ok());
   {
     LineReader reader;
-    ASSERT_EQ(open_for_reading(reader, "T:\\LOG"), 0);
+    ASSERT_TRUE(open_for_reading(reader, "T:\\LOG").ok());
   }
   EXPECT_EQ(failed_call_text(last_failed_call()),
             "cannot rename T:\\GONE: No such file or directory");
@@ -159,7 +155,7 @@ TEST_F(FailedCallTest, WhatSucceedsOrIsGivenUpAfterAFailureKeepsIt) {
 
 TEST_F(FailedCallTest, AShownPathTakesThePlaceOfTheCallsPath) {
   LineReader reader;
-  ASSERT_EQ(open_for_reading(reader, "T:\\NOSUCH.LOG"), kFileNotFound);
+  ASSERT_EQ(open_for_reading(reader, "T:\\NOSUCH.LOG").failure.code, kFileNotFound);
   EXPECT_EQ(failed_call_text(last_failed_call(), (root / "NOSUCH.LOG").string()),
             "cannot read " + (root / "NOSUCH.LOG").string() + ": No such file or directory");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,8 +53,9 @@ TEST_F(FilePlaceTest, TheFileOnceTheLinkAtTheEndIsFollowed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dos_path);
-    const FilePlace place = file_place(c.dos_path);
-    EXPECT_EQ(place.error, 0);
+    const Result<FilePlace> found = file_place(c.dos_path);
+    ASSERT_TRUE(found.ok());
+    const FilePlace& place = found.value;
     EXPECT_EQ(place.dir, c.dir.string());
     EXPECT_EQ(place.name, c.name);
     EXPECT_TRUE(same_directory(place.dir, (root / "Mail").string()));
@@ -61,15 +63,16 @@ TEST_F(FilePlaceTest, TheFileOnceTheLinkAtTheEndIsFollowed) {
 }
 
 TEST_F(FilePlaceTest, ABareNameIsInTheCurrentDirectory) {
-  const FilePlace place = file_place("HALDO.LOG");
+  const FilePlace place = file_place("HALDO.LOG").value;
   EXPECT_EQ(place.dir, ".");
   EXPECT_EQ(place.name, "HALDO.LOG");
 }
 
 TEST_F(FilePlaceTest, AMissingDirectoryOrALinkLoopIsAnError) {
   fs::create_symlink("loop", root / "Other" / "loop");
-  EXPECT_EQ(file_place("T:\\NONE\\HALDO.LOG").error, kPathNotFound);
-  EXPECT_EQ(file_place("T:\\OTHER\\LOOP").error, kPathNotFound);
+  EXPECT_EQ(file_place("T:\\NONE\\HALDO.LOG").failure.code, kPathNotFound);
+  EXPECT_EQ(file_place("T:\\OTHER\\LOOP").failure.code, kPathNotFound);
+  EXPECT_EQ(file_place("T:\\OTHER\\LOOP").failure.host_errno, ELOOP);
 }
 
 TEST_F(FilePlaceTest, SameDirectoryComparesTheDirectoriesThemselves) {

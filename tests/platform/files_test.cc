@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,25 +54,25 @@ class FilesTest : public testing::Test {
 
 TEST_F(FilesTest, CreateAppendAndReadBack) {
   TextWriter writer;
-  ASSERT_EQ(create_file(writer, "T:\\SUB\\BLT1"), 0);
+  ASSERT_TRUE(create_file(writer, "T:\\SUB\\BLT1").ok());
   write_line(writer, "first");
   close_writer(writer);
-  ASSERT_EQ(append_to_file(writer, "T:\\SUB\\BLT1"), 0);
+  ASSERT_TRUE(append_to_file(writer, "T:\\SUB\\BLT1").ok());
   write_line(writer, "second");
   close_writer(writer);
-  ASSERT_EQ(append_to_file(writer, "T:\\SUB\\NEW"), 0);  // appending creates
+  ASSERT_TRUE(append_to_file(writer, "T:\\SUB\\NEW").ok());  // appending creates
   close_writer(writer);
   EXPECT_EQ(contents(root / "Sub" / "BLT1"), "first\r\nsecond\r\n");
   EXPECT_TRUE(fs::exists(root / "Sub" / "NEW"));
 
-  ASSERT_EQ(create_file(writer, "T:\\LOG"), 0);  // replaces "log", no second file
+  ASSERT_TRUE(create_file(writer, "T:\\LOG").ok());  // replaces "log", no second file
   write_line(writer, "new");
   close_writer(writer);
   EXPECT_EQ(contents(root / "log"), "new\r\n");
   EXPECT_FALSE(fs::exists(root / "LOG"));
 
   LineReader reader;
-  ASSERT_EQ(open_for_reading(reader, "t:\\sub\\blt1"), 0);
+  ASSERT_TRUE(open_for_reading(reader, "t:\\sub\\blt1").ok());
   std::string_view line;
   ASSERT_TRUE(read_line(reader, line));
   EXPECT_EQ(line, "first");
@@ -82,15 +84,15 @@ TEST_F(FilesTest, CreateAppendAndReadBack) {
 TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
   LineReader reader;
   TextWriter writer;
-  EXPECT_EQ(open_for_reading(reader, "T:\\MISSING"), 2);
-  EXPECT_EQ(open_for_reading(reader, "T:\\NOPE\\LOG"), 3);
-  EXPECT_EQ(open_for_reading(reader, "Q:\\LOG"), 3);
-  EXPECT_EQ(open_for_reading(reader, "T:\\SUB"), 5);
+  EXPECT_EQ(open_for_reading(reader, "T:\\MISSING").failure.code, 2);
+  EXPECT_EQ(open_for_reading(reader, "T:\\NOPE\\LOG").failure.code, 3);
+  EXPECT_EQ(open_for_reading(reader, "Q:\\LOG").failure.code, 3);
+  EXPECT_EQ(open_for_reading(reader, "T:\\SUB").failure.code, 5);
   EXPECT_FALSE(reader_is_open(reader));
-  EXPECT_EQ(create_file(writer, "T:\\SUB"), 5);
-  EXPECT_EQ(append_to_file(writer, "T:\\SUB"), 5);
-  EXPECT_EQ(create_file(writer, "T:\\NOPE\\X"), 3);
-  EXPECT_EQ(create_file(writer, "T:\\LOG\\X"), 3);
+  EXPECT_EQ(create_file(writer, "T:\\SUB").failure.code, 5);
+  EXPECT_EQ(append_to_file(writer, "T:\\SUB").failure.code, 5);
+  EXPECT_EQ(create_file(writer, "T:\\NOPE\\X").failure.code, 3);
+  EXPECT_EQ(create_file(writer, "T:\\LOG\\X").failure.code, 3);
   EXPECT_FALSE(writer_is_open(writer));
 }
 
@@ -99,7 +101,7 @@ TEST_F(FilesTest, AccessDeniedForUnreadableFile) {
     GTEST_SKIP() << "root reads any file";
   fs::permissions(root / "log", fs::perms::none);
   LineReader reader;
-  EXPECT_EQ(open_for_reading(reader, "T:\\LOG"), 5);
+  EXPECT_EQ(open_for_reading(reader, "T:\\LOG").failure.code, 5);
 }
 
 TEST_F(FilesTest, TooManyOpenFilesIsError4) {
@@ -112,22 +114,22 @@ TEST_F(FilesTest, TooManyOpenFilesIsError4) {
   low.rlim_cur = static_cast<rlim_t>(probe);  // the next descriptor is over the limit
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   LineReader reader;
-  int code = open_for_reading(reader, "T:\\LOG");
+  int code = open_for_reading(reader, "T:\\LOG").failure.code;
   ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(code, 4);
 }
 
 TEST_F(FilesTest, WriteToFullDeviceIs101) {
   TextWriter writer;
-  ASSERT_EQ(create_file(writer, "/DEV/FULL"), 0);
+  ASSERT_TRUE(create_file(writer, "/DEV/FULL").ok());
   write_line(writer, "lost");
-  EXPECT_EQ(close_writer_quietly(writer), 101);
+  EXPECT_EQ(close_writer_quietly(writer).failure.code, 101);
 
-  ASSERT_EQ(create_file(writer, "/dev/full"), 0);
+  ASSERT_TRUE(create_file(writer, "/dev/full").ok());
   write_line(writer, "lost");
   EXPECT_EQ(run_to_end([&] { close_writer(writer); }), 101);
 
-  EXPECT_EQ(copy_file("T:\\LOG", "/DEV/FULL"), 101);
+  EXPECT_EQ(copy_file("T:\\LOG", "/DEV/FULL").failure.code, 101);
 }
 
 TEST_F(FilesTest, FileOpens) {
@@ -159,20 +161,20 @@ TEST_F(FilesTest, OnlyRegularFilesAndTheNullDeviceOpenForReading) {
   for (const char* path : {"T:\\PIPE", "T:\\ZERO", "/DEV/ZERO", "T:\\SOCK", "/DEV/TTY"}) {
     SCOPED_TRACE(path);
     LineReader reader;
-    EXPECT_EQ(open_for_reading(reader, path), 5);
+    EXPECT_EQ(open_for_reading(reader, path).failure.code, 5);
     EXPECT_FALSE(reader_is_open(reader));
     EXPECT_FALSE(file_opens(path));
-    EXPECT_EQ(copy_file(path, "T:\\OUT"), 5);
+    EXPECT_EQ(copy_file(path, "T:\\OUT").failure.code, 5);
     EXPECT_FALSE(fs::exists(root / "OUT"));
   }
   for (const char* path : {"NUL", "T:\\SUB\\nul", "T:\\EMPTY", "/DEV/NULL"}) {
     SCOPED_TRACE(path);
     LineReader reader;
-    ASSERT_EQ(open_for_reading(reader, path), 0);
+    ASSERT_TRUE(open_for_reading(reader, path).ok());
     std::string_view line;
     EXPECT_FALSE(read_line(reader, line));
     EXPECT_TRUE(file_opens(path));
-    EXPECT_EQ(copy_file(path, "T:\\OUT"), 0);
+    EXPECT_TRUE(copy_file(path, "T:\\OUT").ok());
     EXPECT_EQ(contents(root / "OUT"), "");
   }
   EXPECT_TRUE(is_special_file("T:\\PIPE"));
@@ -198,41 +200,59 @@ TEST_F(FilesTest, SameFileByInodeOrByResolvedPath) {
 }
 
 TEST_F(FilesTest, DeleteFile) {
-  EXPECT_EQ(delete_file("T:\\LOG"), 0);
+  EXPECT_TRUE(delete_file("T:\\LOG").ok());
   EXPECT_FALSE(fs::exists(root / "log"));
-  EXPECT_EQ(delete_file("T:\\LOG"), 2);
-  EXPECT_EQ(delete_file("T:\\NOPE\\LOG"), 3);
-  EXPECT_EQ(delete_file("T:\\SUB"), 5);
-  EXPECT_EQ(delete_file("T:\\SUB\\NUL"), 5);
+  EXPECT_EQ(delete_file("T:\\LOG").failure.code, 2);
+  EXPECT_EQ(delete_file("T:\\NOPE\\LOG").failure.code, 3);
+  EXPECT_EQ(delete_file("T:\\SUB").failure.code, 5);
+  EXPECT_EQ(delete_file("T:\\SUB\\NUL").failure.code, 5);
   EXPECT_TRUE(fs::exists("/dev/null"));
 }
 
 TEST_F(FilesTest, RenameReplacesTargetOfAnotherCase) {
   write_bytes(root / "MAIL.$$$", "fresh\r\n");
-  EXPECT_EQ(rename_file("T:\\MAIL.$$$", "T:\\LOG"), 0);
+  EXPECT_TRUE(rename_file("T:\\MAIL.$$$", "T:\\LOG").ok());
   EXPECT_EQ(contents(root / "log"), "fresh\r\n");
   EXPECT_FALSE(fs::exists(root / "LOG"));
   EXPECT_FALSE(fs::exists(root / "MAIL.$$$"));
 
-  EXPECT_EQ(rename_file("T:\\LOG", "T:\\SUB\\MOVED"), 0);
+  EXPECT_TRUE(rename_file("T:\\LOG", "T:\\SUB\\MOVED").ok());
   EXPECT_EQ(contents(root / "Sub" / "MOVED"), "fresh\r\n");
 
-  EXPECT_EQ(rename_file("T:\\MISSING", "T:\\X"), 2);
-  EXPECT_EQ(rename_file("T:\\NOPE\\A", "T:\\X"), 3);
-  EXPECT_EQ(rename_file("T:\\SUB\\MOVED", "T:\\NOPE\\X"), 3);
-  EXPECT_EQ(rename_file("T:\\SUB\\MOVED", "NUL"), 5);
+  EXPECT_EQ(rename_file("T:\\MISSING", "T:\\X").failure.code, 2);
+  EXPECT_EQ(rename_file("T:\\NOPE\\A", "T:\\X").failure.code, 3);
+  EXPECT_EQ(rename_file("T:\\SUB\\MOVED", "T:\\NOPE\\X").failure.code, 3);
+  EXPECT_EQ(rename_file("T:\\SUB\\MOVED", "NUL").failure.code, 5);
   EXPECT_TRUE(fs::exists(root / "Sub" / "MOVED"));
 }
 
 TEST_F(FilesTest, EntrySize) {
-  int error = -1;
-  EXPECT_EQ(entry_size("T:\\LOG", &error), 10);
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(entry_size("T:\\MISSING", &error), -1);
-  EXPECT_EQ(error, 2);
-  EXPECT_EQ(entry_size("T:\\NOPE\\X", &error), -1);
-  EXPECT_EQ(error, 3);
-  EXPECT_EQ(entry_size("Q:\\X"), -1);
+  const Result<int64_t> size = entry_size("T:\\LOG");
+  EXPECT_TRUE(size.ok());
+  EXPECT_EQ(size.value, 10);
+  const Result<int64_t> missing = entry_size("T:\\MISSING");
+  EXPECT_EQ(missing.failure.code, 2);
+  EXPECT_EQ(missing.failure.host_errno, ENOENT);
+  EXPECT_EQ(entry_size("T:\\NOPE\\X").failure.code, 3);
+  EXPECT_EQ(entry_size("Q:\\X").failure.code, 3);
+}
+
+// The calls on a descriptor give the host's failure back and note nothing.
+TEST_F(FilesTest, DescriptorCallsGiveTheFailureBack) {
+  char byte = 0;
+  const Result<int64_t> read = read_at(-1, &byte, 1, 0);
+  EXPECT_EQ(read.failure.host_errno, EBADF);
+  EXPECT_EQ(read.failure.code, 100);
+  const Result<int64_t> size = descriptor_size(-1);
+  EXPECT_EQ(size.failure.host_errno, EBADF);
+  EXPECT_EQ(size.failure.code, 100);
+  const int fd = ::open((root / "log").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(descriptor_size(fd).value, 10);
+  const Result<int64_t> at_end = read_at(fd, &byte, 1, 10);
+  EXPECT_TRUE(at_end.ok());
+  EXPECT_EQ(at_end.value, 0);
+  ::close(fd);
 }
 
 TEST_F(FilesTest, CopyIsByteForByte) {
@@ -242,23 +262,23 @@ TEST_F(FilesTest, CopyIsByteForByte) {
   while (bytes.size() < (600 << 10))
     bytes += bytes;
   write_bytes(root / "big", bytes);
-  EXPECT_EQ(copy_file("T:\\BIG", "T:\\SUB\\COPY"), 0);
+  EXPECT_TRUE(copy_file("T:\\BIG", "T:\\SUB\\COPY").ok());
   EXPECT_EQ(contents(root / "Sub" / "COPY"), bytes);
 
-  EXPECT_EQ(copy_file("T:\\LOG", "T:\\SUB\\COPY"), 0);  // replaces
+  EXPECT_TRUE(copy_file("T:\\LOG", "T:\\SUB\\COPY").ok());  // replaces
   EXPECT_EQ(contents(root / "Sub" / "COPY"), "one\r\ntwo\r\n");
-  EXPECT_EQ(copy_file("T:\\LOG", "NUL"), 0);
+  EXPECT_TRUE(copy_file("T:\\LOG", "NUL").ok());
 }
 
 TEST_F(FilesTest, CopyFailures) {
-  EXPECT_EQ(copy_file("T:\\MISSING", "T:\\OUT"), 2);
+  EXPECT_EQ(copy_file("T:\\MISSING", "T:\\OUT").failure.code, 2);
   EXPECT_FALSE(fs::exists(root / "OUT"));
-  EXPECT_EQ(copy_file("T:\\NOPE\\A", "T:\\OUT"), 3);
-  EXPECT_EQ(copy_file("T:\\LOG", "T:\\NOPE\\OUT"), 3);
-  EXPECT_EQ(copy_file("T:\\LOG", "T:\\SUB"), 5);
-  EXPECT_EQ(copy_file("T:\\SUB", "T:\\OUT"), 5);
+  EXPECT_EQ(copy_file("T:\\NOPE\\A", "T:\\OUT").failure.code, 3);
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\NOPE\\OUT").failure.code, 3);
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\SUB").failure.code, 5);
+  EXPECT_EQ(copy_file("T:\\SUB", "T:\\OUT").failure.code, 5);
   // Onto itself (here through a name of another case): refused, file kept.
-  EXPECT_EQ(copy_file("T:\\LOG", "T:\\log"), 5);
+  EXPECT_EQ(copy_file("T:\\LOG", "T:\\log").failure.code, 5);
   EXPECT_EQ(contents(root / "log"), "one\r\ntwo\r\n");
 }
 

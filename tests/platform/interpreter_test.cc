@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/user_break.h"
 #include "support/paths.h"
 #include "support/zip_entries.h"
@@ -59,10 +60,10 @@ class InterpreterTest : public testing::Test {
 TEST_F(InterpreterTest, ComspecGetsTheTailSplitAtBlanks) {
   ::setenv("COMSPEC", probe.c_str(), 1);
   ::setenv("PROBE_EXIT", "7", 1);
-  InterpreterOutcome outcome = run_command_interpreter(
+  const Result<InterpreterOutcome> outcome = run_command_interpreter(
       "/C PKZIP.EXE -a -ex  C:\\MAIL\\VT020194 C:\\MAIL\\HALDO.LOG   > NUL ");
-  EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.exit_code, 7);
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value.exit_code, 7);
   std::vector<std::string> expected = {probe,
                                        "/C",
                                        "PKZIP.EXE",
@@ -84,22 +85,23 @@ TEST_F(InterpreterTest, ComspecExitCodes) {
   ::setenv("COMSPEC", probe.c_str(), 1);
   for (int code : {0, 1, 255}) {
     ::setenv("PROBE_EXIT", std::to_string(code).c_str(), 1);
-    InterpreterOutcome outcome = run_command_interpreter("/C Copy A B > Nul");
-    EXPECT_TRUE(outcome.started);
-    EXPECT_EQ(outcome.exit_code, code);
+    const Result<InterpreterOutcome> outcome = run_command_interpreter("/C Copy A B > Nul");
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value.exit_code, code);
   }
   ::setenv("PROBE_RAISE", "1", 1);  // killed by a signal: no exit code
-  InterpreterOutcome killed = run_command_interpreter("/C X");
-  EXPECT_TRUE(killed.started);
-  EXPECT_EQ(killed.exit_code, -1);
+  const Result<InterpreterOutcome> killed = run_command_interpreter("/C X");
+  EXPECT_TRUE(killed.ok());
+  EXPECT_EQ(killed.value.exit_code, -1);
 }
 
 TEST_F(InterpreterTest, ComspecThatCannotRunIsNotStarted) {
   std::ofstream(dir / "plain") << "not a program\n";
   for (std::string comspec : {(dir / "missing").string(), (dir / "plain").string(), dir.string()}) {
     ::setenv("COMSPEC", comspec.c_str(), 1);
-    InterpreterOutcome outcome = run_command_interpreter("/C COPY A B");
-    EXPECT_FALSE(outcome.started) << comspec;
+    const Result<InterpreterOutcome> outcome = run_command_interpreter("/C COPY A B");
+    EXPECT_FALSE(outcome.ok()) << comspec;
+    EXPECT_NE(outcome.failure.host_errno, 0) << comspec;
   }
 }
 
@@ -107,9 +109,9 @@ TEST_F(InterpreterTest, BreakWhileTheChildRunsIsSetAsideThenHandlersAreBack) {
   install_user_break_handler();
   ::setenv("COMSPEC", probe.c_str(), 1);
   ::setenv("PROBE_KILL_PARENT", "1", 1);
-  InterpreterOutcome outcome = run_command_interpreter("/C X");
-  EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.exit_code, 0);
+  const Result<InterpreterOutcome> outcome = run_command_interpreter("/C X");
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value.exit_code, 0);
   EXPECT_FALSE(user_break_pending());
   // The child started with default dispositions, not the parent's ignore.
   std::vector<std::string> lines = lines_in(record);
@@ -128,16 +130,16 @@ TEST_F(InterpreterTest, BuiltInCopy) {
   std::ofstream(dir / "blt1", std::ios::binary) << "bulletin\r\n\xdb\r\n";
   for (const char* tail : {"/C Copy T:\\BLT1 T:\\BLT2 > Nul", "/c COPY T:\\BLT1 T:\\BLT3 >NUL",
                            "/C copy T:\\BLT1 T:\\BLT4"}) {
-    InterpreterOutcome outcome = run_command_interpreter(tail);
-    EXPECT_TRUE(outcome.started) << tail;
-    EXPECT_EQ(outcome.exit_code, 0) << tail;
+    const Result<InterpreterOutcome> outcome = run_command_interpreter(tail);
+    EXPECT_TRUE(outcome.ok()) << tail;
+    EXPECT_EQ(outcome.value.exit_code, 0) << tail;
   }
   for (const char* name : {"BLT2", "BLT3", "BLT4"}) {
     std::ifstream in(dir / name, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bulletin\r\n\xdb\r\n") << name;
   }
   ::setenv("COMSPEC", "", 1);  // empty counts as unset
-  EXPECT_EQ(run_command_interpreter("/C COPY T:\\MISSING T:\\BLT5 > NUL").exit_code, 1);
+  EXPECT_EQ(run_command_interpreter("/C COPY T:\\MISSING T:\\BLT5 > NUL").value.exit_code, 1);
   EXPECT_FALSE(fs::exists(dir / "BLT5"));
 }
 
@@ -152,10 +154,11 @@ TEST_F(InterpreterTest, BuiltInArchiverAddsEntriesUnderFreeNames) {
   std::ofstream(dir / "blt1", std::ios::binary) << "first bulletin\r\n";
   EXPECT_EQ(
       run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\MAIL\\HALDO.LOG > NUL")
-          .exit_code,
+          .value.exit_code,
       0);
-  EXPECT_EQ(
-      run_command_interpreter("/C pkzip.exe -a -ex T:\\MAIL\\VT020194 T:\\blt1 >NUL").exit_code, 0);
+  EXPECT_EQ(run_command_interpreter("/C pkzip.exe -a -ex T:\\MAIL\\VT020194 T:\\blt1 >NUL")
+                .value.exit_code,
+            0);
   const fs::path archive = dir / "Mail" / "VT020194.ZIP";
   EXPECT_EQ(zip_entries(archive),
             (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
@@ -163,12 +166,12 @@ TEST_F(InterpreterTest, BuiltInArchiverAddsEntriesUnderFreeNames) {
   EXPECT_LT(fs::file_size(archive), 1000u);  // 5000 equal bytes, deflated
 
   std::ofstream(dir / "blt1", std::ios::binary | std::ios::trunc) << "second\r\n";
-  EXPECT_EQ(
-      run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\BLT1 > NUL").exit_code,
-      0);
+  EXPECT_EQ(run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\BLT1 > NUL")
+                .value.exit_code,
+            0);
   EXPECT_EQ(
       run_command_interpreter("/C PKZIP.EXE -a -ex T:\\MAIL\\VT020194 T:\\MAIL\\HALDO.LOG > NUL")
-          .exit_code,
+          .value.exit_code,
       0);
   EXPECT_EQ(zip_entries(archive),
             (std::vector<ZipEntry>{{"HALDO.LOG", ZIP_CM_DEFLATE, log},
@@ -183,10 +186,10 @@ TEST_F(InterpreterTest, BuiltInArchiverTakesOnlyFiles) {
   ::alarm(10);  // a wait ends the test here instead of holding it
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir / "zero");
-  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\PIPE"), 1);
-  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\ZERO"), 1);
+  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\PIPE").failure.code, kAccessDenied);
+  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\ZERO").failure.code, kAccessDenied);
   EXPECT_FALSE(fs::exists(dir / "VT020194.ZIP"));
-  EXPECT_EQ(run_builtin_archiver("T:\\VT020194", "T:\\NUL"), 0);
+  EXPECT_TRUE(run_builtin_archiver("T:\\VT020194", "T:\\NUL").ok());
   EXPECT_EQ(zip_entries(dir / "VT020194.ZIP"),
             (std::vector<ZipEntry>{{"NUL", ZIP_CM_DEFLATE, ""}}));
   ::alarm(0);
@@ -198,9 +201,9 @@ TEST_F(InterpreterTest, BuiltInFailsOtherCommands) {
                            "/C COPY T:\\BLT1 T:\\B T:\\C", "/C COPY T:\\BLT1 T:\\B > OUT",
                            "/C PKZIP.EXE -a -ex T:\\VT020194 T:\\MISSING > NUL",
                            "/C PKZIP.EXE -x T:\\VT020194 T:\\BLT1"}) {
-    InterpreterOutcome outcome = run_command_interpreter(tail);
-    EXPECT_TRUE(outcome.started) << tail;
-    EXPECT_NE(outcome.exit_code, 0) << tail;
+    const Result<InterpreterOutcome> outcome = run_command_interpreter(tail);
+    EXPECT_TRUE(outcome.ok()) << tail;
+    EXPECT_NE(outcome.value.exit_code, 0) << tail;
   }
   EXPECT_FALSE(fs::exists(dir / "B"));
 }
@@ -219,9 +222,9 @@ TEST_F(InterpreterTest, ChildStartsWithSigpipeAtItsDefault) {
       << "#!/bin/sh\nexec grep '^SigIgn:' /proc/self/status > \"$PROBE_RECORD\"\n";
   fs::permissions(script, fs::perms::owner_all);
   ::setenv("COMSPEC", script.c_str(), 1);
-  InterpreterOutcome outcome = run_command_interpreter("/C X");
-  ASSERT_TRUE(outcome.started);
-  ASSERT_EQ(outcome.exit_code, 0);
+  const Result<InterpreterOutcome> outcome = run_command_interpreter("/C X");
+  ASSERT_TRUE(outcome.ok());
+  ASSERT_EQ(outcome.value.exit_code, 0);
   std::vector<std::string> lines = lines_in(record);
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_EQ(lines[0].rfind("SigIgn:", 0), 0u) << lines[0];

@@ -75,12 +75,12 @@ class ParallelDeflateTest : public testing::Test {
 
   // Deflates `text` as a file with the split given; the stream written
   // lands in `deflated`.
-  DeflatedStream deflate(const std::string& text, uint64_t length, const DeflateSplit& split,
-                         std::string& deflated) {
+  Result<DeflatedStream> deflate(const std::string& text, uint64_t length,
+                                 const DeflateSplit& split, std::string& deflated) {
     std::ofstream(dir / "in", std::ios::binary | std::ios::trunc) << text;
     const int in = ::open((dir / "in").c_str(), O_RDONLY);
     const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const DeflatedStream stream = deflate_in_pieces(in, length, out, split);
+    const Result<DeflatedStream> stream = deflate_in_pieces(in, length, out, split);
     ::close(in);
     ::close(out);
     deflated = file_bytes(dir / "out");
@@ -120,8 +120,10 @@ TEST_F(ParallelDeflateTest, PiecesMakeOneStreamOfTheInput) {
                  << c.length << " bytes, pieces of " << c.piece << ", " << c.threads << " threads");
     const std::string text = log_text(c.length);
     std::string deflated;
-    const DeflatedStream stream = deflate(text, c.length, {c.piece, c.threads}, deflated);
-    ASSERT_TRUE(stream.complete);
+    const Result<DeflatedStream> deflated_stream =
+        deflate(text, c.length, {c.piece, c.threads}, deflated);
+    ASSERT_TRUE(deflated_stream.ok());
+    const DeflatedStream& stream = deflated_stream.value;
     EXPECT_EQ(stream.size, c.length);
     EXPECT_EQ(stream.compressed_size, deflated.size());
     EXPECT_EQ(stream.crc, crc_of(text));
@@ -136,15 +138,33 @@ TEST_F(ParallelDeflateTest, PiecesMakeOneStreamOfTheInput) {
 TEST_F(ParallelDeflateTest, DeflatesTheLengthGiven) {
   const std::string text = log_text(300000);
   std::string deflated;
-  DeflatedStream stream = deflate(text, 200000, {65536, 3}, deflated);
-  ASSERT_TRUE(stream.complete);
+  Result<DeflatedStream> stream = deflate(text, 200000, {65536, 3}, deflated);
+  ASSERT_TRUE(stream.ok());
   bool ok = false;
   EXPECT_EQ(inflate_raw(deflated, ok), text.substr(0, 200000));
   EXPECT_TRUE(ok);
-  EXPECT_EQ(stream.crc, crc_of(text.substr(0, 200000)));
+  EXPECT_EQ(stream.value.crc, crc_of(text.substr(0, 200000)));
 
   stream = deflate(text, 300001, {65536, 3}, deflated);
-  EXPECT_FALSE(stream.complete);
+  EXPECT_EQ(stream.failure.code, 100);  // a file shorter than the length: a failed read
+}
+
+// A failed write of the stream is given back with its errno, whichever
+// thread meets it.
+TEST_F(ParallelDeflateTest, AFailedWriteComesBackWithItsErrno) {
+  const std::string text = log_text(300000);
+  std::ofstream(dir / "in", std::ios::binary) << text;
+  const int in = ::open((dir / "in").c_str(), O_RDONLY);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  for (int threads : {1, 3}) {
+    const Result<DeflatedStream> stream =
+        deflate_in_pieces(in, text.size(), full, {65536, threads});
+    EXPECT_EQ(stream.failure.host_errno, ENOSPC) << threads;
+    EXPECT_EQ(stream.failure.code, 101) << threads;
+  }
+  ::close(full);
+  ::close(in);
 }
 
 // Each piece is primed with the input before it, so the cuts cost almost
@@ -153,12 +173,12 @@ TEST_F(ParallelDeflateTest, PrimedPiecesCostLittle) {
   const std::string text = log_text(4 << 20);
   std::string whole;
   std::string pieces;
-  const DeflatedStream one = deflate(text, text.size(), {text.size(), 1}, whole);
-  const DeflatedStream many = deflate(text, text.size(), {128 * 1024, 8}, pieces);
-  ASSERT_TRUE(one.complete);
-  ASSERT_TRUE(many.complete);
-  EXPECT_LT(static_cast<double>(many.compressed_size),
-            static_cast<double>(one.compressed_size) * 1.005);
+  const Result<DeflatedStream> one = deflate(text, text.size(), {text.size(), 1}, whole);
+  const Result<DeflatedStream> many = deflate(text, text.size(), {128 * 1024, 8}, pieces);
+  ASSERT_TRUE(one.ok());
+  ASSERT_TRUE(many.ok());
+  EXPECT_LT(static_cast<double>(many.value.compressed_size),
+            static_cast<double>(one.value.compressed_size) * 1.005);
 }
 
 // Where no thread can be started (a limit on processes, as a cgroup's
@@ -190,8 +210,8 @@ TEST_F(ParallelDeflateTest, WithoutThreadsTheCallerDeflates) {
     }
     const int in = ::open((dir / "in").c_str(), O_RDONLY);
     const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const DeflatedStream stream = deflate_in_pieces(in, text.size(), out, {128 * 1024, 4});
-    ::_exit(stream.complete && stream.crc == crc_of(text) ? 0 : 1);
+    const Result<DeflatedStream> stream = deflate_in_pieces(in, text.size(), out, {128 * 1024, 4});
+    ::_exit(stream.ok() && stream.value.crc == crc_of(text) ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -214,15 +234,15 @@ TEST_F(ParallelDeflateTest, BreakStopsTheThreads) {
   const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   request_user_break();
-  EXPECT_FALSE(deflate_in_pieces(in, text.size(), out, {128 * 1024, 4}).complete);
+  EXPECT_EQ(deflate_in_pieces(in, text.size(), out, {128 * 1024, 4}).failure.code, 255);
   EXPECT_TRUE(user_break_pending());
   clear_user_break();
 
-  DeflatedStream stream;
+  Result<DeflatedStream> stream;
   const auto after_break = run_with_late_break(std::chrono::milliseconds(300), [&] {
     stream = deflate_in_pieces(in, text.size(), out, {128 * 1024, 2});
   });
-  EXPECT_FALSE(stream.complete);
+  EXPECT_EQ(stream.failure.code, 255);
   EXPECT_TRUE(user_break_pending());
   EXPECT_LT(after_break, std::chrono::milliseconds(500));
   ::close(in);

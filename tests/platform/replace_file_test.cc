@@ -51,11 +51,11 @@ class ReplaceFileTest : public testing::Test {
 TEST_F(ReplaceFileTest, TheTargetChangesOnlyAtTheCommit) {
   put("BLT1", "old bulletin\r\n");
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "BLT1"), 0);
+  ASSERT_TRUE(begin_replacement(bulletin, "BLT1").ok());
   write_line(bulletin.writer, "new bulletin");
   EXPECT_EQ(get("BLT1"), "old bulletin\r\n");
   EXPECT_EQ(entries(), 2u);  // the bulletin and its temporary file
-  EXPECT_EQ(commit_replacement(bulletin), 0);
+  EXPECT_TRUE(commit_replacement(bulletin).ok());
   EXPECT_EQ(get("BLT1"), "new bulletin\r\n");
   EXPECT_EQ(entries(), 1u);
 }
@@ -64,14 +64,14 @@ TEST_F(ReplaceFileTest, WhatIsNotCommittedLeavesTheTargetAsItWas) {
   put("BLT1", "old bulletin\r\n");
   {
     FileReplacement bulletin;
-    ASSERT_EQ(begin_replacement(bulletin, "blt1"), 0);  // the existing name, any case
+    ASSERT_TRUE(begin_replacement(bulletin, "blt1").ok());  // the existing name, any case
     write_line(bulletin.writer, "half a bulletin");
-    discard_replacement(bulletin);
-    EXPECT_EQ(commit_replacement(bulletin), 0);  // nothing left to commit
+    EXPECT_TRUE(discard_replacement(bulletin).ok());
+    EXPECT_TRUE(commit_replacement(bulletin).ok());  // nothing left to commit
   }
   {
     FileReplacement bulletin;
-    ASSERT_EQ(begin_replacement(bulletin, "BLT1"), 0);
+    ASSERT_TRUE(begin_replacement(bulletin, "BLT1").ok());
     write_line(bulletin.writer, "the run ended here");
   }  // the end of the run unwinds past it
   EXPECT_EQ(get("BLT1"), "old bulletin\r\n");
@@ -81,9 +81,9 @@ TEST_F(ReplaceFileTest, WhatIsNotCommittedLeavesTheTargetAsItWas) {
 TEST_F(ReplaceFileTest, ANewFileGetsTheModeOfACreatedFile) {
   const mode_t mask = ::umask(022);
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "BLT2"), 0);
+  ASSERT_TRUE(begin_replacement(bulletin, "BLT2").ok());
   write_line(bulletin.writer, "first");
-  ASSERT_EQ(commit_replacement(bulletin), 0);
+  ASSERT_TRUE(commit_replacement(bulletin).ok());
   ::umask(mask);
   struct stat st;
   ASSERT_EQ(::stat("BLT2", &st), 0);
@@ -95,8 +95,8 @@ TEST_F(ReplaceFileTest, TheOldFilesModeIsKept) {
   put("BLT1", "old\r\n");
   ASSERT_EQ(::chmod("BLT1", 0640), 0);
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "BLT1"), 0);
-  ASSERT_EQ(commit_replacement(bulletin), 0);
+  ASSERT_TRUE(begin_replacement(bulletin, "BLT1").ok());
+  ASSERT_TRUE(commit_replacement(bulletin).ok());
   struct stat st;
   ASSERT_EQ(::stat("BLT1", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -109,9 +109,9 @@ TEST_F(ReplaceFileTest, ALinkIsReplacedAtItsTarget) {
   fs::create_symlink("shared/bulletin.txt", "BLT1");
   fs::create_symlink("BLT1", "BLT9");  // a link to the link
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "BLT9"), 0);
+  ASSERT_TRUE(begin_replacement(bulletin, "BLT9").ok());
   write_line(bulletin.writer, "new");
-  ASSERT_EQ(commit_replacement(bulletin), 0);
+  ASSERT_TRUE(commit_replacement(bulletin).ok());
   EXPECT_TRUE(fs::is_symlink("BLT1"));
   EXPECT_TRUE(fs::is_symlink("BLT9"));
   EXPECT_EQ(get("shared/bulletin.txt"), "new\r\n");
@@ -120,9 +120,9 @@ TEST_F(ReplaceFileTest, ALinkIsReplacedAtItsTarget) {
 
 TEST_F(ReplaceFileTest, TheNullDeviceIsWrittenAsItIs) {
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "NUL"), 0);
+  ASSERT_TRUE(begin_replacement(bulletin, "NUL").ok());
   write_line(bulletin.writer, "nowhere");
-  EXPECT_EQ(commit_replacement(bulletin), 0);
+  EXPECT_TRUE(commit_replacement(bulletin).ok());
   EXPECT_EQ(entries(), 0u);
 }
 
@@ -130,13 +130,13 @@ TEST_F(ReplaceFileTest, WhatCannotBeReplaced) {
   fs::create_directory("DIR");
   fs::create_symlink("LOOP", "LOOP");
   FileReplacement bulletin;
-  EXPECT_EQ(begin_replacement(bulletin, "DIR"), kAccessDenied);
-  EXPECT_EQ(begin_replacement(bulletin, "MISSING\\BLT1"), kPathNotFound);
-  EXPECT_EQ(begin_replacement(bulletin, "LOOP"), kPathNotFound);
+  EXPECT_EQ(begin_replacement(bulletin, "DIR").failure.code, kAccessDenied);
+  EXPECT_EQ(begin_replacement(bulletin, "MISSING\\BLT1").failure.code, kPathNotFound);
+  EXPECT_EQ(begin_replacement(bulletin, "LOOP").failure.code, kPathNotFound);
   if (::geteuid() != 0) {  // root may write every file
     put("READONLY", "kept\r\n");
     ::chmod("READONLY", 0444);
-    EXPECT_EQ(begin_replacement(bulletin, "READONLY"), kAccessDenied);
+    EXPECT_EQ(begin_replacement(bulletin, "READONLY").failure.code, kAccessDenied);
     EXPECT_EQ(get("READONLY"), "kept\r\n");
   }
 }
@@ -144,9 +144,9 @@ TEST_F(ReplaceFileTest, WhatCannotBeReplaced) {
 // A full device at the commit: the failure comes back, nothing is left.
 TEST_F(ReplaceFileTest, AFailedWriteComesBackFromTheCommit) {
   FileReplacement bulletin;
-  ASSERT_EQ(begin_replacement(bulletin, "/DEV/FULL"), 0);
+  ASSERT_TRUE(begin_replacement(bulletin, "/DEV/FULL").ok());
   write_line(bulletin.writer, "no room");
-  EXPECT_EQ(commit_replacement(bulletin), kWriteFault);
+  EXPECT_EQ(commit_replacement(bulletin).failure.code, kWriteFault);
 }
 
 // A temporary file of a given name is made afresh: a file, a hard link or a
@@ -168,9 +168,9 @@ TEST_F(ReplaceFileTest, ANamedTemporaryFileIsNeverALinkIntoAnotherFile) {
     SCOPED_TRACE(c.what);
     c.plant();
     FileReplacement fresh;
-    ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
+    ASSERT_TRUE(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$").ok());
     write_line(fresh.writer, "fresh log");
-    EXPECT_EQ(commit_replacement(fresh), 0);
+    EXPECT_TRUE(commit_replacement(fresh).ok());
     EXPECT_EQ(get("HALDO.LOG"), "fresh log\r\n");
     EXPECT_EQ(get("RIME.TOT"), "the months' totals\r\n");
     EXPECT_EQ(get("OTHER"), "someone's file\r\n");
@@ -183,7 +183,7 @@ TEST_F(ReplaceFileTest, ANamedTemporaryFileIsNeverALinkIntoAnotherFile) {
 TEST_F(ReplaceFileTest, ATemporaryNameThatIsTheTargetsOwnIsRefused) {
   put("LOG.$$$", "the log itself\r\n");
   FileReplacement trimmed;
-  EXPECT_EQ(begin_replacement(trimmed, "LOG.$$$", "LOG.$$$"), kAccessDenied);
+  EXPECT_EQ(begin_replacement(trimmed, "LOG.$$$", "LOG.$$$").failure.code, kAccessDenied);
   EXPECT_EQ(get("LOG.$$$"), "the log itself\r\n");
 }
 
@@ -192,10 +192,10 @@ TEST_F(ReplaceFileTest, ATemporaryNameThatIsTheTargetsOwnIsRefused) {
 TEST_F(ReplaceFileTest, TargetChecksAtTheCommit) {
   put("HALDO.LOG", "old log\r\n");
   FileReplacement trimmed;
-  ASSERT_EQ(begin_replacement(trimmed, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit), 0);
+  ASSERT_TRUE(begin_replacement(trimmed, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   fs::remove("HALDO.LOG");
   fs::create_directory("HALDO.LOG");
-  EXPECT_EQ(commit_replacement(trimmed), kAccessDenied);
+  EXPECT_EQ(commit_replacement(trimmed).failure.code, kAccessDenied);
   EXPECT_FALSE(fs::exists("LOG.$$$"));
 }
 
@@ -204,10 +204,10 @@ TEST_F(ReplaceFileTest, TargetChecksAtTheCommit) {
 TEST_F(ReplaceFileTest, AfterTheCommitTheNewFileCanBeAppendedTo) {
   put("HALDO.LOG", "old log\r\n");
   FileReplacement fresh;
-  ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
+  ASSERT_TRUE(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$").ok());
   write_line(fresh.writer, "fresh log");
   TextWriter appender;
-  ASSERT_EQ(commit_replacement(fresh, &appender), 0);
+  ASSERT_TRUE(commit_replacement(fresh, &appender).ok());
   std::ofstream("HALDO.LOG", std::ios::binary | std::ios::app) << "by the tosser\r\n";
   write_line(appender, "carried over");
   close_writer(appender);
@@ -226,18 +226,18 @@ class CarryingTest : public ReplaceFileTest {
     old_writer = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
     ASSERT_GE(old_writer, 0);
     LineReader old_file;
-    ASSERT_EQ(open_reader(old_file, "HALDO.LOG"), 0);
+    ASSERT_TRUE(open_reader(old_file, "HALDO.LOG").ok());
     FileReplacement fresh;
-    ASSERT_EQ(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$"), 0);
+    ASSERT_TRUE(begin_replacement(fresh, "HALDO.LOG", "MAIL.$$$").ok());
     write_text(fresh.writer, new_bytes);
     TextWriter appender;
-    ASSERT_EQ(commit_replacement(fresh, &appender), 0);
+    ASSERT_TRUE(commit_replacement(fresh, &appender).ok());
     TailCopy copy = tail_copy(reader_descriptor(old_file), static_cast<int64_t>(old_bytes.size()));
-    ASSERT_EQ(start_carrying(replaced, std::move(old_file), std::move(copy), std::move(appender)),
-              0);
+    ASSERT_TRUE(
+        start_carrying(replaced, std::move(old_file), std::move(copy), std::move(appender)).ok());
   }
   void TearDown() override {
-    EXPECT_EQ(finish_carrying(replaced), 0);
+    EXPECT_TRUE(finish_carrying(replaced).ok());
     close_old_writer();
     ReplaceFileTest::TearDown();
   }
@@ -284,17 +284,17 @@ TEST_F(CarryingTest, ACarryWaitsWhileTheNewLogEndsInsideAnotherWritersLine) {
     const int tosser = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
     append(tosser, "tosser's ha");
     append(old_writer, "carried\r\n");
-    EXPECT_EQ(carry_over(replaced), 0);
+    EXPECT_TRUE(carry_over(replaced).ok());
     EXPECT_EQ(get("HALDO.LOG"), "new line\r\ntosser's ha");
     append(tosser, "lf\r\n");
     if (!c.tosser_keeps_it_open)
       ::close(tosser);
-    EXPECT_EQ(carry_over(replaced), 0);
+    EXPECT_TRUE(carry_over(replaced).ok());
     EXPECT_EQ(get("HALDO.LOG"),
               "new line\r\n" + (leases_here() ? c.carried_at_the_line_end
                                               : std::string("tosser's half\r\ncarried\r\n")));
     close_old_writer();
-    EXPECT_EQ(finish_carrying(replaced), 0);
+    EXPECT_TRUE(finish_carrying(replaced).ok());
     EXPECT_EQ(get("HALDO.LOG"), "new line\r\ntosser's half\r\ncarried\r\n");
     if (c.tosser_keeps_it_open)
       ::close(tosser);
@@ -339,7 +339,7 @@ TEST_F(CarryingTest, TheLastCarryWaitsForTheOldLogToComeToRest) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       append(old_writer, c.later);
     });
-    EXPECT_EQ(finish_carrying(replaced), 0);
+    EXPECT_TRUE(finish_carrying(replaced).ok());
     const double waited = std::chrono::duration<double>(Clock::now() - start).count();
     later.join();
     close_old_writer();

@@ -42,7 +42,7 @@ class RunLockTest : public testing::Test {
 // is free.
 TEST_F(RunLockTest, ASecondLockWaitsAndGivesUp) {
   RunLock first;
-  ASSERT_EQ(take_run_lock(first, dir, 0), LockOutcome::kHeld);
+  ASSERT_EQ(take_run_lock(first, dir, 0).value, LockOutcome::kHeld);
   EXPECT_GE(first.fd, 0);
   EXPECT_EQ(first.dir, dir);
   EXPECT_FALSE(first.waited);
@@ -51,13 +51,13 @@ TEST_F(RunLockTest, ASecondLockWaitsAndGivesUp) {
 
   RunLock second;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(take_run_lock(second, dir, 300), LockOutcome::kInUse);
+  EXPECT_EQ(take_run_lock(second, dir, 300).value, LockOutcome::kInUse);
   EXPECT_GE(elapsed_ms(start), 300);
   EXPECT_EQ(second.fd, -1);
 
   release_run_lock(first);
   EXPECT_EQ(first.fd, -1);
-  EXPECT_EQ(take_run_lock(second, dir, 0), LockOutcome::kHeld);
+  EXPECT_EQ(take_run_lock(second, dir, 0).value, LockOutcome::kHeld);
   release_run_lock(second);
 }
 
@@ -70,7 +70,7 @@ TEST_F(RunLockTest, ALockReleasedDuringTheWaitIsTaken) {
   });
   RunLock lock;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(take_run_lock(lock, dir, 10'000), LockOutcome::kHeld);
+  EXPECT_EQ(take_run_lock(lock, dir, 10'000).value, LockOutcome::kHeld);
   releaser.join();
   EXPECT_GE(elapsed_ms(start), 200);
   EXPECT_LT(elapsed_ms(start), 5'000);
@@ -83,21 +83,23 @@ TEST_F(RunLockTest, ALockReleasedDuringTheWaitIsTaken) {
 // host's reason is kept for the line that says why.
 TEST_F(RunLockTest, ADirectoryThatCannotBeOpenedGivesNoLock) {
   RunLock lock;
-  EXPECT_EQ(take_run_lock(lock, dir + "/missing", 1'000), LockOutcome::kUnavailable);
+  const Result<LockOutcome> missing = take_run_lock(lock, dir + "/missing", 1'000);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.failure.host_errno, ENOENT);
   EXPECT_EQ(lock.dir, dir + "/missing");
-  EXPECT_EQ(lock.host_errno, ENOENT);
-  EXPECT_EQ(take_run_lock(lock, "", 1'000), LockOutcome::kUnavailable);
+  EXPECT_EQ(take_run_lock(lock, "", 1'000).failure.host_errno, ENOENT);
   EXPECT_EQ(lock.fd, -1);
-  EXPECT_EQ(take_run_lock(lock, dir + "/.", 0), LockOutcome::kHeld);
+  const Result<LockOutcome> held = take_run_lock(lock, dir + "/.", 0);
+  EXPECT_TRUE(held.ok());
+  EXPECT_EQ(held.value, LockOutcome::kHeld);
   EXPECT_EQ(lock.dir, fs::canonical(dir).string());
-  EXPECT_EQ(lock.host_errno, 0);
   release_run_lock(lock);
 }
 
 // A break during the wait ends the process as every break does.
 TEST_F(RunLockTest, ABreakEndsTheWait) {
   RunLock first;
-  ASSERT_EQ(take_run_lock(first, dir, 0), LockOutcome::kHeld);
+  ASSERT_EQ(take_run_lock(first, dir, 0).value, LockOutcome::kHeld);
   request_user_break();
   RunLock second;
   const Clock::time_point start = Clock::now();

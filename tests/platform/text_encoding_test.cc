@@ -1,7 +1,9 @@
 #include "platform/text_encoding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/failed_call.h"
+#include "platform/failure.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -166,13 +170,13 @@ class TextReaderTest : public testing::Test {
     const fs::path path = dir / "TEXT.CFG";
     std::ofstream(path, std::ios::binary) << bytes;
     TextReader reader;
-    EXPECT_EQ(open_reader(reader.lines, path.string()), 0);
-    EXPECT_EQ(start_text(reader, characters), 0);
+    EXPECT_TRUE(open_reader(reader.lines, path.string()).ok());
+    EXPECT_TRUE(start_text(reader, characters).ok());
     std::vector<std::string> lines;
     std::string_view line;
     while (read_text_line(reader, line))
       lines.emplace_back(line);
-    EXPECT_EQ(close_reader(reader.lines), 0);
+    EXPECT_TRUE(close_reader(reader.lines).ok());
     return lines;
   }
 
@@ -235,6 +239,25 @@ TEST_F(TextReaderTest, LinesInCodePage437) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(lines_of(c.bytes), c.lines);
   }
+}
+
+// A read that fails while the encoding is told is noted under the name the
+// file was opened as, like every other failure of the reader: the line on
+// standard error names that file, not the one whose failure came before.
+TEST_F(TextReaderTest, AFailedReadIsNotedUnderTheFilesName) {
+  TextReader older;
+  ASSERT_FALSE(open_reader(older.lines, (dir / "MISSING.CFG").string()).ok());
+  TextReader reader;
+  // A directory opens, and every read of it fails (EISDIR).
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  start_reader(reader.lines, fd, "C:\\BBS\\VANTOLE.CFG");
+  const Result<void> started = start_text(reader, 20);
+  EXPECT_EQ(started.failure.code, kAccessDenied);
+  EXPECT_EQ(started.failure.host_errno, EISDIR);
+  const FailedCall noted = last_failed_call();
+  EXPECT_EQ(noted.code, started.failure.code);
+  EXPECT_EQ(failed_call_text(noted), "cannot read C:\\BBS\\VANTOLE.CFG: Is a directory");
 }
 
 }  // namespace

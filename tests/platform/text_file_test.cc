@@ -34,7 +34,7 @@ class TextFileTest : public testing::Test {
 
   std::vector<std::string> lines_of(const std::string& bytes) {
     LineReader reader;
-    EXPECT_EQ(open_reader(reader, file_with(bytes)), 0);
+    EXPECT_TRUE(open_reader(reader, file_with(bytes)).ok());
     std::vector<std::string> lines;
     std::string_view line;
     while (read_line(reader, line))
@@ -105,9 +105,9 @@ TEST_F(TextFileTest, ALineLengthLimitCutsEveryLineAlike) {
   const std::string across(300, 'c');
   const std::string huge(3 * first_read, 'h');
   LineReader reader;
-  ASSERT_EQ(open_reader(reader, file_with("short\r\n" + before + "\r\n" + across + "\r\n" + huge +
-                                          "\r\nexactly\r\nlast")),
-            0);
+  ASSERT_TRUE(open_reader(reader, file_with("short\r\n" + before + "\r\n" + across + "\r\n" + huge +
+                                            "\r\nexactly\r\nlast"))
+                  .ok());
   limit_line_length(reader, 7);
   Lines lines;
   std::string_view line;
@@ -119,7 +119,7 @@ TEST_F(TextFileTest, ALineLengthLimitCutsEveryLineAlike) {
 // A break is acted on while a line that never ends is read.
 TEST_F(TextFileTest, EveryRefillChecksForAUserBreak) {
   LineReader reader;
-  ASSERT_EQ(open_reader(reader, "/dev/zero"), 0);
+  ASSERT_TRUE(open_reader(reader, "/dev/zero").ok());
   limit_line_length(reader, kLineBufferSize);
   request_user_break();
   std::string_view line;
@@ -142,14 +142,14 @@ TEST_F(TextFileTest, AtEndKeepsTheLastLineValid) {
   std::string first((1 << 20) - 2, 'p');
   for (const std::string& rest : {"q\r\n"s, ""s}) {
     LineReader reader;
-    ASSERT_EQ(open_reader(reader, file_with(first + "\r\n" + rest)), 0);
+    ASSERT_TRUE(open_reader(reader, file_with(first + "\r\n" + rest)).ok());
     std::string_view line;
     ASSERT_TRUE(read_line(reader, line));
     EXPECT_EQ(at_end(reader), rest.empty());
     EXPECT_EQ(line, first);
   }
   LineReader reader;
-  ASSERT_EQ(open_reader(reader, file_with("only\r\n")), 0);
+  ASSERT_TRUE(open_reader(reader, file_with("only\r\n")).ok());
   std::string_view line;
   ASSERT_TRUE(read_line(reader, line));
   EXPECT_TRUE(at_end(reader));
@@ -158,14 +158,14 @@ TEST_F(TextFileTest, AtEndKeepsTheLastLineValid) {
 
 TEST_F(TextFileTest, OpenMissingFile) {
   LineReader reader;
-  EXPECT_EQ(open_reader(reader, (dir / "missing").string()), 2);
+  EXPECT_EQ(open_reader(reader, (dir / "missing").string()).failure.code, 2);
   EXPECT_FALSE(reader_is_open(reader));
 }
 
 TEST_F(TextFileTest, WriterEndsLinesInCrLfAndKeepsBytes) {
   std::string path = (dir / "out").string();
   TextWriter writer;
-  ASSERT_EQ(create_writer(writer, path), 0);
+  ASSERT_TRUE(create_writer(writer, path).ok());
   write_line(writer, "\xc9\xcd\xbb \x80\xff");
   write_text(writer, "no end, ");
   write_line(writer, "then end");
@@ -173,9 +173,9 @@ TEST_F(TextFileTest, WriterEndsLinesInCrLfAndKeepsBytes) {
   std::string big(200000, '\xdb');  // more than the write buffer
   write_line(writer, big);
   close_writer(writer);
-  ASSERT_EQ(append_writer(writer, path), 0);
+  ASSERT_TRUE(append_writer(writer, path).ok());
   write_line(writer, "appended");
-  EXPECT_EQ(close_writer_quietly(writer), 0);
+  EXPECT_TRUE(close_writer_quietly(writer).ok());
 
   std::ifstream in(path, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -189,12 +189,12 @@ TEST_F(TextFileTest, ReadingAReaderThatIsNotOpenIsAReadFault) {
   LineReader never;
   EXPECT_EQ(run_to_end([&] { read_line(never, line); }), 100);
   LineReader failed;
-  ASSERT_EQ(open_reader(failed, (dir / "missing").string()), 2);
+  ASSERT_EQ(open_reader(failed, (dir / "missing").string()).failure.code, 2);
   EXPECT_EQ(run_to_end([&] { read_line(failed, line); }), 100);
   LineReader closed;
-  ASSERT_EQ(open_reader(closed, file_with("one\r\ntwo\r\n")), 0);
+  ASSERT_TRUE(open_reader(closed, file_with("one\r\ntwo\r\n")).ok());
   ASSERT_TRUE(read_line(closed, line));
-  close_reader(closed);
+  EXPECT_TRUE(close_reader(closed).ok());
   EXPECT_EQ(run_to_end([&] { at_end(closed); }), 100);
 }
 
@@ -202,13 +202,13 @@ TEST_F(TextFileTest, ReadingAReaderThatIsNotOpenIsAReadFault) {
 // closed, so a second close (the destructor's) does nothing.
 TEST_F(TextFileTest, AFailedCloseStillClosesTheWriter) {
   TextWriter writer;
-  ASSERT_EQ(create_writer(writer, "/dev/full"), 0);
+  ASSERT_TRUE(create_writer(writer, "/dev/full").ok());
   write_line(writer, "lost");
-  EXPECT_EQ(close_writer_quietly(writer), 101);
+  EXPECT_EQ(close_writer_quietly(writer).failure.code, 101);
   EXPECT_FALSE(writer_is_open(writer));
-  EXPECT_EQ(close_writer_quietly(writer), 0);
+  EXPECT_TRUE(close_writer_quietly(writer).ok());
 
-  ASSERT_EQ(create_writer(writer, "/dev/full"), 0);
+  ASSERT_TRUE(create_writer(writer, "/dev/full").ok());
   write_line(writer, "lost");
   EXPECT_EQ(run_to_end([&] { close_writer(writer); }), 101);
   EXPECT_FALSE(writer_is_open(writer));
@@ -232,7 +232,7 @@ class TailCopyTest : public TextFileTest {
     const int fd = ::open(path.c_str(), O_RDONLY);
     const std::string out_path = (dir / "out").string();
     TextWriter out;
-    EXPECT_EQ(create_writer(out, out_path), 0);
+    EXPECT_TRUE(create_writer(out, out_path).ok());
     TailCopy copy = tail_copy(fd, offset);
     while (copy_block(copy, out)) {
     }
@@ -248,7 +248,7 @@ class TailCopyTest : public TextFileTest {
   // What a copy has written to "out" so far.
   std::string written_so_far(TextWriter& out) {
     if (writer_is_open(out)) {
-      EXPECT_EQ(sync_writer(out), 0);
+      EXPECT_TRUE(sync_writer(out).ok());
     }
     std::ifstream in(dir / "out", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -289,7 +289,7 @@ TEST_F(TailCopyTest, StartsAtALineTheReaderRead) {
   const std::string bytes = "first\r\n" + std::string(1 << 21, 'l') + "\nthird\r\nfourth";
   const std::string path = file_with(bytes);
   LineReader reader;
-  ASSERT_EQ(open_reader(reader, path), 0);
+  ASSERT_TRUE(open_reader(reader, path).ok());
   limit_line_length(reader, 200);
   std::string_view line;
   ASSERT_TRUE(read_line(reader, line));
@@ -339,7 +339,7 @@ TEST_F(TailCopyTest, TakenUpAgainCopiesOnlyWholeLines) {
     ASSERT_GE(writer, 0);
     const int fd = ::open(path.c_str(), O_RDONLY);
     TextWriter out;
-    ASSERT_EQ(create_writer(out, (dir / "out").string()), 0);
+    ASSERT_TRUE(create_writer(out, (dir / "out").string()).ok());
     TailCopy copy = tail_copy(fd, 0);
     while (copy_block(copy, out)) {
     }
@@ -369,7 +369,7 @@ TEST_F(TailCopyTest, AnUnfinishedLastLineIsEndedWhenItCannotGoOn) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   {
     TextWriter out;
-    ASSERT_EQ(create_writer(out, (dir / "out").string()), 0);
+    ASSERT_TRUE(create_writer(out, (dir / "out").string()).ok());
     TailCopy copy = tail_copy(fd, 0);
     copy_to_end(copy, out);
     EXPECT_EQ(written_so_far(out), "one\r\ntw\r\n");
@@ -388,7 +388,7 @@ TEST_F(TailCopyTest, AnUnfinishedLastLineIsEndedWhenItCannotGoOn) {
     GTEST_SKIP() << "this file system cannot tell whether a file is open for writing";
   }
   TextWriter out;
-  ASSERT_EQ(create_writer(out, (dir / "out").string()), 0);
+  ASSERT_TRUE(create_writer(out, (dir / "out").string()).ok());
   TailCopy copy = tail_copy(fd, 0);
   while (copy_block(copy, out)) {
   }
@@ -405,7 +405,7 @@ TEST_F(TailCopyTest, CopiesOneLine) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   const std::string out_path = (dir / "out").string();
   TextWriter out;
-  ASSERT_EQ(create_writer(out, out_path), 0);
+  ASSERT_TRUE(create_writer(out, out_path).ok());
   TailCopy copy = tail_copy(fd, 0);
   copy_line(copy, out);
   EXPECT_EQ(copy.offset, static_cast<int64_t>(longest.size() + 1));

@@ -21,12 +21,14 @@ TEST(WholeFile, EveryByteOrTheErrno) {
   all += std::string(100000, 'x');  // more than one read
   write_bytes(dir / "BLT1", all);
 
-  std::string bytes = "left over";
-  EXPECT_EQ(read_whole_file((dir / "BLT1").string(), bytes), 0);
-  EXPECT_EQ(bytes, all);
-  EXPECT_EQ(read_whole_file((dir / "BLT9").string(), bytes), ENOENT);
-  EXPECT_EQ(read_whole_file(dir.string(), bytes), EISDIR);
-  EXPECT_EQ(read_whole_file((dir / "BLT1" / "x").string(), bytes), ENOTDIR);
+  const Result<std::string> read = read_whole_file((dir / "BLT1").string());
+  EXPECT_TRUE(read.ok());
+  EXPECT_EQ(read.value, all);
+  const Result<std::string> missing = read_whole_file((dir / "BLT9").string());
+  EXPECT_EQ(missing.failure.host_errno, ENOENT);
+  EXPECT_EQ(missing.failure.code, 2);
+  EXPECT_EQ(read_whole_file(dir.string()).failure.host_errno, EISDIR);
+  EXPECT_EQ(read_whole_file((dir / "BLT1" / "x").string()).failure.host_errno, ENOTDIR);
   std::filesystem::remove_all(dir);
 }
 

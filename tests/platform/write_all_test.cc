@@ -34,7 +34,7 @@ TEST(WriteAll, WaitsForANonBlockingPipeAndWritesEveryByte) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  EXPECT_EQ(write_all(fds[1], bytes), 0);
+  EXPECT_TRUE(write_all(fds[1], bytes).ok());
   ::close(fds[1]);
   reader.join();
   ::close(fds[0]);
@@ -87,16 +87,17 @@ TEST(WriteAll, ABreakEndsAWaitAndAnotherSignalDoesNot) {
       read_bytes = drain(pipe.read_end);  // a writer still waiting goes on now
     });
     const auto start = std::chrono::steady_clock::now();
-    const int error = write_all(pipe.write_end, std::string(100000, 'y'));
+    const Result<void> written = write_all(pipe.write_end, std::string(100000, 'y'));
     const auto waited = std::chrono::steady_clock::now() - start;
     ::close(pipe.write_end);
     reader.join();
     ::close(pipe.read_end);
     if (signal == SIGINT) {
-      EXPECT_EQ(error, EINTR);
+      EXPECT_EQ(written.failure.host_errno, EINTR);
+      EXPECT_EQ(written.failure.code, 255);  // the break's
       EXPECT_LT(waited, std::chrono::milliseconds(1000));
     } else {
-      EXPECT_EQ(error, 0);
+      EXPECT_TRUE(written.ok());
       EXPECT_GE(read_bytes, 100000u);
     }
   }
@@ -120,10 +121,10 @@ TEST(WriteAllDeathTest, WithCheckingOffABreakDoesNotEndAWait) {
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
           read_bytes = drain(pipe.read_end);
         });
-        const int error = write_all(pipe.write_end, std::string(100000, 'y'));
+        const Result<void> written = write_all(pipe.write_end, std::string(100000, 'y'));
         ::close(pipe.write_end);
         reader.join();
-        std::exit(error == 0 && read_bytes >= 100000 ? 0 : 1);
+        std::exit(written.ok() && read_bytes >= 100000 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -131,7 +132,9 @@ TEST(WriteAllDeathTest, WithCheckingOffABreakDoesNotEndAWait) {
 TEST(WriteAll, GivesBackTheErrnoOfAFailedWrite) {
   int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
-  EXPECT_EQ(write_all(full, "line\r\n"), ENOSPC);
+  const Result<void> written = write_all(full, "line\r\n");
+  EXPECT_EQ(written.failure.host_errno, ENOSPC);
+  EXPECT_EQ(written.failure.code, 101);  // a full disk is a failed write
   ::close(full);
 
   // A pipe nobody reads any more: EPIPE, with SIGPIPE ignored as the
@@ -140,10 +143,10 @@ TEST(WriteAll, GivesBackTheErrnoOfAFailedWrite) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
-  EXPECT_EQ(write_all(fds[1], "line\r\n"), EPIPE);
+  EXPECT_EQ(write_all(fds[1], "line\r\n").failure.host_errno, EPIPE);
   ::close(fds[1]);
 
-  EXPECT_EQ(write_all(fds[1], "line\r\n"), EBADF);  // closed above
+  EXPECT_EQ(write_all(fds[1], "line\r\n").failure.host_errno, EBADF);  // closed above
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ class ZipArchiveTest : public testing::Test {
   }
 
   bool add(const std::string& file, const std::string& entry, const ZipDeflating& how = {}) {
-    return add_to_zip(archive.string(), (dir / file).string(), entry, how).placement !=
-           ZipPlacement::kFailed;
+    return add_to_zip(archive.string(), (dir / file).string(), entry, how).ok();
   }
 
   // unzip's own test of every entry: the deflate streams, their CRCs and
@@ -321,9 +320,11 @@ TEST_F(ZipArchiveTest, ATakenNameGoesUnderAFreeOne) {
       make_archive(archive, c.before);
       const std::string before = c.before.empty() ? "" : read_bytes(archive);
       write_bytes(dir / "file", c.file);
-      const ZipAddition added = add_to_zip(archive.string(), (dir / "file").string(), c.name, how);
-      EXPECT_EQ(added.placement, c.placement);
-      EXPECT_EQ(added.entry_name, c.used);
+      const Result<ZipAddition> added =
+          add_to_zip(archive.string(), (dir / "file").string(), c.name, how);
+      ASSERT_TRUE(added.ok());
+      EXPECT_EQ(added.value.placement, c.placement);
+      EXPECT_EQ(added.value.entry_name, c.used);
       EXPECT_EQ(contents_of(archive), c.after);
       if (c.placement == ZipPlacement::kAlreadyThere) {
         EXPECT_EQ(read_bytes(archive), before);  // not written again

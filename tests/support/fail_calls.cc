@@ -3,7 +3,10 @@
 // would. It is set by environment variables:
 //
 //   FAIL_CALL    open, read, write, fsync, close, rename or flock (a
-//                temporary file that mkostemp makes is an open too)
+//                temporary file that mkostemp makes is an open too), or
+//                pread (a read at an offset) or fstat (the status of an
+//                open file), which are not traced: FAIL_TRACE counts the
+//                calls before them, which the sweeps make fail in turn
 //   FAIL_PATH    the call fails only on a file whose path holds this text
 //                (for calls on a descriptor: the path the descriptor has)
 //   FAIL_OPEN    for open: "read" fails only opens for reading, "write"
@@ -34,6 +37,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -210,10 +214,34 @@ ssize_t read(int fd, void* buffer, size_t size) {
   return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
 }
 
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  if (fd_fails("pread", fd))
+    return -1;
+  return next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+  if (fd_fails("pread", fd))
+    return -1;
+  return next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64")(fd, buffer, size, offset);
+}
+
 ssize_t write(int fd, const void* buffer, size_t size) {
   if (fd_fails("write", fd))
     return -1;
   return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
+}
+
+int fstat(int fd, struct stat* status) {
+  if (fd_fails("fstat", fd))
+    return -1;
+  return next<int (*)(int, struct stat*)>("fstat")(fd, status);
+}
+
+int fstat64(int fd, struct stat64* status) {
+  if (fd_fails("fstat", fd))
+    return -1;
+  return next<int (*)(int, struct stat64*)>("fstat64")(fd, status);
 }
 
 int fsync(int fd) {

@@ -27,7 +27,7 @@ constexpr int kTitleLength = 32;
 // failure to open the bulletin.
 int read_totals_text(std::string_view bulletin_path, std::string& text) {
   LineReader bulletin;
-  if (int error = open_for_reading(bulletin, bulletin_path))
+  if (int error = open_for_reading(bulletin, bulletin_path).failure.code)
     return error;
   // Only parsed: a bulletin that is one long line costs no more memory.
   limit_line_length(bulletin, kTotalsLineLength);
@@ -41,7 +41,7 @@ int read_totals_text(std::string_view bulletin_path, std::string& text) {
     last.assign(line);
     any = true;
   }
-  close_reader(bulletin);  // read to its end: nothing is lost by a failed close
+  (void)close_reader(bulletin);  // read to its end: nothing is lost by a failed close
   const size_t first = before_last.find_first_not_of(' ');
   text = first == std::string::npos ? std::string() : before_last.substr(first);
   return 0;
@@ -75,12 +75,16 @@ int ends_with_record(std::string_view totals_file, int64_t size, std::string_vie
   if (size < length)
     return 0;
   LineReader totals;
-  if (int error = open_for_reading(totals, totals_file))
+  if (int error = open_for_reading(totals, totals_file).failure.code)
     return error;
   std::string tail(record.size(), '\0');
-  const int64_t got = read_at(reader_descriptor(totals), tail.data(), tail.size(), size - length);
-  close_reader(totals);  // only read: nothing is lost by a failed close
-  if (got != length)
+  // A failed read is noted under the file's name, for the line on standard
+  // error; a file that is shorter now fails as a read would.
+  const Result<int64_t> got = read_file_at(totals, tail.data(), tail.size(), size - length);
+  (void)close_reader(totals);  // only read: nothing is lost by a failed close
+  if (!got.ok())
+    return got.failure.code;
+  if (got.value != length)
     return kReadFault;
   ends_with = tail == record;
   return 0;
@@ -172,12 +176,12 @@ int append_monthly_totals(const BulletinStyle& style, const MonthlyTotalsHeading
                           const MonthTotalsTexts& texts) {
   const std::string totals_file = monthly_totals_file_name(heading.network_name);
   TextWriter totals;
-  if (int error = append_to_file(totals, totals_file))
+  if (int error = append_to_file(totals, totals_file).failure.code)
     return error;
-  int error = 0;
-  const int64_t size = entry_size(totals_file, &error);
-  if (error != 0)
-    return error;
+  const Result<int64_t> measured = entry_size(totals_file);
+  if (!measured.ok())
+    return measured.failure.code;
+  const int64_t size = measured.value;
   const std::string record = std::string(style.colour[Magenta]) + "Export: " + texts.export_text +
                              "\r\n" + std::string(style.colour[Cyan]) +
                              "Import: " + texts.import_text + std::string(colour_reset(style)) +
@@ -193,5 +197,5 @@ int append_monthly_totals(const BulletinStyle& style, const MonthlyTotalsHeading
   close_writer(totals);
   // The record is on the disk before the fresh log takes the old one's
   // place.
-  return sync_file(totals_file);
+  return sync_file(totals_file).failure.code;
 }

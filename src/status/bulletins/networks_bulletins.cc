@@ -153,14 +153,14 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
   set_colour(console, kYellow);
 
   NetworksList list;
-  if (open_for_reading(list.reader.lines, pass.list_file) != 0) {
+  if (!open_for_reading(list.reader.lines, pass.list_file).ok()) {
     set_error_message(records, "Unable to open " + std::string(pass.list_file));
     write_error_record(records);
     return;
   }
   // The list is only parsed: its lines are looked at in the line buffer.
   // A failed read while its encoding is told is a failed read of the list.
-  if (const int error = start_text(list.reader, kLineBufferSize))
+  if (const int error = start_text(list.reader, kLineBufferSize).failure.code)
     end_process(error);
   int rule_width = pass.rule_width;
   std::string start_line;
@@ -178,7 +178,7 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
     if (pass.remove_left_overs && !blank_first)
       remove_stale_replacements(path, guarded.log_path);
     FileReplacement bulletin;
-    if (blank_first || begin_replacement(bulletin, path) != 0) {
+    if (blank_first || !begin_replacement(bulletin, path).ok()) {
       set_error_message(records, "Unable to open " + start_line);
       write_spaces_record(records, pass.list_file);
       continue;
@@ -198,9 +198,9 @@ void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarde
     text.network_name = network_name;
     rule_width = write_table_bulletin(bulletin.writer, pass.style, rule_width, text,
                                       network_widths(entries), entries);
-    if (int error = commit_replacement(bulletin))
+    if (int error = commit_replacement(bulletin).failure.code)
       end_process(error);
   } while (!at_end(list.reader.lines));
   // Only read: a failed close loses nothing, and the run goes on.
-  close_reader(list.reader.lines);
+  (void)close_reader(list.reader.lines);
 }

@@ -61,7 +61,7 @@ void keep_old_log(StatusRecords& records, std::string_view log_path, const std::
     set_error_message(records, "Unable to keep the old log as " + base);
     terminate(records);
   }
-  if (keep_file_as(log_path, kept) != 0) {
+  if (!keep_file_as(log_path, kept).ok()) {
     add_failed_call_reason(records);
     set_error_message(records, "Unable to keep the old log as " + kept);
     terminate(records);
@@ -80,10 +80,10 @@ void archive_bulletins(StatusRecords& records, const MonthTurn& turn, const std:
   bool last_started = true;
   for (std::string_view path : turn.bulletin_paths) {
     const bool present = file_exists(path);
-    const InterpreterOutcome outcome = start_archiver(base, path);
+    const Result<InterpreterOutcome> outcome = start_archiver(base, path);
     check_user_break();
-    failed = failed || (present && (!outcome.started || outcome.exit_code != 0));
-    last_started = outcome.started;
+    failed = failed || (present && (!outcome.ok() || outcome.value.exit_code != 0));
+    last_started = outcome.ok();
   }
   if (failed || !last_started) {
     set_error_message(records, "Problem with archive procedure on Bulletins");
@@ -104,20 +104,21 @@ std::string archive_base(std::string_view log_dir, std::string_view run_date) {
   return base;
 }
 
-InterpreterOutcome start_archiver(std::string_view base, std::string_view path) {
+Result<InterpreterOutcome> start_archiver(std::string_view base, std::string_view path) {
   const std::string text =
       (std::string(base) + " " + std::string(path)).substr(0, kArchiveTextLength);
   // The tail is built from configuration paths. With COMSPEC set it is split
   // at blanks into separate arguments of a program started without a shell,
   // so no path can inject a command.
-  InterpreterOutcome outcome = run_command_interpreter("/C PKZIP.EXE -a -ex " + text + " > NUL");
+  Result<InterpreterOutcome> outcome =
+      run_command_interpreter("/C PKZIP.EXE -a -ex " + text + " > NUL");
   // The built-in archiver has its archive on the disk when it succeeds; an
   // outside one's is put there now. An archive that cannot be is not made:
   // the caller records the failed archiving, whose record names no code.
   const std::string archive = std::string(base) + ".ZIP";
-  if (!outcome.builtin && outcome.started && outcome.exit_code == 0 && file_exists(archive) &&
-      sync_file(archive) != 0) {
-    outcome.exit_code = -1;
+  if (outcome.ok() && !outcome.value.builtin && outcome.value.exit_code == 0 &&
+      file_exists(archive) && !sync_file(archive).ok()) {
+    outcome.value.exit_code = -1;
   }
   return outcome;
 }
@@ -131,7 +132,7 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
   // The fresh log, written as MAIL.$$$ beside the log: the header block, the
   // new month's first line and every line after it, each whole.
   FileReplacement fresh;
-  if (int error = begin_replacement(fresh, turn.log_path, kFreshLogName))
+  if (int error = begin_replacement(fresh, turn.log_path, kFreshLogName).failure.code)
     end_process(error);
   write_log_header(fresh.writer);
   const ClosingMonth closing{reader_descriptor(log), line_offset(log), closing_start_date};
@@ -140,11 +141,11 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
 
   go_to(console, kProgressColumn, records.progress_row);
   console_write(console, "Archiving Log and Bulletins");
-  const InterpreterOutcome archived = start_archiver(base, turn.log_path);
+  const Result<InterpreterOutcome> archived = start_archiver(base, turn.log_path);
   // A break while the archiver worked ends the run here, the old log in its
   // place and the fresh one removed.
   check_user_break();
-  if (!archived.started || archived.exit_code != 0) {
+  if (!archived.ok() || archived.value.exit_code != 0) {
     set_error_message(records,
                       "Unable to perform archive procedure on " + std::string(turn.log_path));
     write_error_record(records);
@@ -158,12 +159,13 @@ void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction
   // over to the fresh one until the run ends.
   copy_log_lines(records, copy, fresh.writer, lines_read);
   TextWriter appender;
-  if (int error = commit_replacement(fresh, &appender))
+  if (int error = commit_replacement(fresh, &appender).failure.code)
     end_process(error);
-  if (int error = start_carrying(records.replaced_log, std::move(log), std::move(copy),
-                                 std::move(appender)))
+  if (int error =
+          start_carrying(records.replaced_log, std::move(log), std::move(copy), std::move(appender))
+              .failure.code)
     end_process(error);
-  if (int error = open_for_reading(log, turn.log_path))
+  if (int error = open_for_reading(log, turn.log_path).failure.code)
     end_process(error);
   limit_line_length(log, kLineBufferSize);
   show_bulletin_progress(console, records.progress_row, direction, turn.pass_bulletin_name);

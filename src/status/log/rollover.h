@@ -56,5 +56,6 @@ std::string archive_base(std::string_view log_dir, std::string_view run_date);
 
 // Starts the command interpreter to add `path` to the archive `base`:
 // "/C PKZIP.EXE -a -ex " + base + " " + path + " > NUL", where base, the
-// blank and the path hold at most 200 characters.
-InterpreterOutcome start_archiver(std::string_view base, std::string_view path);
+// blank and the path hold at most 200 characters. Fails when the
+// interpreter cannot be started.
+Result<InterpreterOutcome> start_archiver(std::string_view base, std::string_view path);

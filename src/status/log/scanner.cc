@@ -48,7 +48,7 @@ void count_line(Pass& pass) {
 }
 
 [[noreturn]] void starting_date_not_found(Pass& pass, LineReader& log) {
-  close_reader(log);  // the run ends here: a failed close changes nothing
+  (void)close_reader(log);  // the run ends here: a failed close changes nothing
   add_end_reason(pass.records, std::string(pass.turn.log_path) +
                                    " has no starting date: no dated line before its last line");
   set_error_message(pass.records,
@@ -175,9 +175,12 @@ bool take_log_at_once(Pass& pass, LineReader& log) {
     scanner.at_once.exact = false;
     const int fd = reader_descriptor(log);
     const int64_t begin = line_offset(log);
-    const int64_t size = descriptor_size(fd);
+    // A log whose size cannot be told is read line by line, whose reads
+    // fail where it cannot be read.
+    const Result<int64_t> measured = descriptor_size(fd);
+    const int64_t size = measured.value;
     const int threads = scan_threads(size - begin, scanner.most_threads);
-    if (size < 0 || threads < 2)
+    if (!measured.ok() || threads < 2)
       return false;  // a small log: line by line, as ever
     const int64_t end = last_line_end(fd, begin, size);
     if (end <= begin)
@@ -241,8 +244,10 @@ int count_old_month_pass(int log_fd, int64_t end, Direction direction, Conferenc
   int32_t lines_before = 0;
   // The pass that turned the month found a first dated line before the new
   // month's: a log without one has changed under the lock, or cannot be read.
-  if (!find_starting_date(log, line, lines_before) || line_offset(log) >= end)
-    return range_reader_error(log) != 0 ? range_reader_error(log) : kReadFault;
+  if (!find_starting_date(log, line, lines_before) || line_offset(log) >= end) {
+    const Result<void> read = range_reader_result(log);
+    return read.ok() ? kReadFault : read.failure.code;
+  }
   month.start_date.assign(line_date(line));
   month.end_date = month.start_date;
   const int text_column = log_text_column(line);
@@ -254,7 +259,7 @@ int count_old_month_pass(int log_fd, int64_t end, Direction direction, Conferenc
     if (!area.name.empty())
       tally_month(table, area);
   } while (table.highest_slot < kConferenceSlots && read_line(log, line) && line_offset(log) < end);
-  return range_reader_error(log);
+  return range_reader_result(log).failure.code;
 }
 
 }  // namespace
@@ -308,7 +313,7 @@ void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction
 
   go_to(console, kProgressColumn, records.progress_row);
   console_write(console, "Whew! ");
-  if (int error = close_reader(log))
+  if (int error = close_reader(log).failure.code)
     end_process(error);
   pause_ms(console, kReadingPauseMs);
 }

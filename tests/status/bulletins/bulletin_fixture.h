@@ -46,7 +46,7 @@ class BulletinTest : public RecordsTest {
   template <typename Body>
   std::string written(Body body) {
     TextWriter out;
-    EXPECT_EQ(create_writer(out, (dir / "written.txt").string()), 0);
+    EXPECT_TRUE(create_writer(out, (dir / "written.txt").string()).ok());
     body(out);
     close_writer(out);
     return read_file("written.txt");

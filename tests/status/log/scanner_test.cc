@@ -68,7 +68,7 @@ class ScannerTest : public testing::Test {
   // One pass as the driver runs it; gives back the exit code (0: returned).
   int scan(Direction direction) {
     LineReader log;
-    EXPECT_EQ(open_reader(log, log_path), 0);
+    EXPECT_TRUE(open_reader(log, log_path).ok());
     int code = run_to_end([&] { scan_log(records, turn, direction, log, table, scanner); });
     if (code == 0) {
       EXPECT_FALSE(reader_is_open(log));  // closed by the pass
