@@ -9,7 +9,8 @@
 # moment. `make install PREFIX=/usr/local
 # DESTDIR=...` installs the programs (release, stripped), their manual
 # pages and the examples below DESTDIR/PREFIX, `make uninstall` removes
-# them; `make package` builds the Debian package in build/.
+# them; `make package` builds the Debian package of that release in
+# build-release/.
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
 # fuzz smoke. `make fuzz` runs every fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
@@ -113,9 +114,12 @@ uninstall:
 	  { echo "uninstall: no make install from $(RELEASE_BUILD_DIR)/ to undo" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake -D PREFIX="$(PREFIX)" -P $(RELEASE_BUILD_DIR)/cmake_uninstall.cmake
 
-package: deps configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
-	cd $(BUILD_DIR) && cpack -G DEB
+# The package holds the release build of `make install`, from the same
+# build directory, without the invariant checks the tests' build keeps.
+package: deps
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
+	cd $(RELEASE_BUILD_DIR) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

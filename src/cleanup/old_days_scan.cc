@@ -5,6 +5,7 @@
 
 #include "common/conference_index.h"
 #include "common/mail_log.h"
+#include "platform/invariant.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ OldDays scan_old_days(int fd, int64_t begin, int64_t end, const OldDaysSettings&
         if (from == begin)
           counter.current_date.assign(settings.first_date);
         const bool read = read_range_lines(fd, from, to, [&](std::string_view line, int64_t at) {
+          check_invariant(from == begin || at != from || is_dated_line(line));
           return count_line(counter, line, at, settings);
         });
         // A range whose data ended early, or a break, is the passes' to

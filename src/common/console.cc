@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/invariant.h"
 #include "platform/user_break.h"
 
 // The painter: a thread that, on a terminal, draws what the model holds
@@ -60,7 +60,7 @@ class ConsoleLock {
     ConsolePainter* painter = console.painter.get();
     if (painter == nullptr)
       return;
-    assert(painter->owner == &console);
+    check_invariant(painter->owner == &console);
     lock_ = std::unique_lock(painter->mutex);
     ++painter->calls;
     if (painter->failure)
@@ -384,7 +384,7 @@ void defer_number(Console& console, int col, int row, int32_t value) {
     console.pending_number = {true, col, row, value};
     return;
   }
-  assert(painter->owner == &console);
+  check_invariant(painter->owner == &console);
   painter->number.store(pack_number(col, row, value), std::memory_order_relaxed);
 }
 

@@ -70,6 +70,9 @@ std::vector<int64_t> range_starts(int fd, int64_t begin, int64_t end, int ranges
       }
     }
   }
+  // The ranges follow each other in the log, each at least one line long.
+  for (size_t i = 1; i < starts.size(); ++i)
+    check_invariant(starts[i - 1] < starts[i] && starts[i] < end);
   return starts;
 }
 
@@ -78,8 +81,10 @@ void read_ranges(const std::vector<int64_t>& starts, int64_t end, int workers,
   auto range_end = [&](size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
   std::atomic<size_t> next{0};
   auto work = [&](int worker) {
-    for (size_t i = next++; i < starts.size(); i = next++)
+    for (size_t i = next++; i < starts.size(); i = next++) {
+      check_invariant(starts[i] <= range_end(i));
       read_range(worker, i, starts[i], range_end(i));
+    }
   };
   const int threads = std::min<int>(std::max(workers, 1), static_cast<int>(starts.size()));
   if (threads == 1) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/break_flag.h"
+#include "platform/invariant.h"
 #include "platform/text_file.h"
 
 // A worker reads its range in blocks of this size: a few blocks per thread
@@ -83,6 +84,8 @@ void count_ranges_in_order(const std::vector<int64_t>& starts, int64_t end, int 
       parts[merged] = Part{};
     }
   });
+  // Every part was merged, in log order, unless a merge settled it early.
+  check_invariant(settled || merged == parts.size());
 }
 
 // The ranges a scan on `threads` threads cuts a stretch into, and the

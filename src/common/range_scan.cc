@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "common/log_ranges.h"
+#include "platform/invariant.h"
 
 namespace {
 
@@ -157,7 +158,9 @@ BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSe
       fd, begin, end, threads,
       [&](RangeCounter& counter, int64_t from, int64_t to) {
         start_counter(counter, settings);
-        const bool read = read_range_lines(fd, from, to, [&](std::string_view line, int64_t) {
+        const bool read = read_range_lines(fd, from, to, [&](std::string_view line, int64_t at) {
+          // A range after the first begins at a dated line: its own date.
+          check_invariant(from == begin || at != from || is_dated_line(line));
           return count_both_directions(counter, line);
         });
         // A range whose data ended early, or a break, is the sequential scan's to

@@ -15,6 +15,7 @@
 
 #include "platform/break_flag.h"
 #include "platform/failure.h"
+#include "platform/invariant.h"
 #include "platform/user_break.h"
 #include "platform/write_all.h"
 
@@ -36,6 +37,7 @@ constexpr std::chrono::milliseconds kBreakPoll{20};
 
 // A piece deflated and not yet written.
 struct Piece {
+  uint64_t index = 0;  // which piece of the file it holds
   std::vector<unsigned char> bytes;
   uint32_t crc = 0;
   size_t length = 0;  // input bytes
@@ -113,6 +115,7 @@ Result<void> deflate_piece(const Pipeline& pipeline, uint64_t index, Deflater& d
           read_exactly(pipeline.in_fd, input, primer + length, start - primer);
       !read.ok())
     return read;
+  piece.index = index;
   piece.crc = static_cast<uint32_t>(crc32(0, input + primer, static_cast<uInt>(length)));
   piece.length = length;
   piece.bytes.clear();
@@ -156,6 +159,8 @@ void deflate_pieces(Pipeline& pipeline) {
       break;
     const uint64_t index = pipeline.next_taken++;
     Piece& piece = pipeline.slots[index % pipeline.slots.size()];
+    // The slot's last piece is written: no thread takes one before.
+    check_invariant(!piece.ready);
     lock.unlock();
     done = deflate_piece(pipeline, index, deflater, piece);
     lock.lock();
@@ -272,6 +277,8 @@ Result<DeflatedStream> deflate_in_pieces(int in_fd, uint64_t length, int out_fd,
   for (uint64_t index = 0; done.ok() && index < pipeline.piece_count; ++index) {
     Piece& piece = pipeline.slots[index % pipeline.slots.size()];
     done = wait_for_piece(pipeline, piece);
+    // The stream is the pieces in the file's order.
+    check_invariant(!done.ok() || piece.index == index);
     if (done.ok())
       done = write_piece(out_fd, piece, stream);
     std::lock_guard lock(pipeline.mutex);

@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "platform/file_lease.h"
 #include "platform/files.h"
+#include "platform/invariant.h"
 #include "platform/user_break.h"
 
 namespace {
@@ -225,6 +226,10 @@ Result<void> commit_replacement(FileReplacement& replacement, TextWriter* append
     put = sync_writer(replacement.writer);
   if (put.ok() && appender == nullptr)
     put = close_writer_quietly(replacement.writer);
+  // The new file is whole before it takes its target's place: written and
+  // synced above, closed unless it stays open for appending.
+  check_invariant(!put.ok() || (!replacement.target_path.empty() &&
+                                writer_is_open(replacement.writer) == (appender != nullptr)));
   if (put.ok() && ::rename(replacement.temp_path.c_str(), replacement.target_path.c_str()) != 0)
     put = note_failed_call(CallKind::kReplace, replacement.name, errno);
   if (!put.ok()) {

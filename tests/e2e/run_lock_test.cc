@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/status_board.h"
+#include "support/call_log.h"
 #include "support/zip_entries.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +164,8 @@ class TwoRuns : public StatusRun {
 // temporary file, not even the ones a killed run would have left. The
 // programs' clocks run a hundred times as fast (libfaketime scales the
 // monotonic clock the wait is measured on, and the sleeps between tries),
-// so the minute passes in 0.6 s.
+// so the minute passes in 0.6 s. The tries, as the fault library logs them
+// on that clock, span a minute: not less, and not much more either.
 TEST_F(TwoRuns, ARunThatFindsTheLockTakenWaitsAMinuteAndChangesNothing) {
   const std::string long_dir = "A_DIRECTORY_NAMED_AT_SUCH_LENGTH_THAT_THE_MESSAGE_IS_CUT";
   const struct {
@@ -195,15 +197,31 @@ TEST_F(TwoRuns, ARunThatFindsTheLockTakenWaitsAMinuteAndChangesNothing) {
     RunOptions fast;
     fast.env = {{"FAKETIME_DONT_FAKE_MONOTONIC", "0"}};
     fast.timeout_seconds = 30;
+    const fs::path calls_dir = make_temp_dir("lock-calls");
+    fast.fail_calls = {call_log_setting(calls_dir / "calls.log")};
     const int other_run = hold_lock(dir);
     const Clock::time_point start = Clock::now();
     const ProgramRun result = c.cleanup ? pellidor("2026-12-18 13:00:00 x100", log, fast)
                                         : vantole("1994-02-01 10:00:00 x100", fast);
     const long waited_ms = milliseconds_since(start);
     ::close(other_run);
+    const std::vector<LoggedCall> calls = read_call_log(calls_dir / "calls.log");
+    fs::remove_all(calls_dir);
 
     EXPECT_EQ(result.exit_code, 1) << result.output;
     EXPECT_GE(waited_ms, 500);
+    // The first try and the last, on the programs' clock: a wait of a
+    // minute and at most one more retry (50 ms), with room for a host that
+    // is slow to run the program (10 s of its clock below, 20 s above: 0.1
+    // and 0.2 s of real time).
+    std::vector<long> tries;
+    for (const LoggedCall& call : calls) {
+      if (call.call == "flock" && call.path == fs::canonical(dir).string())
+        tries.push_back(call.ms);
+    }
+    ASSERT_GE(tries.size(), 2u) << call_log_text(calls);
+    EXPECT_GE(tries.back() - tries.front(), 50'000) << tries.size() << " tries";
+    EXPECT_LE(tries.back() - tries.front(), 80'000) << tries.size() << " tries";
     EXPECT_EQ(changed_names(before), std::vector<std::string>{});
     const std::string message = (log + " is in use by another run").substr(0, 79);
     // On the screen the message wraps at the 80th column.

@@ -40,8 +40,8 @@ bool holds_all(const Lines& lines, const Lines& wanted) {
 // script runs besides the programs (faketime, unzip); nothing that only
 // the tests, the fuzzers or the package use.
 TEST(DependencySets, TheBuildSetIsWhatTheProgramsAndTheDemoNeed) {
-  const Lines expected = {"cmake",      "faketime", "g++",   "libzip-dev",
-                          "make",       "pkg-config", "unzip", "zlib1g-dev"};
+  const Lines expected = {"cmake", "faketime",   "g++",   "libzip-dev",
+                          "make",  "pkg-config", "unzip", "zlib1g-dev"};
   EXPECT_EQ(packages_of("build"), expected);
   EXPECT_EQ(packages_of(""), expected);
 }
@@ -111,9 +111,9 @@ TEST(DependencySets, TheProgramsConfigureWithoutGoogleTest) {
 
 // The commands `make GOAL` would run, with a build directory of its own.
 Lines make_commands(const std::string& goal) {
-  const ProgramRun dry = run_shell("make -n --no-print-directory " + goal +
-                                       " BUILD_DIR=scratch-build JOBS=3 PREFIX=/opt/bbs",
-                                   SOURCE_DIR);
+  const ProgramRun dry = run_shell(
+      "make -n --no-print-directory " + goal + " BUILD_DIR=scratch-build JOBS=3 PREFIX=/opt/bbs",
+      SOURCE_DIR);
   EXPECT_EQ(dry.exit_code, 0) << dry.output;
   return output_lines(dry.output);
 }
@@ -133,8 +133,9 @@ TEST_F(MakeGoals, TheDemoBuildsTheProgramsAlone) {
     const Lines commands = make_commands(goal);
     ASSERT_FALSE(commands.empty()) << goal;
     EXPECT_EQ(commands.front(), "scripts/install-deps build") << goal;
-    EXPECT_TRUE(holds(commands, "cmake --build scratch-build -j 3 --target vantole pellidor "
-                                "lumivard mklog -- --no-print-directory"))
+    EXPECT_TRUE(holds(commands,
+                      "cmake --build scratch-build -j 3 --target vantole pellidor "
+                      "lumivard mklog -- --no-print-directory"))
         << goal;
   }
   EXPECT_TRUE(holds(make_commands("demo"), "scripts/demo scratch-build \"\" \"\""));
@@ -153,7 +154,8 @@ TEST_F(MakeGoals, TheTestsInstallTheirSetAndBuildEverything) {
 // `make install` builds the installed files in release mode in a build
 // directory of its own and installs them stripped; `make uninstall` takes
 // the same DESTDIR and PREFIX to that build directory's uninstall script.
-// The package is built from the installed files alone too.
+// The package is built from the installed files alone too, of the same
+// release build.
 TEST_F(MakeGoals, InstallIsARelease) {
   const Lines install = make_commands("install DESTDIR=/stage RELEASE_BUILD_DIR=scratch-release");
   const Lines expected_install = {
@@ -169,10 +171,40 @@ TEST_F(MakeGoals, InstallIsARelease) {
   EXPECT_EQ(uninstall.back(),
             "DESTDIR=\"/stage\" cmake -D PREFIX=\"/opt/bbs\" -P "
             "scratch-release/cmake_uninstall.cmake");
-  const Lines package = make_commands("package");
-  EXPECT_TRUE(holds(package, "cmake --build scratch-build -j 3 --target install_files -- "
-                             "--no-print-directory"));
-  EXPECT_TRUE(holds(package, "cd scratch-build && cpack -G DEB"));
+  const Lines package = make_commands("package RELEASE_BUILD_DIR=scratch-release");
+  EXPECT_TRUE(
+      holds(package, "cmake -S . -B scratch-release -DCMAKE_BUILD_TYPE=Release >/dev/null"));
+  EXPECT_TRUE(holds(package,
+                    "cmake --build scratch-release -j 3 --target install_files -- "
+                    "--no-print-directory"));
+  EXPECT_TRUE(holds(package, "cd scratch-release && cpack -G DEB"));
+}
+
+// The invariant checks are on in every build type but Release
+// (platform/invariant_test.cc): the builds that run the tests, the
+// sanitizers and the fuzzers are of another type, the benchmarks measure
+// the release.
+TEST_F(MakeGoals, OnlyTheReleaseGoalsBuildWithoutTheChecks) {
+  const struct {
+    const char* goal;
+    std::vector<std::string> configures;
+  } goals[] = {
+      {"test", {"cmake -S . -B scratch-build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null"}},
+      {"test-sanitize",
+       {"cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address >/dev/null",
+        "cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread >/dev/null"}},
+      {"fuzz", {"cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \\"}},
+      {"bench", {"cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null"}},
+  };
+  for (const auto& g : goals) {
+    SCOPED_TRACE(g.goal);
+    Lines configures;
+    for (const std::string& command : make_commands(g.goal)) {
+      if (command.rfind("cmake -S . ", 0) == 0)
+        configures.push_back(command);
+    }
+    EXPECT_EQ(configures, g.configures);
+  }
 }
 
 // The fuzzers, the benchmarks and the package each ask for their set.

@@ -51,7 +51,8 @@ struct RunOptions {
   std::string output_path;
   StandardError standard_error = StandardError::kDiscarded;
   // The FAIL_ settings of the preloaded library that makes one file call
-  // fail (tests/support/fail_calls.cc), when not empty.
+  // fail, or logs the file calls in order (FAIL_LOG, support/call_log.h)
+  // (tests/support/fail_calls.cc), when not empty.
   std::vector<std::pair<std::string, std::string>> fail_calls;
   // The program is killed after this many seconds (exit code 137).
   int timeout_seconds = 60;

@@ -26,6 +26,23 @@
 //                program's normal end the file gets one line per kind,
 //                "open 12", in the order above. A sweep learns from it how
 //                many calls of each kind it can make fail in turn.
+//   FAIL_LOG     a file (an absolute path) that gets a line for each call
+//                that opens, syncs, renames, links, removes or locks a
+//                file, as it is made, in the order made, by every thread
+//                and every program started with the library:
+//                  MS CALL PATH [DETAIL]
+//                MS the monotonic clock in milliseconds (as faketime sets
+//                it, when it is preloaded too), CALL one of open, fsync,
+//                rename, link, unlink, flock, PATH absolute (for a call on a
+//                descriptor the path it has). DETAIL is for open the flags
+//                joined by "|" (read or write, then create, excl, trunc,
+//                append, directory, nofollow), for rename and link the new
+//                name, for flock ex, sh or un, with "|nb" when it does not
+//                wait. A temporary file of mkostemp is an open with create
+//                and excl. Logging changes nothing else: FAIL_CALL still
+//                makes its call fail, and the failed call is logged too.
+//                Tests read from it the order of the calls that keep data
+//                safe.
 //
 // Every other call goes to the C library unchanged.
 #include <dlfcn.h>
@@ -71,6 +88,120 @@ void path_of(int fd, char* path, size_t size) {
 bool tracing() {
   static const bool on = setting("FAIL_TRACE") != nullptr;
   return on;
+}
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The descriptor of FAIL_LOG, opened at the first call logged; -1 when
+// there is none.
+int log_descriptor() {
+  static const int fd = [] {
+    const char* file = setting("FAIL_LOG");
+    if (file == nullptr)
+      return -1;
+    return next<int (*)(int, const char*, int, ...)>("openat")(
+        AT_FDCWD, file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }();
+  return fd;
+}
+
+// Drops the "." components of an absolute path: "/a/./b/." is "/a/b".
+void drop_dots(char* path) {
+  char* to = path;
+  for (const char* from = path; *from != '\0';) {
+    if (from[0] == '/' && from[1] == '.' && (from[2] == '/' || from[2] == '\0')) {
+      from += 2;
+      continue;
+    }
+    *to++ = *from++;
+  }
+  *to = '\0';
+  if (path[0] == '\0')
+    snprintf(path, 2, "/");
+}
+
+// `path` made absolute against the current directory, or against the open
+// directory `dir`, into `absolute`.
+void absolute_path(int dir, const char* path, char* absolute, size_t size) {
+  if (path == nullptr || path[0] == '/') {
+    snprintf(absolute, size, "%s", path != nullptr ? path : "");
+  } else {
+    char base[4096];
+    if (dir == AT_FDCWD) {
+      if (getcwd(base, sizeof base) == nullptr)
+        base[0] = '\0';
+    } else {
+      path_of(dir, base, sizeof base);
+    }
+    snprintf(absolute, size, "%s/%s", base, path);
+  }
+  drop_dots(absolute);
+}
+
+// While a line is being logged: what the logging itself calls (the clock
+// of faketime may open files) is not logged.
+thread_local bool logging = false;
+
+// Appends one line to FAIL_LOG, in one write so that lines of threads and
+// processes never mix.
+void log_call(const char* call, const char* path, const char* detail) {
+  if (logging || setting("FAIL_LOG") == nullptr)
+    return;
+  logging = true;
+  const int fd = log_descriptor();
+  if (fd >= 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char line[8400];
+    int length = snprintf(line, sizeof line, "%lld %s %s%s%s\n",
+                          static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000, call,
+                          path, *detail != '\0' ? " " : "", detail);
+    if (length > static_cast<int>(sizeof line) - 1) {
+      length = static_cast<int>(sizeof line) - 1;
+      line[length - 1] = '\n';
+    }
+    if (length > 0)
+      next<ssize_t (*)(int, const void*, size_t)>("write")(fd, line, static_cast<size_t>(length));
+  }
+  logging = false;
+}
+
+// Logs a call on the path `path` (relative to the open directory `dir`).
+void log_path_call(const char* call, int dir, const char* path, const char* detail) {
+  if (setting("FAIL_LOG") == nullptr)
+    return;
+  char absolute[4096];
+  absolute_path(dir, path, absolute, sizeof absolute);
+  log_call(call, absolute, detail);
+}
+
+// Logs a call on the descriptor `fd`.
+void log_fd_call(const char* call, int fd, const char* detail) {
+  if (setting("FAIL_LOG") == nullptr)
+    return;
+  char path[4096];
+  path_of(fd, path, sizeof path);
+  log_call(call, path, detail);
+}
+
+// The flags of an open, as FAIL_LOG shows them.
+void open_flags(int flags, char* text, size_t size) {
+  snprintf(text, size, "%s%s%s%s%s%s%s", (flags & O_ACCMODE) == O_RDONLY ? "read" : "write",
+           (flags & O_CREAT) != 0 ? "|create" : "", (flags & O_EXCL) != 0 ? "|excl" : "",
+           (flags & O_TRUNC) != 0 ? "|trunc" : "", (flags & O_APPEND) != 0 ? "|append" : "",
+           (flags & O_DIRECTORY) != 0 ? "|directory" : "",
+           (flags & O_NOFOLLOW) != 0 ? "|nofollow" : "");
+}
+
+void log_open(int dir, const char* path, int flags) {
+  if (setting("FAIL_LOG") == nullptr)
+    return;
+  char text[96];
+  open_flags(flags, text, sizeof text);
+  log_path_call("open", dir, path, text);
 }
 
 void trace(const char* call, const char* path) {
@@ -132,11 +263,6 @@ bool open_fails(const char* path, int flags) {
   return fails("open", path);
 }
 
-template <typename Function>
-Function next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
 mode_t mode_argument(int flags, va_list arguments) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
@@ -170,6 +296,7 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_argument(flags, arguments);
   va_end(arguments);
+  log_open(dir, path, flags);
   if (open_fails(path, flags))
     return -1;
   return next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode);
@@ -203,9 +330,14 @@ int open64(const char* path, int flags, ...) {
 // openat: it is an open for writing all the same, of a path that ends in
 // the six characters it chose (here still "XXXXXX").
 int mkostemp(char* path_template, int flags) {
-  if (open_fails(path_template, O_RDWR | flags))
+  if (open_fails(path_template, O_RDWR | flags)) {
+    log_open(AT_FDCWD, path_template, O_RDWR | O_CREAT | O_EXCL | flags);
     return -1;
-  return next<int (*)(char*, int)>("mkostemp")(path_template, flags);
+  }
+  const int fd = next<int (*)(char*, int)>("mkostemp")(path_template, flags);
+  // Logged with the name it chose.
+  log_open(AT_FDCWD, path_template, O_RDWR | O_CREAT | O_EXCL | flags);
+  return fd;
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
@@ -245,6 +377,7 @@ int fstat64(int fd, struct stat64* status) {
 }
 
 int fsync(int fd) {
+  log_fd_call("fsync", fd, "");
   if (fd_fails("fsync", fd))
     return -1;
   return next<int (*)(int)>("fsync")(fd);
@@ -259,15 +392,51 @@ int close(int fd) {
 }
 
 int flock(int fd, int operation) {
+  if (setting("FAIL_LOG") != nullptr) {
+    const int kind = operation & ~LOCK_NB;
+    char detail[16];
+    snprintf(detail, sizeof detail, "%s%s",
+             kind == LOCK_EX   ? "ex"
+             : kind == LOCK_SH ? "sh"
+                               : "un",
+             (operation & LOCK_NB) != 0 ? "|nb" : "");
+    log_fd_call("flock", fd, detail);
+  }
   if (fd_fails("flock", fd))
     return -1;
   return next<int (*)(int, int)>("flock")(fd, operation);
 }
 
 int rename(const char* from, const char* to) {
+  if (setting("FAIL_LOG") != nullptr) {
+    char absolute_to[4096];
+    absolute_path(AT_FDCWD, to, absolute_to, sizeof absolute_to);
+    log_path_call("rename", AT_FDCWD, from, absolute_to);
+  }
   if (fails("rename", to))
     return -1;
   return next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+// Removing and linking are only logged.
+int unlink(const char* path) {
+  log_path_call("unlink", AT_FDCWD, path, "");
+  return next<int (*)(const char*)>("unlink")(path);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  log_path_call("unlink", dir, path, "");
+  return next<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags);
+}
+
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  if (setting("FAIL_LOG") != nullptr) {
+    char absolute_to[4096];
+    absolute_path(to_dir, to, absolute_to, sizeof absolute_to);
+    log_path_call("link", from_dir, from, absolute_to);
+  }
+  return next<int (*)(int, const char*, int, const char*, int)>("linkat")(from_dir, from, to_dir,
+                                                                          to, flags);
 }
 
 }  // extern "C"

@@ -58,6 +58,10 @@ TEST(BenchScript, QuickRunPrintsEveryRowAndTheTallyCheck) {
                               "zip -9 -q VT020127.ZIP HALDO.LOG"}) {
     EXPECT_NE(run.output.find(command), std::string::npos) << command << " in:\n" << run.output;
   }
+  // The tests' build checks its invariants, and the table says so.
+  EXPECT_NE(run.output.find("Programs of " + std::string(BUILD_DIR) + ": asserts on"),
+            std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("awk tally check (200K:40): import month "), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find(": equal to the bulletins' totals"), std::string::npos) << run.output;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/conference_index.h"
+#include "platform/invariant.h"
 
 struct ConferenceTable {
   ConferenceNames name;                                     // [1..1501]; empty = free
@@ -39,8 +39,8 @@ int find_or_add_conference(ConferenceTable& table, std::string_view name);
 // The array index of `slot`, which must be one of the table's conferences
 // (1..highest_slot): a slot outside them would count into a free cell or
 // past the arrays, silently.
-inline size_t slot_index([[maybe_unused]] const ConferenceTable& table, int slot) {
-  assert(slot >= 1 && slot <= table.highest_slot);
+inline size_t slot_index(const ConferenceTable& table, int slot) {
+  check_invariant(slot >= 1 && slot <= table.highest_slot);
   return static_cast<size_t>(slot);
 }
 

@@ -107,4 +107,16 @@ TEST_F(ConferenceTableTest, TotalsOverflowEndWith215) {
   EXPECT_EQ(run_to_end([&] { today_sum(table_counts(table)); }), 215);
 }
 
+// A slot outside the table's conferences is the program's own fault: in
+// the tests' build it aborts at once instead of counting into a free cell.
+using ConferenceTableDeathTest = ConferenceTableTest;
+TEST_F(ConferenceTableDeathTest, ASlotOutsideTheConferencesAborts) {
+  find_or_add_conference(table, "A");
+  EXPECT_EQ(slot_index(table, 1), 1u);
+  for (int slot : {0, 2, kConferenceSlots + 1})
+    EXPECT_DEATH(static_cast<void>(slot_index(table, slot)),
+                 "invariant broken at .*conference_table\\.h")
+        << slot;
+}
+
 }  // namespace
