@@ -2,8 +2,9 @@
 # `make test` builds and runs every test, `make demo` runs the status
 # program on the bundled example board,
 # `make bench` builds in release mode into build-release/ and prints the
-# benchmark table (`make bench BENCH_SIZES=10M` for a quick run; see
-# scripts/bench for the sizes and the other settings). `make demo
+# benchmark table, a column for one core, two and all it may use
+# (`taskset -c 0-3 make bench` for four; `make bench BENCH_SIZES=10M` for a
+# quick run; see scripts/bench for the sizes and the other settings). `make demo
 # ROLLOVER=1` runs the demo board again on the first day of the next month
 # (the monthly rollover); `make demo DATE="2027-01-02 08:30"` at a chosen
 # moment. `make install PREFIX=/usr/local

@@ -1,14 +1,18 @@
 // The benchmark script in its quick mode, on a small generated log: it
-// generates the log, runs both programs and their yardsticks once each and
-// prints every row of the table and the awk tally's check. What is timed
-// is not judged here; the test keeps the harness from rotting while the
-// programs change.
+// generates the logs, runs both programs and their yardsticks once each on
+// every column of cores and prints every row of the table with a verdict in
+// each of its columns, the awk tally's check, the build it measured and the
+// commands behind the figures. What is timed is not judged here; the test
+// keeps the harness from rotting while the programs change. It runs with a
+// PATH that has no faketime command: the script sets the programs' clock by
+// preloading libfaketime itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/command_path.h"
 #include "support/commands.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -16,6 +20,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+
 
 // The table row of the log `label` that names `what`, or "".
 std::string row(const std::vector<std::string>& lines, const std::string& label,
@@ -27,45 +32,85 @@ std::string row(const std::vector<std::string>& lines, const std::string& label,
   return "";
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+// How often `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
 }
 
-TEST(BenchScript, QuickRunPrintsEveryRowAndTheTallyCheck) {
+TEST(BenchScript, QuickRunPrintsEveryRowInEveryColumnAndTheTallyCheck) {
   fs::path work = make_temp_dir("vantole-bench");
+  fs::path commands = work / "commands";
+  fs::create_directories(commands);
+  link_host_commands(commands, kHostCommandDirs);
+  fs::remove(commands / "faketime");
   RunOptions options;
-  options.env = {{"BENCH_SIZES", "200K:40"}};
-  options.timeout_seconds = 30;
+  options.env = {{"BENCH_SIZES", "200K:40"}, {"PATH", commands.string()}};
+  options.timeout_seconds = 60;
   ProgramRun run = run_shell(
       std::string(SOURCE_DIR) + "/scripts/bench --quick " + BUILD_DIR + " " + work.string(), work,
       options);
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
   std::vector<std::string> lines = output_lines(run.output);
-  for (const char* what :
-       {"daily run / two wc -l passes", "the same on one core", "awk tally / daily run",
-        "rollover / cp + zip -9", "trim / cp to a new name + mv",
-        "terminal run - 1.5 s pauses / file", "line reader / wc -l", "peak memory, daily run",
-        "peak memory, rollover", "peak memory, trim"}) {
-    std::string found = row(lines, "200K:40", what);
-    EXPECT_TRUE(ends_with(found, " met")) << what << " in:\n" << run.output;
+  // The columns: one core, two and all, as many as the test may use.
+  const std::string heading = row(lines, "size", "row");
+  const int columns = occurrences(heading, " core");
+  ASSERT_GE(columns, 1) << run.output;
+  ASSERT_LE(columns, 3) << run.output;
+  EXPECT_NE(heading.find(" 1 core"), std::string::npos) << run.output;
+
+  struct Row {
+    const char* what;
+    bool every_column;  // else on all the cores alone
+  };
+  const Row rows[] = {
+      {"daily run / two wc -l passes", true},
+      {"awk tally / daily run", true},
+      {"rollover / cp + zip -9", true},
+      {"archive size / zip -9's", true},
+      {"trim / cp + sync of the copy + mv", true},
+      {"/ the same", true},  // the old-days trim
+      {"terminal run - 1.5 s pauses / file", false},
+      {"line reader / wc -l", false},
+      {"peak memory, daily run", true},
+      {"peak memory, terminal run", false},
+      {"peak memory, rollover", true},
+      {"peak memory, trim", true},
+      {"peak memory, old-days trim", true},
+  };
+  for (const Row& r : rows) {
+    const std::string found = row(lines, "200K:40", r.what);
+    EXPECT_EQ(occurrences(found, " met"), r.every_column ? columns : 1) << r.what << " in:\n"
+                                                                        << run.output;
   }
+  EXPECT_EQ(occurrences(row(lines, "200K:40", "one-read fallbacks, daily runs"), " n/a"), columns)
+      << run.output;
+  // zip -9 packs the same bytes of log as the rollover's archive holds.
+  EXPECT_EQ(run.output.find("DIFFER"), std::string::npos) << run.output;
+
   // Every figure comes with the command behind it.
-  for (const char* command : {"A: cd 200K:40/daily && faketime '2027-01-",
-                              "A: cd 200K:40/rollover && faketime '2027-02-01",
-                              "A: cd 200K:40/trim && faketime '2027-01-", "./pellidor HALDO.LOG",
-                              "B: wc -l <logs/mail-200K-40.log >/dev/null && wc -l",
-                              "zip -9 -q VT020127.ZIP HALDO.LOG"}) {
+  for (const char* command :
+       {"A: cd 200K:40/daily && LD_PRELOAD=$FAKETIME_LIBRARY FAKETIME='@2027-01-",
+        "A: cd 200K:40/rollover && LD_PRELOAD=$FAKETIME_LIBRARY FAKETIME='@2027-02-01",
+        "A: cd 200K:40/trim && LD_PRELOAD=$FAKETIME_LIBRARY FAKETIME='@2027-01-",
+        "A: cd 200K:40/old-days && LD_PRELOAD=$FAKETIME_LIBRARY FAKETIME='@2027-01-31 ",
+        "./pellidor HALDO.LOG",
+        "B: cd 200K:40/copy && cp HALDO.LOG HALDO.NEW && sync HALDO.NEW && mv HALDO.NEW HALDO.LOG",
+        "B: wc -l <logs/mail-200K-40.log >/dev/null && wc -l",
+        "zip -9 -q VT020127.ZIP HALDO.LOG"}) {
     EXPECT_NE(run.output.find(command), std::string::npos) << command << " in:\n" << run.output;
   }
-  // The tests' build checks its invariants, and the table says so.
-  EXPECT_NE(run.output.find("Programs of " + std::string(BUILD_DIR) + ": asserts on"),
-            std::string::npos)
-      << run.output;
   EXPECT_NE(run.output.find("awk tally check (200K:40): import month "), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find(": equal to the bulletins' totals"), std::string::npos) << run.output;
-  // The log is generated once and kept for the next run.
+  // The build measured, and that the tests' build checks its invariants.
+  EXPECT_NE(run.output.find(std::string("Build ") + BUILD_DIR + ": "), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(", asserts on (invariant checks"), std::string::npos) << run.output;
+  // The logs are generated once and kept for the next run.
   EXPECT_TRUE(fs::exists(work / "logs/mail-200K-40.log"));
   EXPECT_TRUE(fs::exists(work / "200K:40/rollover/VT020127.ZIP"));
 
