@@ -11,6 +11,7 @@
 #include "platform/replace_file.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
+#include "status/config.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const EndLook& status_end_look() {
 }
 
 void write_error_record(StatusRecords& records) {
-  const std::string& network = records.network_name;
+  const std::string& network = records.names.network_name;
   std::vector<std::string> lines = {
       dated_heading(records, "Error on: "),
       network.empty() ? std::string("Network Name Unknown!") : network,
@@ -56,8 +57,8 @@ void write_error_record(StatusRecords& records) {
 
 void write_spaces_record(StatusRecords& records, std::string_view file_name) {
   append_record(status_error_log(records.program_dir),
-                {dated_heading(records, "Error on: "), records.network_name, records.error_message,
-                 "USE NO SPACES in IMPORT:/EXPORT: lines!",
+                {dated_heading(records, "Error on: "), records.names.network_name,
+                 records.error_message, "USE NO SPACES in IMPORT:/EXPORT: lines!",
                  "Vital! Check contents of " + std::string(file_name) + " for valid entries!"},
                 records.unwritten_error_files);
 }
@@ -70,6 +71,13 @@ void terminate(StatusRecords& records) {
   end_process(kExitUsage);
 }
 
+void show_usage_and_stop(StatusRecords& records) {
+  draw_usage_screen(records.console);
+  set_error_message(records, "Command line/configuration option error");
+  write_error_record(records);
+  end_process(kExitUsage);
+}
+
 namespace {
 
 // The exit handler's record, in the current directory's VANTOLE.ERR. A
@@ -77,10 +85,10 @@ namespace {
 // screen colour.
 void write_exit_record(StatusRecords& records, int exit_code) {
   ignoring_failures(records.console, [&] {
-    std::vector<std::string> lines = {records.log_path};
+    std::vector<std::string> lines = {records.names.log_path};
     add_termination_lines(lines, records.clock.run_date, records.clock.run_time, exit_code);
     if (exit_code != kUserBreak)
-      lines.push_back("CFG: " + records.config_file_name + " Log: " + records.log_path);
+      lines.push_back("CFG: " + records.names.config_file_name + " Log: " + records.names.log_path);
     append_record(status_error_log(""), lines, records.unwritten_error_files);
   });
 }

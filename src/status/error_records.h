@@ -32,6 +32,9 @@ void write_spaces_record(StatusRecords& records, std::string_view file_name);
 // record, exit code 1.
 [[noreturn]] void terminate(StatusRecords& records);
 
+// The usage screen, an error record, exit code 1.
+[[noreturn]] void show_usage_and_stop(StatusRecords& records);
+
 // Runs at every end of the process with its exit code: reports abnormal ends
 // (screen and record in the current directory's VANTOLE.ERR), restores the
 // screen, says on standard error why a run that failed ended

@@ -1,9 +1,9 @@
 // What ending a status run needs, in one place: where its error file is,
 // what a record names (the network, the log, the command line, the date and
 // time of the start), the screen with its progress row, the error message
-// field, and what must still be done as the process ends. The modules that
-// may end a run take these records; the rest of the program takes plain
-// data.
+// field, and what must still be done as the process ends. Only the driver
+// and main take these records: the modules below the driver take plain data
+// and say what happened in their outcomes (status/step_outcome.h).
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "common/dates.h"
 #include "common/error_log.h"
 #include "platform/replace_file.h"
+#include "status/config.h"
 
 struct StatusRecords {
   std::vector<std::string> args;  // command-line arguments after the options
@@ -23,10 +24,8 @@ struct StatusRecords {
   std::string program_dir;  // where VANTOLE.ERR goes: at most 128, as found, ends in "\"
   // What the records name, set as the configuration is read: a record
   // written before a value is read shows it empty.
-  std::string config_file_name;  // at most 79, the first argument upper-cased
-  std::string network_name;      // line 3 of the configuration
-  std::string log_path;          // line 4
-  std::string error_message;     // at most 79 characters
+  RecordNames names;
+  std::string error_message;  // at most 79 characters
   // Why the run ends, one reason per failure, given as an orderly end is
   // decided; written on standard error as the run ends
   // (common/end_reason.h).

@@ -7,6 +7,7 @@
 
 #include "status/bulletin_paths.h"
 #include "status/bulletins/bulletin_fixture.h"
+#include "status/driver.h"
 
 namespace {
 
