@@ -101,12 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records->log_path = "HALDO.LOG";
   auto trim = std::make_unique<Trim>();
   require(open_for_reading(trim->log, "HALDO.LOG").ok());
-  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
+  require(
+      begin_replacement(records->log_files.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit)
+          .ok());
   TrimOutcome outcome = TrimOutcome::kLeftAsItIs;
   int code = run_to_end([&] {
-    outcome = trim_log(*trim, {records->console, 3, today, 1}, "HALDO.LOG");
+    outcome = trim_log(*trim, records->log_files, {records->console, 3, today, 1}, "HALDO.LOG");
   });
-  code = cleanup_exit_handler(*records, trim->new_log, trim->replaced_log, code);
+  code = cleanup_exit_handler(*records, code);
   const int64_t new_lines = trim->new_lines;
   trim.reset();
   records.reset();

@@ -58,11 +58,6 @@ void write_cleanup_error_record(CleanupRecords& records) {
   append_record(records.error_file, lines, records.unwritten_error_files);
 }
 
-void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour) {
-  if (!discard_replacement(new_log).ok())
-    set_colour(console, failure_colour);
-}
-
 void show_cleanup_usage(CleanupRecords& records) {
   draw_cleanup_usage(records.console, records.log_path);
   set_cleanup_error_message(records, "Command line error");
@@ -72,19 +67,20 @@ void show_cleanup_usage(CleanupRecords& records) {
   end_process(kExitUsage);
 }
 
-void cleanup_terminate(CleanupRecords& records, LineReader& log, FileReplacement& new_log) {
+void cleanup_terminate(CleanupRecords& records, LineReader& log) {
   Console& console = records.console;
   show_termination(console, cleanup_end_look(), records.progress_row, records.error_message);
   go_to(console, 1, where_row(console));
   (void)close_reader(log);  // the run ends here: a failed close changes nothing
   write_cleanup_error_record(records);
-  erase_temp_log(console, new_log, kWhite);
+  erase_temp_log(console, records.log_files.new_log, kWhite);
   end_process(kExitUsage);
 }
 
-int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
-                         ReplacedFile& replaced_log, int exit_code) {
+int cleanup_exit_handler(CleanupRecords& records, int exit_code) {
   Console& console = records.console;
+  FileReplacement& new_log = records.log_files.new_log;
+  ReplacedFile& replaced_log = records.log_files.replaced_log;
   stop_user_break_checking();
   // The call that failed last is the one that ended the run, until the
   // handler's own work (a carry, the screen) ends it with another code.

@@ -13,8 +13,6 @@
 #include "common/console.h"
 
 struct CleanupRecords;
-struct FileReplacement;
-struct ReplacedFile;
 class LineReader;
 
 // Puts `message` into the error message field, cut to 79 characters.
@@ -24,18 +22,13 @@ void set_cleanup_error_message(CleanupRecords& records, std::string_view message
 // write the record is.
 void write_cleanup_error_record(CleanupRecords& records);
 
-// Closes and erases the temporary log; a failure leaves `failure_colour` as
-// the screen colour and nothing else.
-void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour);
-
 // The usage screen for the log named (none when log_path is empty), a
 // record, exit code 1.
 [[noreturn]] void show_cleanup_usage(CleanupRecords& records);
 
 // Message and "Program Terminated!" on the progress row, the banner, the
 // record, the mail log closed and the temporary log erased, exit code 1.
-[[noreturn]] void cleanup_terminate(CleanupRecords& records, LineReader& log,
-                                    FileReplacement& new_log);
+[[noreturn]] void cleanup_terminate(CleanupRecords& records, LineReader& log);
 
 // Runs at every end of the process with its exit code: carries over what the
 // tosser still wrote to a log that a trim replaced, removes the temporary
@@ -43,5 +36,4 @@ void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colo
 // PELLIDOR.ERR, restores the screen, says on standard error why a run that
 // failed ended (common/end_reason.h) and when PELLIDOR.ERR could not be
 // written, and gives back the code to end with.
-int cleanup_exit_handler(CleanupRecords& records, FileReplacement& new_log,
-                         ReplacedFile& replaced_log, int exit_code);
+int cleanup_exit_handler(CleanupRecords& records, int exit_code);

@@ -28,8 +28,5 @@ int main(int argc, char** argv) {
   return run_program(
       context.records.console, line.quiet ? ScreenOutput::kNone : ScreenOutput::kShown,
       [] { run_cleanup(context); },
-      [](int code) {
-        return cleanup_exit_handler(context.records, context.trim.new_log,
-                                    context.trim.replaced_log, code);
-      });
+      [](int code) { return cleanup_exit_handler(context.records, code); });
 }

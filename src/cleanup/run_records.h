@@ -1,13 +1,15 @@
 // What ending a clean-up run needs: where its record goes, what the record
 // says (the command line, the log, the run's date and time, the message),
-// and the screen the end is shown on. The driver and the error records take
-// it; the trim, the board lock, the summary check and the size report take
-// only what they read and write.
+// the screen the end is shown on, and what must still be done as the
+// process ends: the new log to remove, the replaced log to carry over from.
+// Only the driver and main take it; the trim, the board lock, the summary
+// check and the size report take only what they read and write.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "cleanup/trim.h"
 #include "common/console.h"
 #include "common/error_log.h"
 
@@ -32,6 +34,9 @@ struct CleanupRecords {
   // The error files that could not be written, named on standard error as
   // the run ends.
   std::vector<UnwrittenFile> unwritten_error_files;
+  // The trim's new log and, once it has taken the log's place, the old
+  // file, kept open to carry over what the tosser still writes to it.
+  TrimFiles log_files;
 };
 
 // Reads the clock once: the run's date and time of every record.

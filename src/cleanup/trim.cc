@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "cleanup/error_records.h"
 #include "cleanup/summary_check.h"
 #include "common/conference_sort.h"
 #include "common/mail_log.h"
@@ -26,6 +25,7 @@ enum class SummaryForm { kImport, kExport };
 // One pass: the trim and where it shows its progress.
 struct Pass {
   Trim& trim;
+  TrimFiles& files;
   const TrimView& view;
 };
 
@@ -40,7 +40,7 @@ void show_at_trim_column(const Pass& pass, int colour, std::string_view text) {
 
 // Writes one line of the new log.
 void write_new_log_line(const Pass& pass, std::string_view text = {}) {
-  write_line(pass.trim.new_log.writer, text);
+  write_line(pass.files.new_log.writer, text);
   ++pass.trim.new_lines;
 }
 
@@ -61,7 +61,7 @@ bool find_starting_date(const Pass& pass, std::string_view& line) {
   pass.trim.pass.lines_read = 0;
   if (find_starting_date(pass.trim.log, line, pass.trim.pass.lines_read))
     return true;
-  erase_temp_log(pass.view.console, pass.trim.new_log, kYellow);
+  erase_temp_log(pass.view.console, pass.files.new_log, kYellow);
   return false;
 }
 
@@ -112,7 +112,7 @@ void end_pass(const Pass& pass) {
   show_at_trim_column(pass, kYellow, "Whew! ");
   clear_to_eol(pass.view.console);
   close_log(pass.trim);
-  erase_temp_log(pass.view.console, pass.trim.new_log, kWhite);
+  erase_temp_log(pass.view.console, pass.files.new_log, kWhite);
   pause_ms(pass.view.console, kReadingPauseMs);
 }
 
@@ -144,7 +144,7 @@ void write_summary(const Pass& pass, SummaryForm form) {
 // the lines copied.
 int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   const int64_t before = copy.lines;
-  while (copy_block(copy, pass.trim.new_log.writer)) {
+  while (copy_block(copy, pass.files.new_log.writer)) {
     check_user_break();
     pass.trim.pass.lines_read = static_cast<int32_t>(
         std::min<int64_t>(pass.trim.pass.lines_read + copy.lines - before, INT32_MAX));
@@ -188,14 +188,14 @@ bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
   if (stopped_before_the_end(trim.log, copy))
     return false;
   TextWriter appender;
-  if (int error = commit_replacement(trim.new_log, &appender).failure.code)
+  if (int error = commit_replacement(pass.files.new_log, &appender).failure.code)
     end_process(error);
   const int64_t before = copy.lines;
-  if (int error = start_carrying(trim.replaced_log, std::move(trim.log), std::move(copy),
+  if (int error = start_carrying(pass.files.replaced_log, std::move(trim.log), std::move(copy),
                                  std::move(appender))
                       .failure.code)
     end_process(error);
-  const int64_t carried = trim.replaced_log.copy.lines - before;
+  const int64_t carried = pass.files.replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;
   return true;
@@ -263,7 +263,7 @@ TrimOutcome import_pass(const Pass& pass) {
   if (!find_starting_date(pass, line))
     return TrimOutcome::kNoStartingDate;
 
-  write_log_header(trim.new_log.writer);
+  write_log_header(pass.files.new_log.writer);
   trim.new_lines += kLogHeaderLines;
 
   // The date, the time field and the text column of the first dated line,
@@ -279,7 +279,7 @@ TrimOutcome import_pass(const Pass& pass) {
   state.found_today = false;
 
   if (state.current_date == pass.view.today) {
-    erase_temp_log(pass.view.console, trim.new_log, kWhite);
+    erase_temp_log(pass.view.console, pass.files.new_log, kWhite);
     return TrimOutcome::kOnlyToday;
   }
   state.first_line_kept = line_buffer(line).find(kTossing) == std::string_view::npos;
@@ -287,7 +287,7 @@ TrimOutcome import_pass(const Pass& pass) {
       !parse_area_line(Direction::kImport, line_buffer(line), state.text_column).name.empty();
   if (state.first_line_kept) {
     TailCopy whole = tail_copy(reader_descriptor(trim.log), line_offset(trim.log));
-    copy_line(whole, trim.new_log.writer);
+    copy_line(whole, pass.files.new_log.writer);
     ++trim.new_lines;
   }
   examine_first_line(pass, line, Direction::kImport);
@@ -372,7 +372,7 @@ TrimOutcome export_lines(const Pass& pass) {
     trim.old_lines += copy_log_lines(pass, today) - 1;
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
-    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
+    if (!new_log_reads_as_counted(pass.files.new_log, state.text_column, state.first_line_kept))
       return TrimOutcome::kLayoutNotUnderstood;
     if (!rewrite_log(pass, std::move(today), {}))
       return TrimOutcome::kLayoutNotUnderstood;
@@ -396,7 +396,7 @@ TrimOutcome export_lines(const Pass& pass) {
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
     pause_ms(pass.view.console, kShortReadingPauseMs);
-    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
+    if (!new_log_reads_as_counted(pass.files.new_log, state.text_column, state.first_line_kept))
       return TrimOutcome::kLayoutNotUnderstood;
     if (!rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine}))
       return TrimOutcome::kLayoutNotUnderstood;
@@ -426,8 +426,14 @@ void tally_area_line(CleanupTable& table, std::string_view name, int32_t count) 
   total = checked_add(total, count);
 }
 
-TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_path) {
-  const Pass pass{trim, view};
+void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour) {
+  if (!discard_replacement(new_log).ok())
+    set_colour(console, failure_colour);
+}
+
+TrimOutcome trim_log(Trim& trim, TrimFiles& files, const TrimView& view,
+                     const std::string& log_path) {
+  const Pass pass{trim, files, view};
   const TrimOutcome outcome = import_pass(pass);
   if (outcome != TrimOutcome::kSummarised)
     return outcome;
@@ -439,10 +445,10 @@ TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_pa
   return export_pass(pass);
 }
 
-int finish_trim(Trim& trim) {
-  const int64_t before = trim.replaced_log.copy.lines;
-  const int error = finish_carrying(trim.replaced_log).failure.code;
-  const int64_t carried = trim.replaced_log.copy.lines - before;
+int finish_trim(Trim& trim, ReplacedFile& replaced_log) {
+  const int64_t before = replaced_log.copy.lines;
+  const int error = finish_carrying(replaced_log).failure.code;
+  const int64_t carried = replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;
   return error;

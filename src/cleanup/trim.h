@@ -57,19 +57,25 @@ struct TrimState {
   bool first_line_imports = false;  // and it is an import area line
 };
 
-// One trim: the mail log it reads, the new log it writes, the table it
-// counts into and its counts. Only the trim writes them; the driver reads
-// the counts for the size report, and the exit handler removes a new log
-// that did not take the old one's place and carries over what the tosser
-// still writes to a replaced one.
-struct Trim {
-  LineReader log;  // the mail log, read by both passes
+// What a trim leaves for the end of the run. The run's records hold it
+// (cleanup/run_records.h), as the status program's hold the log its
+// rollover replaced: the exit handler removes a new log that did not take
+// the old one's place and carries over what the tosser still writes to a
+// replaced one.
+struct TrimFiles {
   // The new log, written by the passes as LOG.$$$ beside the log, whose
   // place it takes in one rename when it is complete.
   FileReplacement new_log;
   // The old log after the rename, kept open to carry over what the tosser
   // still writes to it until the run ends.
   ReplacedFile replaced_log;
+};
+
+// One trim: the mail log it reads, the table it counts into and its
+// counts. Only the trim writes them; the driver reads the counts for the
+// size report.
+struct Trim {
+  LineReader log;  // the mail log, read by both passes
   CleanupTable table;
   TrimState pass;
   // The old days of a large log, read at once by the Import pass for both
@@ -106,19 +112,25 @@ enum class TrimOutcome {
 };
 
 // Both passes over the mail log at `log_path`, open in trim.log at its first
-// line, with the temporary log open and empty: the Import pass, and when it
-// has summarised the old days, the Export pass, which writes the new log and
-// has it replace the old one when it can. The temporary log is erased after
-// every outcome but kTrimmed (it took the old log's place) and
+// line, with the temporary log files.new_log open and empty: the Import
+// pass, and when it has summarised the old days, the Export pass, which
+// writes the new log and has it replace the old one when it can, the old
+// file then in files.replaced_log. The temporary log is erased after every
+// outcome but kTrimmed (it took the old log's place) and
 // kLayoutNotUnderstood (the termination erases it).
-TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_path);
+[[nodiscard]] TrimOutcome trim_log(Trim& trim, TrimFiles& files, const TrimView& view,
+                                   const std::string& log_path);
 
 // After kTrimmed: the last carry from the replaced log (platform/
 // replace_file.h: it waits for the old file to come to rest, at most 5 s,
 // and ends an unfinished last line), its lines counted in old_lines and
 // new_lines. The log then is the one the run leaves, for the size report.
 // Returns 0 or the DOS code of a failure.
-[[nodiscard]] int finish_trim(Trim& trim);
+[[nodiscard]] int finish_trim(Trim& trim, ReplacedFile& replaced_log);
+
+// Closes and erases the temporary log; a failure leaves `failure_colour` as
+// the screen colour and nothing else.
+void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour);
 
 // Sets every count to 0; the names and the slots in use stay.
 void clear_pass_counts(CleanupTable& table);
