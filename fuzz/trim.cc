@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "cleanup/error_records.h"
 #include "cleanup/run_records.h"
 #include "cleanup/trim.h"
 #include "common/console.h"

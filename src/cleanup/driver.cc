@@ -4,8 +4,8 @@
 
 #include "cleanup/banner.h"
 #include "cleanup/board_lock.h"
-#include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
+#include "cleanup/run_records.h"
 #include "cleanup/size_report.h"
 #include "cleanup/trim.h"
 #include "common/console.h"

@@ -6,9 +6,9 @@
 
 #include "cleanup/banner.h"
 #include "cleanup/driver.h"
-#include "cleanup/error_records.h"
 #include "cleanup/help_text.h"
 #include "cleanup/run_context.h"
+#include "cleanup/run_records.h"
 #include "common/run_end.h"
 #include "common/standard_options.h"
 #include "platform/user_break.h"

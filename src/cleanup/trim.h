@@ -57,9 +57,8 @@ struct TrimState {
   bool first_line_imports = false;  // and it is an import area line
 };
 
-// What a trim leaves for the end of the run. The run's records hold it
-// (cleanup/run_records.h), as the status program's hold the log its
-// rollover replaced: the exit handler removes a new log that did not take
+// What a trim leaves for the end of the run. The run's records hold it, as
+// the status program's hold the log its rollover replaced: the exit handler removes a new log that did not take
 // the old one's place and carries over what the tosser still writes to a
 // replaced one.
 struct TrimFiles {

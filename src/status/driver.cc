@@ -32,10 +32,10 @@
 #include "status/bulletins/networks_bulletins.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
-#include "status/error_records.h"
 #include "status/log/rollover.h"
 #include "status/log/scanner.h"
 #include "status/run_context.h"
+#include "status/run_records.h"
 #include "status/step_outcome.h"
 
 void record_outcome(StatusRecords& records, const StepOutcome& outcome) {

@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "common/dates.h"
 #include "platform/failure.h"
-#include "status/error_records.h"
+#include "status/run_records.h"
 #include "support/records_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "status/error_records.h"
+#include "status/run_records.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
