@@ -107,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int code = run_to_end([&] {
     outcome = trim_log(*trim, records->log_files, {records->console, 3, today, 1}, "HALDO.LOG");
   });
+  // A failed call ends the run with its code, as the driver ends it.
+  if (code == 0 && outcome == TrimOutcome::kFailed)
+    code = trim->failure;
   code = cleanup_exit_handler(*records, code);
   const int64_t new_lines = trim->new_lines;
   trim.reset();

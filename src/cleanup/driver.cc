@@ -131,6 +131,8 @@ void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::strin
   CleanupRecords& records = context.records;
   Console& console = records.console;
   switch (outcome) {
+    case TrimOutcome::kFailed:
+      end_process(context.trim.failure);
     case TrimOutcome::kNoStartingDate:
       terminate(context, "Error in " + records.log_path + ", starting date not found",
                 records.log_path + " has no starting date: no dated line before its last line");

@@ -52,7 +52,6 @@ struct CleanupRecords {
 // Reads the clock once: the run's date and time of every record.
 void read_run_clock(CleanupRecords& records);
 
-
 // Puts `message` into the error message field, cut to 79 characters.
 void set_cleanup_error_message(CleanupRecords& records, std::string_view message);
 

@@ -99,21 +99,25 @@ bool crosses_a_month(const Pass& pass, std::string_view line) {
 }
 
 // Closes the mail log after a pass read it. A failed close ends the run
-// with its code, as it does after each of the status program's passes.
-void close_log(Trim& trim) {
-  if (int error = close_reader(trim.log).failure.code)
-    end_process(error);
+// with its code, as it does after each of the status program's passes:
+// false, with the code in trim.failure.
+[[nodiscard]] bool close_log(Trim& trim) {
+  trim.failure = close_reader(trim.log).failure.code;
+  return trim.failure == 0;
 }
 
 // The pass is over and the log stays as it is, or has been replaced:
 // "Whew! ", the mail log closed (a replaced one is the replaced log's now),
-// the temporary log erased.
-void end_pass(const Pass& pass) {
+// the temporary log erased. Gives back `outcome`, or kFailed when the log
+// cannot be closed.
+[[nodiscard]] TrimOutcome end_pass(const Pass& pass, TrimOutcome outcome) {
   show_at_trim_column(pass, kYellow, "Whew! ");
   clear_to_eol(pass.view.console);
-  close_log(pass.trim);
+  if (!close_log(pass.trim))
+    return TrimOutcome::kFailed;
   erase_temp_log(pass.view.console, pass.files.new_log, kWhite);
   pause_ms(pass.view.console, kReadingPauseMs);
+  return outcome;
 }
 
 // Sorts the table and writes one summary line per slot in use to the
@@ -160,12 +164,12 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
 // the same, and a trim that dropped it would lose it. A log whose size
 // cannot be told ends the run as a failed read of it, the log as it was:
 // a trim that went on might drop those bytes.
-bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
+[[nodiscard]] Result<bool> stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
   if (!copy.ended)
     return false;
   const Result<int64_t> size = file_size(log);
   if (!size.ok())
-    end_process(size.failure.code);
+    return size.failure;
   return size.value > copy.offset + 1;
 }
 
@@ -173,32 +177,39 @@ bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
 // tosser appended since the mail log was read (from where `copy` stands), and
 // the complete new log, on the disk, replaces the old one in one rename
 // (platform/replace_file.h). At every moment the log is either the whole old
-// log or the whole new one; a failure ends the run with the old log as it
-// was. What the tosser still writes to the old file is carried over until
-// the run ends. False, with the log left as it is, for a log that holds
+// log or the whole new one; a failure (kFailed) ends the run with the old
+// log as it was. What the tosser still writes to the old file is carried
+// over until the run ends. kTrimmed; kLayoutNotUnderstood, with the log
+// left as it is, for a log that holds
 // bytes after a Ctrl-Z (a Ctrl-Z as its last byte marks its end, as on DOS,
 // and is dropped).
-[[nodiscard]] bool rewrite_log(const Pass& pass, TailCopy copy,
-                               std::initializer_list<std::string_view> trailing_lines) {
+[[nodiscard]] TrimOutcome rewrite_log(const Pass& pass, TailCopy copy,
+                                      std::initializer_list<std::string_view> trailing_lines) {
   Trim& trim = pass.trim;
   set_colour(pass.view.console, kYellow);
   for (std::string_view trailing : trailing_lines)
     write_new_log_line(pass, trailing);
   trim.old_lines += copy_log_lines(pass, copy);
-  if (stopped_before_the_end(trim.log, copy))
-    return false;
+  const Result<bool> stopped = stopped_before_the_end(trim.log, copy);
+  trim.failure = stopped.failure.code;
+  if (!stopped.ok())
+    return TrimOutcome::kFailed;
+  if (stopped.value)
+    return TrimOutcome::kLayoutNotUnderstood;
   TextWriter appender;
-  if (int error = commit_replacement(pass.files.new_log, &appender).failure.code)
-    end_process(error);
+  trim.failure = commit_replacement(pass.files.new_log, &appender).failure.code;
+  if (trim.failure != 0)
+    return TrimOutcome::kFailed;
   const int64_t before = copy.lines;
-  if (int error = start_carrying(pass.files.replaced_log, std::move(trim.log), std::move(copy),
-                                 std::move(appender))
-                      .failure.code)
-    end_process(error);
+  trim.failure = start_carrying(pass.files.replaced_log, std::move(trim.log), std::move(copy),
+                                std::move(appender))
+                     .failure.code;
+  if (trim.failure != 0)
+    return TrimOutcome::kFailed;
   const int64_t carried = pass.files.replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;
-  return true;
+  return TrimOutcome::kTrimmed;
 }
 
 // Reads the old days of a large log at once (old_days_scan.h; the Import
@@ -298,10 +309,8 @@ TrimOutcome import_pass(const Pass& pass) {
          (!state.found_today && !at_end(trim.log) && trim.table.highest_slot < kConferenceSlots)) {
     must_read = false;
     read_counted_line(pass, line);
-    if (crosses_a_month(pass, line)) {
-      end_pass(pass);
-      return TrimOutcome::kRolloverRequired;
-    }
+    if (crosses_a_month(pass, line))
+      return end_pass(pass, TrimOutcome::kRolloverRequired);
     // The first line of today is today's: it stays in the new log as it is
     // and counts into no summary.
     if (!state.found_today)
@@ -322,6 +331,19 @@ TrimOutcome import_pass(const Pass& pass) {
   write_summary(pass, SummaryForm::kImport);
   write_new_log_line(pass, kEndOfImportMarker);
   return TrimOutcome::kSummarised;
+}
+
+// Whether the new log may replace the old one (summary_check.h): kTrimmed
+// when it reads as counted, kLayoutNotUnderstood when it does not, kFailed
+// when it cannot be read back.
+TrimOutcome check_new_log(const Pass& pass) {
+  const TrimState& state = pass.trim.pass;
+  const Result<bool> as_counted =
+      new_log_reads_as_counted(pass.files.new_log, state.text_column, state.first_line_kept);
+  pass.trim.failure = as_counted.failure.code;
+  if (!as_counted.ok())
+    return TrimOutcome::kFailed;
+  return as_counted.value ? TrimOutcome::kTrimmed : TrimOutcome::kLayoutNotUnderstood;
 }
 
 // The Export pass up to where the new log replaces the old one, or the log
@@ -372,11 +394,9 @@ TrimOutcome export_lines(const Pass& pass) {
     trim.old_lines += copy_log_lines(pass, today) - 1;
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
-    if (!new_log_reads_as_counted(pass.files.new_log, state.text_column, state.first_line_kept))
-      return TrimOutcome::kLayoutNotUnderstood;
-    if (!rewrite_log(pass, std::move(today), {}))
-      return TrimOutcome::kLayoutNotUnderstood;
-    return TrimOutcome::kTrimmed;
+    if (const TrimOutcome read_back = check_new_log(pass); read_back != TrimOutcome::kTrimmed)
+      return read_back;
+    return rewrite_log(pass, std::move(today), {});
   }
   if (at_end(trim.log)) {
     // The status program's period runs through the log's last date, which
@@ -396,11 +416,9 @@ TrimOutcome export_lines(const Pass& pass) {
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
     pause_ms(pass.view.console, kShortReadingPauseMs);
-    if (!new_log_reads_as_counted(pass.files.new_log, state.text_column, state.first_line_kept))
-      return TrimOutcome::kLayoutNotUnderstood;
-    if (!rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine}))
-      return TrimOutcome::kLayoutNotUnderstood;
-    return TrimOutcome::kTrimmed;
+    if (const TrimOutcome read_back = check_new_log(pass); read_back != TrimOutcome::kTrimmed)
+      return read_back;
+    return rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine});
   }
   return TrimOutcome::kLeftAsItIs;  // the table is full
 }
@@ -408,7 +426,7 @@ TrimOutcome export_lines(const Pass& pass) {
 TrimOutcome export_pass(const Pass& pass) {
   const TrimOutcome outcome = export_lines(pass);
   if (outcome == TrimOutcome::kTrimmed || outcome == TrimOutcome::kLeftAsItIs)
-    end_pass(pass);
+    return end_pass(pass, outcome);
   return outcome;
 }
 
@@ -439,9 +457,11 @@ TrimOutcome trim_log(Trim& trim, TrimFiles& files, const TrimView& view,
     return outcome;
   trim.old_lines = trim.pass.lines_read;
   clear_pass_counts(trim.table);
-  close_log(trim);
-  if (int error = open_for_reading(trim.log, log_path).failure.code)
-    end_process(error);
+  if (!close_log(trim))
+    return TrimOutcome::kFailed;
+  trim.failure = open_for_reading(trim.log, log_path).failure.code;
+  if (trim.failure != 0)
+    return TrimOutcome::kFailed;
   return export_pass(pass);
 }
 

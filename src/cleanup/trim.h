@@ -58,9 +58,8 @@ struct TrimState {
 };
 
 // What a trim leaves for the end of the run. The run's records hold it, as
-// the status program's hold the log its rollover replaced: the exit handler removes a new log that did not take
-// the old one's place and carries over what the tosser still writes to a
-// replaced one.
+// the status program's hold the log its rollover replaced: the exit handler removes a new log that
+// did not take the old one's place and carries over what the tosser still writes to a replaced one.
 struct TrimFiles {
   // The new log, written by the passes as LOG.$$$ beside the log, whose
   // place it takes in one rename when it is complete.
@@ -84,6 +83,7 @@ struct Trim {
   int64_t old_days_end = 0;
   int64_t old_lines = 0;  // the old log's lines, when it is replaced
   int64_t new_lines = 0;  // the lines written into the new log
+  int failure = 0;        // after kFailed: the DOS code the run ends with
 };
 
 // Where a pass shows its progress: the progress row of the console, and
@@ -100,14 +100,15 @@ struct TrimView {
 // How a pass ended. trim_log gives back every outcome but kSummarised,
 // after which it goes on with the Export pass.
 enum class TrimOutcome {
-  kSummarised,          // Import: the old days summarised (or the table full)
-  kTrimmed,             // Export: the new log took the old one's place
-  kLeftAsItIs,          // Export: nothing to trim (the table full, or the log changed)
-  kOnlyToday,           // Import: the first dated line is today's
-  kRolloverRequired,    // Import: the old days cross a month boundary
-  kNoStartingDate,      // no dated line, or the first one is the last line
-  kLayoutNotUnderstood  // Export: the status program would not count the new log as the old,
-                        // or the log holds bytes after a Ctrl-Z, which no pass reads
+  kSummarised,           // Import: the old days summarised (or the table full)
+  kTrimmed,              // Export: the new log took the old one's place
+  kLeftAsItIs,           // Export: nothing to trim (the table full, or the log changed)
+  kOnlyToday,            // Import: the first dated line is today's
+  kRolloverRequired,     // Import: the old days cross a month boundary
+  kNoStartingDate,       // no dated line, or the first one is the last line
+  kLayoutNotUnderstood,  // Export: the status program would not count the new log as the old,
+                         // or the log holds bytes after a Ctrl-Z, which no pass reads
+  kFailed,               // a call failed (trim.failure its DOS code): the run is to end with it
 };
 
 // Both passes over the mail log at `log_path`, open in trim.log at its first

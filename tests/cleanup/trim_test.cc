@@ -158,6 +158,28 @@ TEST_F(TrimTest, SlotsPastTheTableEndTheRun) {
   EXPECT_EQ(code, kRangeError);
 }
 
+// A call of the trim that fails ends no run from inside: the trim says so
+// with its DOS code, and the driver ends the run. Here the log cannot be
+// opened again for the Export pass; the temporary log waits for the exit
+// handler, which removes it.
+TEST_F(TrimTest, AFailedCallIsTheOutcomeWithItsCode) {
+  Console console = colour_model_console();
+  Trim trim;
+  start(trim, dos_lines({"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+                         "08-15-95 10:00:00 Area A ... 1 message"}));
+  TrimOutcome outcome = TrimOutcome::kTrimmed;
+  const int code = run_to_end([&] {
+    outcome = trim_log(trim, files, {console, 3, "08-15-95"}, "NO-SUCH.LOG");
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(outcome, TrimOutcome::kFailed);
+  EXPECT_EQ(trim.failure, kFileNotFound);
+  EXPECT_TRUE(discard_replacement(files.new_log).ok());
+  EXPECT_EQ(read(dir / "HALDO.LOG"),
+            dos_lines({"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+                       "08-15-95 10:00:00 Area A ... 1 message"}));
+}
+
 // The table's counts: a name keeps its slot, the counts add up, a full
 // table counts the names it holds and no new one, and a sum past 32 bits
 // ends the run with 215.
