@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "fuzz/fuzz_support.h"
 #include "status/config.h"
+#include "status/driver.h"
 #include "status/run_records.h"
 
 namespace {
@@ -43,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records.program_dir = "BIN\\";
   records.args = {"vantole.cfg"};
   StatusConfig config;
-  const int code = fuzz::end_code([&] { read_configuration(records, config); });
+  const int code = fuzz::end_code([&] {
+    record_outcome(records, read_configuration(records.console, records.args, records.program_dir,
+                                               records.names, config));
+  });
   require(code == -1 || code == kExitUsage);
-  require(records.config_file_name == "VANTOLE.CFG");
+  require(records.names.config_file_name == "VANTOLE.CFG");
   if (code == kExitUsage) {
     // The record of the stop: whole lines, between its separators.
     const std::string record = fuzz::read_file(dir / "BIN" / "VANTOLE.ERR");
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(config.last_import_bulletin_name.size() <= 8);
   require(config.networks_list_file.size() <= 12);
   require(config.networks_list_enabled == !config.networks_list_file.empty());
-  require(records.network_name == config.network_name);
-  require(records.log_path == config.log_path);
+  require(records.names.network_name == config.network_name);
+  require(records.names.log_path == config.log_path);
   return 0;
 }

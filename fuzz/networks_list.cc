@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_support.h"
 #include "status/bulletin_paths.h"
 #include "status/bulletins/networks_bulletins.h"
+#include "status/driver.h"
 #include "status/log/conference_table.h"
 #include "status/run_records.h"
 
@@ -68,7 +69,8 @@ std::string ascii_skeleton(std::string_view name) {
 
 struct Board {
   std::unique_ptr<ConferenceTable> table = std::make_unique<ConferenceTable>();
-  GuardedFiles guarded{"C:\\HALDO.LOG", "C:\\", "C:\\BIN\\VANTOLE.CFG", "VANTOLE.LUP", "RIME.TOT"};
+  GuardedFiles guarded{"C:\\HALDO.LOG", "C:\\",     "C:\\BIN\\VANTOLE.CFG",
+                       "VANTOLE.LUP",   "RIME.TOT", {"VANTOLE.ERR", "VANTOLE.ERR"}};
 };
 
 // A table as a pass leaves it: sorted, with the pass's counts.
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::open_colour_console(records.console);
   records.clock = {"08-15-95", "Tuesday", "10:00a"};
   records.progress_row = 3;
-  records.network_name = "Rime";
+  records.names.network_name = "Rime";
   const TableBulletinText text{"Harbour Light BBS", "Rime",     direction,
                                records.clock,       "08-01-95", "08-15-95"};
   const int code = fuzz::end_code([&] {

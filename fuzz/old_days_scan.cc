@@ -143,11 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console = Console{};
   fuzz::open_colour_console(console);
   auto trim = std::make_unique<Trim>();
+  auto files = std::make_unique<TrimFiles>();
   require(open_for_reading(trim->log, "HALDO.LOG").ok());
-  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
+  require(begin_replacement(files->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   TrimOutcome outcome = TrimOutcome::kLeftAsItIs;
   const int code = run_to_end([&] {
-    outcome = trim_log(*trim, {console, 3, today, 1}, "HALDO.LOG");
+    outcome = trim_log(*trim, *files, {console, 3, today, 1}, "HALDO.LOG");
   });
   require(code == 0);
   if (outcome == TrimOutcome::kLayoutNotUnderstood)
@@ -166,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, count] : table_exports)
     require(exports.count(name) == 1 ? exports.at(name) == count
                                      : count == 0 && imports.count(name) == 1);
-  require(finish_carrying(trim->replaced_log).ok());
+  require(finish_carrying(files->replaced_log).ok());
+  files.reset();
   trim.reset();
   require(import_summary(fuzz::read_file(dir / "HALDO.LOG"), start) == imports);
   return 0;

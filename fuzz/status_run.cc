@@ -18,8 +18,8 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/run_lock.h"
 #include "status/driver.h"
-#include "status/error_records.h"
 #include "status/run_context.h"
+#include "status/run_records.h"
 
 namespace {
 

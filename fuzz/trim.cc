@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "cleanup/error_records.h"
 #include "cleanup/run_records.h"
 #include "cleanup/trim.h"
 #include "common/console.h"
@@ -101,12 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records->log_path = "HALDO.LOG";
   auto trim = std::make_unique<Trim>();
   require(open_for_reading(trim->log, "HALDO.LOG").ok());
-  require(begin_replacement(trim->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
+  require(
+      begin_replacement(records->log_files.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit)
+          .ok());
   TrimOutcome outcome = TrimOutcome::kLeftAsItIs;
   int code = run_to_end([&] {
-    outcome = trim_log(*trim, {records->console, 3, today, 1}, "HALDO.LOG");
+    outcome = trim_log(*trim, records->log_files, {records->console, 3, today, 1}, "HALDO.LOG");
   });
-  code = cleanup_exit_handler(*records, trim->new_log, trim->replaced_log, code);
+  // A failed call ends the run with its code, as the driver ends it.
+  if (code == 0 && outcome == TrimOutcome::kFailed)
+    code = trim->failure;
+  code = cleanup_exit_handler(*records, code);
   const int64_t new_lines = trim->new_lines;
   trim.reset();
   records.reset();

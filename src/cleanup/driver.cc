@@ -4,8 +4,8 @@
 
 #include "cleanup/banner.h"
 #include "cleanup/board_lock.h"
-#include "cleanup/error_records.h"
 #include "cleanup/run_context.h"
+#include "cleanup/run_records.h"
 #include "cleanup/size_report.h"
 #include "cleanup/trim.h"
 #include "common/console.h"
@@ -29,7 +29,7 @@ constexpr int kOnlyTodayColumn = 33;
 [[noreturn]] void terminate(CleanupContext& context, std::string_view message, std::string reason) {
   context.records.end_reasons.push_back(std::move(reason));
   set_cleanup_error_message(context.records, message);
-  cleanup_terminate(context.records, context.trim.log, context.trim.new_log);
+  cleanup_terminate(context.records, context.trim.log);
 }
 
 // What the call that failed last says, for standard error.
@@ -112,7 +112,7 @@ std::string check_the_log(CleanupContext& context) {
 // now, and whether it may replace the log is asked when it does. A log named
 // LOG.$$$ is refused, not replaced by itself.
 void begin_new_log(CleanupContext& context) {
-  if (!begin_replacement(context.trim.new_log, context.records.log_path, kTempLogName,
+  if (!begin_replacement(context.records.log_files.new_log, context.records.log_path, kTempLogName,
                          TargetCheck::kAtCommit)
            .ok())
     terminate(context, "Could not open temporary log file", failed_call_now());
@@ -131,6 +131,8 @@ void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::strin
   CleanupRecords& records = context.records;
   Console& console = records.console;
   switch (outcome) {
+    case TrimOutcome::kFailed:
+      end_process(context.trim.failure);
     case TrimOutcome::kNoStartingDate:
       terminate(context, "Error in " + records.log_path + ", starting date not found",
                 records.log_path + " has no starting date: no dated line before its last line");
@@ -161,7 +163,7 @@ void show_outcome(CleanupContext& context, TrimOutcome outcome, const std::strin
   if (outcome == TrimOutcome::kTrimmed) {
     // The size of the log the run leaves: what a tosser still wrote to the
     // old file carried over, an unfinished last line ended.
-    if (int error = finish_trim(context.trim))
+    if (int error = finish_trim(context.trim, records.log_files.replaced_log))
       end_process(error);
     const std::string end_size = log_file_size(records.log_path);
     records.progress_row += kBannerHeight;
@@ -185,5 +187,6 @@ void run_cleanup(CleanupContext& context) {
   begin_new_log(context);
   draw_working_banner(records);
   const TrimView view{records.console, records.progress_row, records.run_date};
-  show_outcome(context, trim_log(context.trim, view, records.log_path), start_size);
+  show_outcome(context, trim_log(context.trim, records.log_files, view, records.log_path),
+               start_size);
 }

@@ -6,9 +6,9 @@
 
 #include "cleanup/banner.h"
 #include "cleanup/driver.h"
-#include "cleanup/error_records.h"
 #include "cleanup/help_text.h"
 #include "cleanup/run_context.h"
+#include "cleanup/run_records.h"
 #include "common/run_end.h"
 #include "common/standard_options.h"
 #include "platform/user_break.h"
@@ -28,8 +28,5 @@ int main(int argc, char** argv) {
   return run_program(
       context.records.console, line.quiet ? ScreenOutput::kNone : ScreenOutput::kShown,
       [] { run_cleanup(context); },
-      [](int code) {
-        return cleanup_exit_handler(context.records, context.trim.new_log,
-                                    context.trim.replaced_log, code);
-      });
+      [](int code) { return cleanup_exit_handler(context.records, code); });
 }

@@ -123,15 +123,16 @@ NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text
   return NewLogReading::kAsCounted;
 }
 
-bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept) {
+Result<bool> new_log_reads_as_counted(FileReplacement& new_log, int text_column,
+                                      bool first_line_kept) {
   // What the passes wrote, on the file, then read back from its start.
-  if (int error = write_through(new_log.writer, {}).failure.code)
-    end_process(error);
+  if (const Result<void> written = write_through(new_log.writer, {}); !written.ok())
+    return written.failure;
   std::vector<std::string> lines;
   {
     LineReader reader;
-    if (int error = open_reader(reader, new_log.temp_path).failure.code)
-      end_process(error);
+    if (const Result<void> opened = open_reader(reader, new_log.temp_path); !opened.ok())
+      return opened.failure;
     // One character past the line buffer shows a line longer than it.
     limit_line_length(reader, kLineBufferSize + 1);
     lines = read_start_lines(reader);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 struct FileReplacement;
 
 enum class NewLogReading {
@@ -37,5 +39,7 @@ NewLogReading read_new_log_start(const std::vector<std::string>& lines, int text
 // Reads back the start of the new log from the temporary log, written so
 // far by `new_log`: true when the status program would read it as it read
 // the old log. Asked just before the new log replaces the old one; when it
-// would not, the log stays as it is.
-bool new_log_reads_as_counted(FileReplacement& new_log, int text_column, bool first_line_kept);
+// would not, the log stays as it is. Fails when the temporary log cannot be
+// written through or opened again.
+Result<bool> new_log_reads_as_counted(FileReplacement& new_log, int text_column,
+                                      bool first_line_kept);

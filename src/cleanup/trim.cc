@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "cleanup/error_records.h"
 #include "cleanup/summary_check.h"
 #include "common/conference_sort.h"
 #include "common/mail_log.h"
@@ -26,6 +25,7 @@ enum class SummaryForm { kImport, kExport };
 // One pass: the trim and where it shows its progress.
 struct Pass {
   Trim& trim;
+  TrimFiles& files;
   const TrimView& view;
 };
 
@@ -40,7 +40,7 @@ void show_at_trim_column(const Pass& pass, int colour, std::string_view text) {
 
 // Writes one line of the new log.
 void write_new_log_line(const Pass& pass, std::string_view text = {}) {
-  write_line(pass.trim.new_log.writer, text);
+  write_line(pass.files.new_log.writer, text);
   ++pass.trim.new_lines;
 }
 
@@ -61,7 +61,7 @@ bool find_starting_date(const Pass& pass, std::string_view& line) {
   pass.trim.pass.lines_read = 0;
   if (find_starting_date(pass.trim.log, line, pass.trim.pass.lines_read))
     return true;
-  erase_temp_log(pass.view.console, pass.trim.new_log, kYellow);
+  erase_temp_log(pass.view.console, pass.files.new_log, kYellow);
   return false;
 }
 
@@ -99,21 +99,25 @@ bool crosses_a_month(const Pass& pass, std::string_view line) {
 }
 
 // Closes the mail log after a pass read it. A failed close ends the run
-// with its code, as it does after each of the status program's passes.
-void close_log(Trim& trim) {
-  if (int error = close_reader(trim.log).failure.code)
-    end_process(error);
+// with its code, as it does after each of the status program's passes:
+// false, with the code in trim.failure.
+[[nodiscard]] bool close_log(Trim& trim) {
+  trim.failure = close_reader(trim.log).failure.code;
+  return trim.failure == 0;
 }
 
 // The pass is over and the log stays as it is, or has been replaced:
 // "Whew! ", the mail log closed (a replaced one is the replaced log's now),
-// the temporary log erased.
-void end_pass(const Pass& pass) {
+// the temporary log erased. Gives back `outcome`, or kFailed when the log
+// cannot be closed.
+[[nodiscard]] TrimOutcome end_pass(const Pass& pass, TrimOutcome outcome) {
   show_at_trim_column(pass, kYellow, "Whew! ");
   clear_to_eol(pass.view.console);
-  close_log(pass.trim);
-  erase_temp_log(pass.view.console, pass.trim.new_log, kWhite);
+  if (!close_log(pass.trim))
+    return TrimOutcome::kFailed;
+  erase_temp_log(pass.view.console, pass.files.new_log, kWhite);
   pause_ms(pass.view.console, kReadingPauseMs);
+  return outcome;
 }
 
 // Sorts the table and writes one summary line per slot in use to the
@@ -144,7 +148,7 @@ void write_summary(const Pass& pass, SummaryForm form) {
 // the lines copied.
 int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
   const int64_t before = copy.lines;
-  while (copy_block(copy, pass.trim.new_log.writer)) {
+  while (copy_block(copy, pass.files.new_log.writer)) {
     check_user_break();
     pass.trim.pass.lines_read = static_cast<int32_t>(
         std::min<int64_t>(pass.trim.pass.lines_read + copy.lines - before, INT32_MAX));
@@ -160,12 +164,12 @@ int64_t copy_log_lines(const Pass& pass, TailCopy& copy) {
 // the same, and a trim that dropped it would lose it. A log whose size
 // cannot be told ends the run as a failed read of it, the log as it was:
 // a trim that went on might drop those bytes.
-bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
+[[nodiscard]] Result<bool> stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
   if (!copy.ended)
     return false;
   const Result<int64_t> size = file_size(log);
   if (!size.ok())
-    end_process(size.failure.code);
+    return size.failure;
   return size.value > copy.offset + 1;
 }
 
@@ -173,32 +177,39 @@ bool stopped_before_the_end(const LineReader& log, const TailCopy& copy) {
 // tosser appended since the mail log was read (from where `copy` stands), and
 // the complete new log, on the disk, replaces the old one in one rename
 // (platform/replace_file.h). At every moment the log is either the whole old
-// log or the whole new one; a failure ends the run with the old log as it
-// was. What the tosser still writes to the old file is carried over until
-// the run ends. False, with the log left as it is, for a log that holds
+// log or the whole new one; a failure (kFailed) ends the run with the old
+// log as it was. What the tosser still writes to the old file is carried
+// over until the run ends. kTrimmed; kLayoutNotUnderstood, with the log
+// left as it is, for a log that holds
 // bytes after a Ctrl-Z (a Ctrl-Z as its last byte marks its end, as on DOS,
 // and is dropped).
-[[nodiscard]] bool rewrite_log(const Pass& pass, TailCopy copy,
-                               std::initializer_list<std::string_view> trailing_lines) {
+[[nodiscard]] TrimOutcome rewrite_log(const Pass& pass, TailCopy copy,
+                                      std::initializer_list<std::string_view> trailing_lines) {
   Trim& trim = pass.trim;
   set_colour(pass.view.console, kYellow);
   for (std::string_view trailing : trailing_lines)
     write_new_log_line(pass, trailing);
   trim.old_lines += copy_log_lines(pass, copy);
-  if (stopped_before_the_end(trim.log, copy))
-    return false;
+  const Result<bool> stopped = stopped_before_the_end(trim.log, copy);
+  trim.failure = stopped.failure.code;
+  if (!stopped.ok())
+    return TrimOutcome::kFailed;
+  if (stopped.value)
+    return TrimOutcome::kLayoutNotUnderstood;
   TextWriter appender;
-  if (int error = commit_replacement(trim.new_log, &appender).failure.code)
-    end_process(error);
+  trim.failure = commit_replacement(pass.files.new_log, &appender).failure.code;
+  if (trim.failure != 0)
+    return TrimOutcome::kFailed;
   const int64_t before = copy.lines;
-  if (int error = start_carrying(trim.replaced_log, std::move(trim.log), std::move(copy),
-                                 std::move(appender))
-                      .failure.code)
-    end_process(error);
-  const int64_t carried = trim.replaced_log.copy.lines - before;
+  trim.failure = start_carrying(pass.files.replaced_log, std::move(trim.log), std::move(copy),
+                                std::move(appender))
+                     .failure.code;
+  if (trim.failure != 0)
+    return TrimOutcome::kFailed;
+  const int64_t carried = pass.files.replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;
-  return true;
+  return TrimOutcome::kTrimmed;
 }
 
 // Reads the old days of a large log at once (old_days_scan.h; the Import
@@ -263,7 +274,7 @@ TrimOutcome import_pass(const Pass& pass) {
   if (!find_starting_date(pass, line))
     return TrimOutcome::kNoStartingDate;
 
-  write_log_header(trim.new_log.writer);
+  write_log_header(pass.files.new_log.writer);
   trim.new_lines += kLogHeaderLines;
 
   // The date, the time field and the text column of the first dated line,
@@ -279,7 +290,7 @@ TrimOutcome import_pass(const Pass& pass) {
   state.found_today = false;
 
   if (state.current_date == pass.view.today) {
-    erase_temp_log(pass.view.console, trim.new_log, kWhite);
+    erase_temp_log(pass.view.console, pass.files.new_log, kWhite);
     return TrimOutcome::kOnlyToday;
   }
   state.first_line_kept = line_buffer(line).find(kTossing) == std::string_view::npos;
@@ -287,7 +298,7 @@ TrimOutcome import_pass(const Pass& pass) {
       !parse_area_line(Direction::kImport, line_buffer(line), state.text_column).name.empty();
   if (state.first_line_kept) {
     TailCopy whole = tail_copy(reader_descriptor(trim.log), line_offset(trim.log));
-    copy_line(whole, trim.new_log.writer);
+    copy_line(whole, pass.files.new_log.writer);
     ++trim.new_lines;
   }
   examine_first_line(pass, line, Direction::kImport);
@@ -298,10 +309,8 @@ TrimOutcome import_pass(const Pass& pass) {
          (!state.found_today && !at_end(trim.log) && trim.table.highest_slot < kConferenceSlots)) {
     must_read = false;
     read_counted_line(pass, line);
-    if (crosses_a_month(pass, line)) {
-      end_pass(pass);
-      return TrimOutcome::kRolloverRequired;
-    }
+    if (crosses_a_month(pass, line))
+      return end_pass(pass, TrimOutcome::kRolloverRequired);
     // The first line of today is today's: it stays in the new log as it is
     // and counts into no summary.
     if (!state.found_today)
@@ -322,6 +331,19 @@ TrimOutcome import_pass(const Pass& pass) {
   write_summary(pass, SummaryForm::kImport);
   write_new_log_line(pass, kEndOfImportMarker);
   return TrimOutcome::kSummarised;
+}
+
+// Whether the new log may replace the old one (summary_check.h): kTrimmed
+// when it reads as counted, kLayoutNotUnderstood when it does not, kFailed
+// when it cannot be read back.
+TrimOutcome check_new_log(const Pass& pass) {
+  const TrimState& state = pass.trim.pass;
+  const Result<bool> as_counted =
+      new_log_reads_as_counted(pass.files.new_log, state.text_column, state.first_line_kept);
+  pass.trim.failure = as_counted.failure.code;
+  if (!as_counted.ok())
+    return TrimOutcome::kFailed;
+  return as_counted.value ? TrimOutcome::kTrimmed : TrimOutcome::kLayoutNotUnderstood;
 }
 
 // The Export pass up to where the new log replaces the old one, or the log
@@ -372,11 +394,9 @@ TrimOutcome export_lines(const Pass& pass) {
     trim.old_lines += copy_log_lines(pass, today) - 1;
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
-    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
-      return TrimOutcome::kLayoutNotUnderstood;
-    if (!rewrite_log(pass, std::move(today), {}))
-      return TrimOutcome::kLayoutNotUnderstood;
-    return TrimOutcome::kTrimmed;
+    if (const TrimOutcome read_back = check_new_log(pass); read_back != TrimOutcome::kTrimmed)
+      return read_back;
+    return rewrite_log(pass, std::move(today), {});
   }
   if (at_end(trim.log)) {
     // The status program's period runs through the log's last date, which
@@ -396,11 +416,9 @@ TrimOutcome export_lines(const Pass& pass) {
     show_at_trim_column(pass, kLightCyan, "       Rewriting Current Log");
     clear_to_eol(pass.view.console);
     pause_ms(pass.view.console, kShortReadingPauseMs);
-    if (!new_log_reads_as_counted(trim.new_log, state.text_column, state.first_line_kept))
-      return TrimOutcome::kLayoutNotUnderstood;
-    if (!rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine}))
-      return TrimOutcome::kLayoutNotUnderstood;
-    return TrimOutcome::kTrimmed;
+    if (const TrimOutcome read_back = check_new_log(pass); read_back != TrimOutcome::kTrimmed)
+      return read_back;
+    return rewrite_log(pass, tail_copy(log_fd, end_offset), {kEndOfFileNotice, kLogRuleLine});
   }
   return TrimOutcome::kLeftAsItIs;  // the table is full
 }
@@ -408,7 +426,7 @@ TrimOutcome export_lines(const Pass& pass) {
 TrimOutcome export_pass(const Pass& pass) {
   const TrimOutcome outcome = export_lines(pass);
   if (outcome == TrimOutcome::kTrimmed || outcome == TrimOutcome::kLeftAsItIs)
-    end_pass(pass);
+    return end_pass(pass, outcome);
   return outcome;
 }
 
@@ -426,23 +444,31 @@ void tally_area_line(CleanupTable& table, std::string_view name, int32_t count) 
   total = checked_add(total, count);
 }
 
-TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_path) {
-  const Pass pass{trim, view};
+void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour) {
+  if (!discard_replacement(new_log).ok())
+    set_colour(console, failure_colour);
+}
+
+TrimOutcome trim_log(Trim& trim, TrimFiles& files, const TrimView& view,
+                     const std::string& log_path) {
+  const Pass pass{trim, files, view};
   const TrimOutcome outcome = import_pass(pass);
   if (outcome != TrimOutcome::kSummarised)
     return outcome;
   trim.old_lines = trim.pass.lines_read;
   clear_pass_counts(trim.table);
-  close_log(trim);
-  if (int error = open_for_reading(trim.log, log_path).failure.code)
-    end_process(error);
+  if (!close_log(trim))
+    return TrimOutcome::kFailed;
+  trim.failure = open_for_reading(trim.log, log_path).failure.code;
+  if (trim.failure != 0)
+    return TrimOutcome::kFailed;
   return export_pass(pass);
 }
 
-int finish_trim(Trim& trim) {
-  const int64_t before = trim.replaced_log.copy.lines;
-  const int error = finish_carrying(trim.replaced_log).failure.code;
-  const int64_t carried = trim.replaced_log.copy.lines - before;
+int finish_trim(Trim& trim, ReplacedFile& replaced_log) {
+  const int64_t before = replaced_log.copy.lines;
+  const int error = finish_carrying(replaced_log).failure.code;
+  const int64_t carried = replaced_log.copy.lines - before;
   trim.old_lines += carried;
   trim.new_lines += carried;
   return error;

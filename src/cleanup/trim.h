@@ -57,19 +57,23 @@ struct TrimState {
   bool first_line_imports = false;  // and it is an import area line
 };
 
-// One trim: the mail log it reads, the new log it writes, the table it
-// counts into and its counts. Only the trim writes them; the driver reads
-// the counts for the size report, and the exit handler removes a new log
-// that did not take the old one's place and carries over what the tosser
-// still writes to a replaced one.
-struct Trim {
-  LineReader log;  // the mail log, read by both passes
+// What a trim leaves for the end of the run. The run's records hold it, as
+// the status program's hold the log its rollover replaced: the exit handler removes a new log that
+// did not take the old one's place and carries over what the tosser still writes to a replaced one.
+struct TrimFiles {
   // The new log, written by the passes as LOG.$$$ beside the log, whose
   // place it takes in one rename when it is complete.
   FileReplacement new_log;
   // The old log after the rename, kept open to carry over what the tosser
   // still writes to it until the run ends.
   ReplacedFile replaced_log;
+};
+
+// One trim: the mail log it reads, the table it counts into and its
+// counts. Only the trim writes them; the driver reads the counts for the
+// size report.
+struct Trim {
+  LineReader log;  // the mail log, read by both passes
   CleanupTable table;
   TrimState pass;
   // The old days of a large log, read at once by the Import pass for both
@@ -79,6 +83,7 @@ struct Trim {
   int64_t old_days_end = 0;
   int64_t old_lines = 0;  // the old log's lines, when it is replaced
   int64_t new_lines = 0;  // the lines written into the new log
+  int failure = 0;        // after kFailed: the DOS code the run ends with
 };
 
 // Where a pass shows its progress: the progress row of the console, and
@@ -95,30 +100,37 @@ struct TrimView {
 // How a pass ended. trim_log gives back every outcome but kSummarised,
 // after which it goes on with the Export pass.
 enum class TrimOutcome {
-  kSummarised,          // Import: the old days summarised (or the table full)
-  kTrimmed,             // Export: the new log took the old one's place
-  kLeftAsItIs,          // Export: nothing to trim (the table full, or the log changed)
-  kOnlyToday,           // Import: the first dated line is today's
-  kRolloverRequired,    // Import: the old days cross a month boundary
-  kNoStartingDate,      // no dated line, or the first one is the last line
-  kLayoutNotUnderstood  // Export: the status program would not count the new log as the old,
-                        // or the log holds bytes after a Ctrl-Z, which no pass reads
+  kSummarised,           // Import: the old days summarised (or the table full)
+  kTrimmed,              // Export: the new log took the old one's place
+  kLeftAsItIs,           // Export: nothing to trim (the table full, or the log changed)
+  kOnlyToday,            // Import: the first dated line is today's
+  kRolloverRequired,     // Import: the old days cross a month boundary
+  kNoStartingDate,       // no dated line, or the first one is the last line
+  kLayoutNotUnderstood,  // Export: the status program would not count the new log as the old,
+                         // or the log holds bytes after a Ctrl-Z, which no pass reads
+  kFailed,               // a call failed (trim.failure its DOS code): the run is to end with it
 };
 
 // Both passes over the mail log at `log_path`, open in trim.log at its first
-// line, with the temporary log open and empty: the Import pass, and when it
-// has summarised the old days, the Export pass, which writes the new log and
-// has it replace the old one when it can. The temporary log is erased after
-// every outcome but kTrimmed (it took the old log's place) and
+// line, with the temporary log files.new_log open and empty: the Import
+// pass, and when it has summarised the old days, the Export pass, which
+// writes the new log and has it replace the old one when it can, the old
+// file then in files.replaced_log. The temporary log is erased after every
+// outcome but kTrimmed (it took the old log's place) and
 // kLayoutNotUnderstood (the termination erases it).
-TrimOutcome trim_log(Trim& trim, const TrimView& view, const std::string& log_path);
+[[nodiscard]] TrimOutcome trim_log(Trim& trim, TrimFiles& files, const TrimView& view,
+                                   const std::string& log_path);
 
 // After kTrimmed: the last carry from the replaced log (platform/
 // replace_file.h: it waits for the old file to come to rest, at most 5 s,
 // and ends an unfinished last line), its lines counted in old_lines and
 // new_lines. The log then is the one the run leaves, for the size report.
 // Returns 0 or the DOS code of a failure.
-[[nodiscard]] int finish_trim(Trim& trim);
+[[nodiscard]] int finish_trim(Trim& trim, ReplacedFile& replaced_log);
+
+// Closes and erases the temporary log; a failure leaves `failure_colour` as
+// the screen colour and nothing else.
+void erase_temp_log(Console& console, FileReplacement& new_log, int failure_colour);
 
 // Sets every count to 0; the names and the slots in use stay.
 void clear_pass_counts(CleanupTable& table);

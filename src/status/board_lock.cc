@@ -8,29 +8,23 @@
 #include "platform/run_lock.h"
 #include "platform/stale_files.h"
 #include "status/config.h"
-#include "status/error_records.h"
 
-void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock) {
+StepOutcome lock_board(std::string_view log_path, RunLock& lock) {
   // A log whose directory does not exist has nothing to lock: the run goes
   // on to find the log missing.
   const Result<FilePlace> log = file_place(log_path);
   if (!log.ok())
-    return;
+    return goes_on();
   const Result<LockOutcome> locked = take_run_lock(lock, log.value.dir, kRunLockWaitMs);
   if (!locked.ok()) {
-    add_end_reason(records,
-                   "cannot lock " + lock.dir + ": " + host_error_text(locked.failure.host_errno));
-    set_error_message(records, "Unable to lock " + lock.dir);
-    terminate(records);
+    return terminates("Unable to lock " + lock.dir, "cannot lock " + lock.dir + ": " +
+                                                        host_error_text(locked.failure.host_errno));
   }
-  switch (locked.value) {
-    case LockOutcome::kHeld:
-      return;
-    case LockOutcome::kInUse:
-      add_end_reason(records, std::string(log_path) + " is in use by another run");
-      set_error_message(records, std::string(log_path) + " is in use by another run");
-      terminate(records);
+  if (locked.value == LockOutcome::kInUse) {
+    return terminates(std::string(log_path) + " is in use by another run",
+                      std::string(log_path) + " is in use by another run");
   }
+  return goes_on();
 }
 
 void remove_left_overs(const RunLock& lock, const StatusConfig& config) {

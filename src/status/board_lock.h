@@ -12,14 +12,15 @@
 #include <string_view>
 
 #include "platform/run_lock.h"
+#include "status/step_outcome.h"
 
 struct StatusConfig;
-struct StatusRecords;
 
-// Takes the lock of the directory of `log_path` into `lock`, or terminates
-// when another run keeps it or it cannot be had. A log whose directory does
-// not exist has nothing to lock: the run goes on to find the log missing.
-void lock_board(StatusRecords& records, std::string_view log_path, RunLock& lock);
+// Takes the lock of the directory of `log_path` into `lock`; the run
+// terminates when another run keeps it or it cannot be had. A log whose
+// directory does not exist has nothing to lock: the run goes on to find the
+// log missing.
+StepOutcome lock_board(std::string_view log_path, RunLock& lock);
 
 // With the lock held (and the bulletin paths checked, so that none names a
 // file of the run), removes the temporary files a killed run of this

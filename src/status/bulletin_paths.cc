@@ -4,8 +4,6 @@
 #include "platform/dos_path.h"
 #include "platform/file_place.h"
 #include "platform/files.h"
-#include "status/error_records.h"
-#include "status/run_records.h"
 
 namespace {
 
@@ -35,21 +33,16 @@ bool is_log_directory_file(std::string_view name) {
 
 }  // namespace
 
-void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
-                         std::string_view bulletin_path) {
-  const std::string kept[] = {files.log_path,
-                              files.config_path,
-                              status_error_log(records.program_dir).path,
-                              status_error_log("").path,
-                              files.networks_list_file,
-                              files.monthly_totals_file,
-                              "PELLIDOR.ERR"};
+StepOutcome check_bulletin_path(const GuardedFiles& files, std::string_view bulletin_path) {
+  const std::string kept[] = {
+      files.log_path,       files.config_path,        files.error_files[0],
+      files.error_files[1], files.networks_list_file, files.monthly_totals_file,
+      "PELLIDOR.ERR"};
   for (const std::string& path : kept) {
     if (!path.empty() && same_file(bulletin_path, path)) {
-      add_end_reason(records, "bulletin " + std::string(bulletin_path) + " would overwrite " +
-                                  file_name(path) + ", which the run needs");
-      set_error_message(records, file_name(bulletin_path) + " would overwrite " + file_name(path));
-      terminate(records);
+      return terminates(file_name(bulletin_path) + " would overwrite " + file_name(path),
+                        "bulletin " + std::string(bulletin_path) + " would overwrite " +
+                            file_name(path) + ", which the run needs");
     }
   }
   // The files of the log's directory by their names: the directory of the
@@ -58,7 +51,7 @@ void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
   // its own link's target, so that is the name looked at.
   const Result<FilePlace> found = file_place(bulletin_path);
   if (!found.ok() || !is_log_directory_file(found.value.name))
-    return;
+    return goes_on();
   const FilePlace& bulletin = found.value;
   // A directory that cannot be found is left empty: no directory is the
   // same as that one, and the others are still compared.
@@ -67,11 +60,10 @@ void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
                                   file_place(files.log_path).value.dir};
   for (const std::string& dir : log_dirs) {
     if (same_directory(bulletin.dir, dir)) {
-      add_end_reason(records, "bulletin " + std::string(bulletin_path) + " would overwrite " +
-                                  upper_case(bulletin.name) + ", a file of the log's directory");
-      set_error_message(records,
-                        file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name));
-      terminate(records);
+      return terminates(file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name),
+                        "bulletin " + std::string(bulletin_path) + " would overwrite " +
+                            upper_case(bulletin.name) + ", a file of the log's directory");
     }
   }
+  return goes_on();
 }

@@ -4,26 +4,28 @@
 // "<bulletin> would overwrite <file>" (file names with their extensions).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
-struct StatusRecords;
+#include "status/step_outcome.h"
 
 // The files of a run, as the configuration names them, that no bulletin
-// may overwrite, beside the error files the records know.
+// may overwrite.
 struct GuardedFiles {
   std::string log_path;
   std::string log_dir;  // where the archive is made
   std::string config_path;
   std::string networks_list_file;
   std::string monthly_totals_file;
+  // VANTOLE.ERR where the records go and where the exit handler's go.
+  std::array<std::string, 2> error_files;
 };
 
-// Terminates when a bulletin written at `bulletin_path` would overwrite a
+// The run terminates when a bulletin written at `bulletin_path` would overwrite a
 // file the run reads or appends to: the mail log, the configuration file,
 // the error files (PELLIDOR.ERR in the current directory as well), the
 // networks list or the network's monthly totals file; or a file the
 // programs make in the log's directory: the month's archive VT*.ZIP, a kept
 // log VT*.LOG or VT*.L01 to VT*.L99, MAIL.$$$ or LOG.$$$.
-void check_bulletin_path(StatusRecords& records, const GuardedFiles& files,
-                         std::string_view bulletin_path);
+StepOutcome check_bulletin_path(const GuardedFiles& files, std::string_view bulletin_path);

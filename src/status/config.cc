@@ -20,8 +20,6 @@
 #include "platform/text_file.h"
 #include "status/bulletin_paths.h"
 #include "status/bulletins/monthly_totals.h"
-#include "status/error_records.h"
-#include "status/run_records.h"
 
 namespace {
 
@@ -62,7 +60,7 @@ std::string bulletin_name(std::string_view path) {
 // Line 10, the networks list file, and the close of the file. The usage
 // screen when reading line 10 or closing after it fails; a failed close of a
 // nine-line file is an unexpected failure, as a failed read of lines 1 to 9.
-void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader& reader) {
+StepOutcome read_networks_line(StatusConfig& config, TextReader& reader) {
   bool has_line_10 = false;
   std::string line;
   try {
@@ -73,20 +71,15 @@ void read_networks_line(StatusRecords& records, StatusConfig& config, TextReader
   } catch (const ProcessEnd& end) {
     if (end.code == kUserBreak)
       throw;
-    add_failed_call_reason(records);
-    show_usage_and_stop(records);
+    return for_failed_call(shows_usage());
   }
   const int close_error = close_reader(reader.lines).failure.code;
-  if (!has_line_10) {
-    if (close_error != 0)
-      end_process(close_error);
-    return;
-  }
-  if (close_error != 0) {
-    add_failed_call_reason(records);
-    show_usage_and_stop(records);
-  }
+  if (!has_line_10)
+    return close_error != 0 ? fails_with(close_error) : goes_on();
+  if (close_error != 0)
+    return for_failed_call(shows_usage());
   config.networks_list_file = cut(upper_case(line), kNetworksListLength);
+  return goes_on();
 }
 
 void write_format_row(Console& console, std::string_view keyword, std::string_view text) {
@@ -101,8 +94,8 @@ void write_entry_row(Console& console, std::string_view label, std::string_view 
 
 }  // namespace
 
-void find_program_dir(StatusRecords& records) {
-  Console& console = records.console;
+StepOutcome find_program_dir(Console& console, const std::vector<std::string>& args,
+                             std::string& program_dir) {
   write_line_end(console);
   write_coloured(console, kLightGreen + kBlink, "Searching!\b\b\b\b\b\b\b\b\b\b");
 
@@ -112,12 +105,10 @@ void find_program_dir(StatusRecords& records) {
   // it holds it, otherwise the current directory: an installed program
   // keeps no board's files beside itself unless a board is kept there.
   const std::string config_name =
-      records.args.empty() ? std::string() : cut(upper_case(records.args.front()), kLineBufferSize);
+      args.empty() ? std::string() : cut(upper_case(args.front()), kLineBufferSize);
   std::string dir = find_own_directory("vantole", "VANTOLE", config_name);
-  if (dir.empty()) {
-    set_error_message(records, "VANTOLE.EXE not in current DIR, PATH or Environment");
-    terminate(records);
-  }
+  if (dir.empty())
+    return terminates("VANTOLE.EXE not in current DIR, PATH or Environment");
   // From here on the directory is a DOS path; the path resolver takes "/"
   // and "\" alike. It stays as written, not upper-cased: a host directory
   // that exists under that very name is the one meant, even beside one
@@ -128,39 +119,40 @@ void find_program_dir(StatusRecords& records) {
     dir.pop_back();
   if (dir.empty() || dir.back() != '\\')
     dir += '\\';
-  records.program_dir = std::move(dir);
+  program_dir = std::move(dir);
+  return goes_on();
 }
 
-void read_configuration(StatusRecords& records, StatusConfig& config) {
-  write_coloured(records.console, kYellow + kBlink, "Configuring!\b\b\b\b\b\b\b\b\b\b\b\b");
+StepOutcome read_configuration(Console& console, const std::vector<std::string>& args,
+                               std::string_view program_dir, RecordNames& names,
+                               StatusConfig& config) {
+  write_coloured(console, kYellow + kBlink, "Configuring!\b\b\b\b\b\b\b\b\b\b\b\b");
 
-  if (records.args.empty())
-    show_usage_and_stop(records);
-  std::string argument = cut(upper_case(records.args.front()), kLineBufferSize);
-  records.config_file_name = cut(argument, kConfigNameLength);
+  if (args.empty())
+    return shows_usage();
+  std::string argument = cut(upper_case(args.front()), kLineBufferSize);
+  names.config_file_name = cut(argument, kConfigNameLength);
   // A bare file name is looked for beside the executable.
   if (split_dos_path(argument).dir.empty()) {
-    argument = cut(records.program_dir + argument, kLineBufferSize);
+    argument = cut(std::string(program_dir) + argument, kLineBufferSize);
   }
 
   TextReader reader;
-  if (!open_for_reading(reader.lines, argument).ok()) {
-    add_failed_call_reason(records);
-    show_usage_and_stop(records);
-  }
+  if (!open_for_reading(reader.lines, argument).ok())
+    return for_failed_call(shows_usage());
   // The configuration is only parsed: a line without an end, however long,
   // costs no memory beyond its first 200 characters. Its encoding is told
   // from the whole file first; a failed read there is a failed read of the
   // first lines.
   if (const int error = start_text(reader, kLineBufferSize).failure.code)
-    end_process(error);
+    return fails_with(error);
   config.config_path = argument;
   config.system_name = cut(next_line(reader), kSystemNameLength);
   next_line(reader);  // the second line is read and not used
   config.network_name = cut(next_line(reader), kNetworkNameLength);
-  records.network_name = config.network_name;
+  names.network_name = config.network_name;
   config.log_path = next_path_line(reader, kPathLength);
-  records.log_path = config.log_path;
+  names.log_path = config.log_path;
   config.log_dir = cut(split_dos_path(config.log_path).dir, kLogDirLength);
   config.import_bulletin_path = next_path_line(reader, kPathLength);
   config.import_bulletin_name = bulletin_name(config.import_bulletin_path);
@@ -171,13 +163,13 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   const std::string format_word = upper_case(next_line(reader));
   const std::optional<DisplayFormat> format = display_format_named(cut(format_word, kFormatLength));
   if (!format) {
-    add_end_reason(records, records.config_file_name + " line 8: display format \"" + format_word +
-                                "\" is not one of PCB, PCB2, ANSI, ANSI2, ASCII, ASCII2");
-    show_usage_and_stop(records);
+    return shows_usage(names.config_file_name + " line 8: display format \"" + format_word +
+                       "\" is not one of PCB, PCB2, ANSI, ANSI2, ASCII, ASCII2");
   }
   config.display_format = *format;
   config.bright_tone = upper_case(next_line(reader)) != "NORMAL";
-  read_networks_line(records, config, reader);
+  if (StepOutcome line_10 = read_networks_line(config, reader); !line_10.goes_on())
+    return line_10;
 
   config.log_drive = 0;
   if (config.log_path.size() >= 2 && config.log_path[1] == ':') {
@@ -185,23 +177,28 @@ void read_configuration(StatusRecords& records, StatusConfig& config) {
   }
 
   config.networks_list_enabled = !config.networks_list_file.empty();
-  if (!config.networks_list_enabled) {
-    set_error_message(records, "NetIndex not found in " + records.config_file_name);
-    write_error_record(records);
-  }
+  if (!config.networks_list_enabled)
+    return goes_on({"NetIndex not found in " + names.config_file_name});
+  return goes_on();
 }
 
-GuardedFiles guarded_files(const StatusConfig& config) {
-  return {config.log_path, config.log_dir, config.config_path, config.networks_list_file,
-          monthly_totals_file_name(config.network_name)};
+GuardedFiles guarded_files(const StatusConfig& config,
+                           const std::array<std::string, 2>& error_files) {
+  return {config.log_path,
+          config.log_dir,
+          config.config_path,
+          config.networks_list_file,
+          monthly_totals_file_name(config.network_name),
+          error_files};
 }
 
-void check_bulletin_paths(StatusRecords& records, const StatusConfig& config) {
-  const GuardedFiles guarded = guarded_files(config);
+StepOutcome check_bulletin_paths(const GuardedFiles& guarded, const StatusConfig& config) {
   for (const std::string& bulletin : {config.import_bulletin_path, config.export_bulletin_path,
                                       config.last_import_bulletin_path}) {
-    check_bulletin_path(records, guarded, bulletin);
+    if (StepOutcome checked = check_bulletin_path(guarded, bulletin); !checked.goes_on())
+      return checked;
   }
+  return goes_on();
 }
 
 void draw_usage_screen(Console& console) {
@@ -257,11 +254,4 @@ void draw_usage_screen(Console& console) {
   write_coloured(console, kBrown, "| ");
   write_coloured(console, kBrown, "Network mail status bulletins");
   set_colour(console, kWhite);
-}
-
-void show_usage_and_stop(StatusRecords& records) {
-  draw_usage_screen(records.console);
-  set_error_message(records, "Command line/configuration option error");
-  write_error_record(records);
-  end_process(kExitUsage);
 }

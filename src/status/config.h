@@ -15,18 +15,28 @@
 //   VANTOLE.LUP             the networks list file (optional)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "status/bulletin_paths.h"
 #include "status/bulletins/style.h"
+#include "status/step_outcome.h"
 
 struct Console;
-struct StatusRecords;
+
+// What the run's records name, set as the configuration is read: a record
+// written before a value is read shows it empty.
+struct RecordNames {
+  std::string config_file_name;  // at most 79, the first argument upper-cased
+  std::string network_name;      // line 3 of the configuration
+  std::string log_path;          // line 4
+};
 
 // The configuration's values; the program's directory and the configuration
-// file's name, which the records name, are in StatusRecords.
+// file's name, which the records name, are the driver's.
 struct StatusConfig {
   std::string config_path;   // the file read: config_file_name, beside the executable when bare
   std::string system_name;   // line 1, at most 60, case kept
@@ -46,29 +56,31 @@ struct StatusConfig {
   bool networks_list_enabled = false;
 };
 
-// Fills the records' program_dir, where a bare configuration name is looked
-// for and the error records go: the current directory when it holds the
-// executable, otherwise the directory the VANTOLE variable names, otherwise
-// the directory of the executable found on PATH; terminates when none gives
-// one.
-void find_program_dir(StatusRecords& records);
+// Sets `program_dir`, where a bare configuration name is looked for and the
+// error records go: the current directory when it holds the executable,
+// otherwise the directory the VANTOLE variable names, otherwise the
+// directory of the executable found on PATH, shown searched for on
+// `console`. `args` are the command line's arguments. The run terminates
+// when none gives one.
+StepOutcome find_program_dir(Console& console, const std::vector<std::string>& args,
+                             std::string& program_dir);
 
-// Fills StatusConfig from the file the first argument names, and the
-// records' config_file_name, network_name and log_path as their lines are
-// read. Ends the process through the usage screen on a command-line or
-// configuration error.
-void read_configuration(StatusRecords& records, StatusConfig& config);
+// Fills `config` from the file the first of `args` names (a bare name
+// beside the executable in `program_dir`), and `names` as their lines are
+// read. A command-line or configuration error ends the run through the
+// usage screen; a configuration without a networks list is noted.
+StepOutcome read_configuration(Console& console, const std::vector<std::string>& args,
+                               std::string_view program_dir, RecordNames& names,
+                               StatusConfig& config);
 
 // The files of this configuration that no bulletin may overwrite
-// (bulletin_paths.h).
-GuardedFiles guarded_files(const StatusConfig& config);
+// (bulletin_paths.h), beside the error files `error_files`.
+GuardedFiles guarded_files(const StatusConfig& config,
+                           const std::array<std::string, 2>& error_files);
 
 // Terminates when one of the three bulletins of the configuration would
 // overwrite a file the run needs, before anything is written.
-void check_bulletin_paths(StatusRecords& records, const StatusConfig& config);
+StepOutcome check_bulletin_paths(const GuardedFiles& guarded, const StatusConfig& config);
 
 // Clears the screen and draws the usage screen from its top-left corner.
 void draw_usage_screen(Console& console);
-
-// The usage screen, an error record, exit code 1.
-[[noreturn]] void show_usage_and_stop(StatusRecords& records);

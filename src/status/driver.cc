@@ -3,10 +3,10 @@
 //   start_up                   screen, clock, program directory, configuration,
 //                              the run lock and what killed runs left (or the
 //                              missing-log path), banner, empty table
-//   run_pass(Import)           style, pass label, scan_log (at a month's turn
-//                              the rollover, which calls back for the monthly
-//                              totals), Import bulletin, the networks' import
-//                              bulletins
+//   run_pass(Import)           style, pass label, scan_log; where it stops at
+//                              a month's turn, turn_month (the rollover's
+//                              steps and the monthly totals), then scan_on;
+//                              Import bulletin, the networks' import bulletins
 //   Last-import bulletin       only when the Import pass counted mail of today
 //   clear_counts               names and slots stay for the Export pass
 //   run_pass(Export)           the same for exports
@@ -18,6 +18,7 @@
 
 #include "common/console.h"
 #include "common/dates.h"
+#include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/interpreter.h"
@@ -31,12 +32,72 @@
 #include "status/bulletins/networks_bulletins.h"
 #include "status/bulletins/style.h"
 #include "status/config.h"
-#include "status/error_records.h"
 #include "status/log/rollover.h"
 #include "status/log/scanner.h"
 #include "status/run_context.h"
+#include "status/run_records.h"
+#include "status/step_outcome.h"
+
+void record_outcome(StatusRecords& records, const StepOutcome& outcome) {
+  for (const std::string& note : outcome.notes) {
+    set_error_message(records, note);
+    write_error_record(records);
+  }
+  if (outcome.ending == RunEnding::kGoesOn)
+    return;
+  if (outcome.failed_call)
+    add_failed_call_reason(records);
+  if (!outcome.reason.empty())
+    add_end_reason(records, outcome.reason);
+  switch (outcome.ending) {
+    case RunEnding::kGoesOn:
+      return;
+    case RunEnding::kTerminate:
+      set_error_message(records, outcome.message);
+      terminate(records);
+    case RunEnding::kUsage:
+      show_usage_and_stop(records);
+    case RunEnding::kFailure:
+      end_process(outcome.exit_code);
+  }
+}
+
+void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarded,
+                              const NetworksPass& pass) {
+  const NetworksView view{records.console, records.progress_row};
+  NetworksList list;
+  record_outcome(records, open_networks_list(view, pass.list_file, list));
+  if (!list.opened)
+    return;
+  int rule_width = pass.rule_width;
+  do {
+    NetworkBlock block = read_network_block(view, list, guarded, pass);
+    if (block.kind == NetworkBlock::Kind::kListEnded)
+      break;
+    record_outcome(records, block.step);
+    if (block.kind == NetworkBlock::Kind::kUnopened) {
+      set_error_message(records, block.unopened_message);
+      write_spaces_record(records, pass.list_file);
+      continue;
+    }
+    record_outcome(records, write_network_bulletin(block, pass, rule_width));
+  } while (!networks_list_ended(list));
+  close_networks_list(list);
+}
 
 namespace {
+
+// What a pass's scanner shows its counter on, and today.
+ScanView scan_view(StatusRecords& records) {
+  return {records.console, records.progress_row, records.clock.run_date};
+}
+
+// The error files of the run, which no bulletin may overwrite: where the
+// records go, and where the exit handler's go.
+GuardedFiles run_guarded_files(const RunContext& context) {
+  return guarded_files(context.config, {status_error_log(context.records.program_dir).path,
+                                        status_error_log("").path});
+}
 
 const std::string& pass_bulletin_name(const StatusConfig& config, Direction direction) {
   return direction == Direction::kImport ? config.import_bulletin_name
@@ -161,8 +222,51 @@ MonthTurn month_turn(RunContext& context, Direction direction) {
       config.log_dir,
       config.log_drive,
       {config.import_bulletin_path, config.export_bulletin_path, config.last_import_bulletin_path},
-      pass_bulletin_name(config, direction),
-      [&context](const ClosingMonth& closing) { add_month_to_totals(context, closing); }};
+      pass_bulletin_name(config, direction)};
+}
+
+// The turn of a month, where the pass's scanner stopped: with room on the
+// log's drive, the rollover's steps, the month's totals between the
+// archiving and the fresh log's rename, and the month counted afresh;
+// otherwise a drive-space record, and the pass reads on across the month
+// boundary.
+void turn_month(RunContext& context, Direction direction, LineReader& log,
+                std::string_view closing_start_date) {
+  StatusRecords& records = context.records;
+  const StatusConfig& config = context.config;
+  const int64_t free_bytes = free_space_for(config.log_path);
+  if (!month_turn_has_room(free_bytes)) {
+    record_outcome(records, goes_on({month_turn_space_message(config.log_drive, free_bytes)}));
+    return;
+  }
+  const ScanView view = scan_view(records);
+  const MonthTurn turn = month_turn(context, direction);
+  int32_t& lines_read = context.scanner.lines_read;
+  Rollover rollover;
+  record_outcome(records,
+                 begin_rollover(view, turn, log, lines_read, closing_start_date, rollover));
+  record_outcome(records, archive_old_log(view, turn, rollover));
+  bool totals_due = false;
+  record_outcome(records, archive_bulletins(turn, rollover, totals_due));
+  if (totals_due)
+    add_month_to_totals(context, rollover.closing);
+  record_outcome(records, finish_rollover(view, turn, direction, rollover, log, lines_read,
+                                          records.replaced_log));
+  start_month_afresh(direction, context.table, context.scanner);
+}
+
+// The pass's reading of the log, with the turn of a month between its
+// lines where the scanner stops for one.
+void scan_pass(RunContext& context, Direction direction, LineReader& log) {
+  StatusRecords& records = context.records;
+  const ScanView view = scan_view(records);
+  ScanOutcome scanned =
+      scan_log(view, context.config.log_path, direction, log, context.table, context.scanner);
+  while (scanned.month_turned) {
+    turn_month(context, direction, log, scanned.closing_start_date);
+    scanned = scan_on(view, direction, log, context.table, context.scanner);
+  }
+  record_outcome(records, scanned.step);
 }
 
 TableBulletinText table_text(const RunContext& context, Direction direction) {
@@ -252,11 +356,12 @@ void start_up(RunContext& context) {
   hide_cursor(console);
   records.progress_row = where_row(console);
   records.clock = read_clock();
-  find_program_dir(records);
+  record_outcome(records, find_program_dir(console, records.args, records.program_dir));
   config.networks_list_file.clear();
-  read_configuration(records, config);
-  lock_board(records, config.log_path, context.lock);
-  check_bulletin_paths(records, config);
+  record_outcome(records, read_configuration(console, records.args, records.program_dir,
+                                             records.names, config));
+  record_outcome(records, lock_board(config.log_path, context.lock));
+  record_outcome(records, check_bulletin_paths(run_guarded_files(context), config));
   remove_left_overs(context.lock, config);
   if (!log_opens(config.log_path)) {
     add_failed_call_reason(records);
@@ -278,10 +383,10 @@ void run_pass(RunContext& context, Direction direction) {
   LineReader log;
   if (int error = open_for_reading(log, config.log_path).failure.code)
     end_process(error);
-  scan_log(records, month_turn(context, direction), direction, log, context.table, context.scanner);
+  scan_pass(context, direction, log);
   const int rule_width = write_pass_bulletin(context, direction);
   if (config.networks_list_enabled) {
-    write_networks_bulletins(records, guarded_files(config),
+    write_networks_bulletins(records, run_guarded_files(context),
                              {config.networks_list_file, context.table, context.style,
                               table_text(context, direction), rule_width, context.lock.fd >= 0});
   }

@@ -9,9 +9,9 @@
 #include "platform/user_break.h"
 #include "status/banner.h"
 #include "status/driver.h"
-#include "status/error_records.h"
 #include "status/help_text.h"
 #include "status/run_context.h"
+#include "status/run_records.h"
 
 int main(int argc, char** argv) {
   // First of all, so that a break at once still ends with its report.

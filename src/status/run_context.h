@@ -2,7 +2,7 @@
 // driver alone: the records that ending the run needs, the configuration,
 // the conference table and the scanner's dates, the style of the current
 // pass and the board's lock. The driver hands each module the parts it
-// works on; the modules that may end the run take the records.
+// works on and records what the module's outcome says.
 #pragma once
 
 #include "platform/run_lock.h"

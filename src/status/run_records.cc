@@ -1,9 +1,19 @@
 #include "status/run_records.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "common/console.h"
+#include "common/dates.h"
 #include "common/end_reason.h"
 #include "platform/failed_call.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
+#include "platform/user_break.h"
+#include "status/banner.h"
+#include "status/config.h"
 
 namespace {
 
@@ -26,4 +36,135 @@ void add_end_reason(StatusRecords& records, std::string reason) {
 
 void add_failed_call_reason(StatusRecords& records) {
   add_end_reason(records, failed_call_reason(last_failed_call(), records.program_dir));
+}
+
+namespace {
+
+constexpr size_t kArgumentLength = 79;
+
+std::string dated_heading(const StatusRecords& records, std::string_view label) {
+  return std::string(label) + records.clock.run_date + " - " + records.clock.run_time;
+}
+
+}  // namespace
+
+const EndLook& status_end_look() {
+  static const EndLook look{&status_banner(), kYellow, "", kYellow, false};
+  return look;
+}
+
+void write_error_record(StatusRecords& records) {
+  const std::string& network = records.names.network_name;
+  std::vector<std::string> lines = {
+      dated_heading(records, "Error on: "),
+      network.empty() ? std::string("Network Name Unknown!") : network,
+      records.error_message,
+  };
+  if (records.args.empty()) {
+    lines.emplace_back("No configuration file used, example: VANTOLE VANTOLE.CFG");
+  } else {
+    // The argument exactly as typed, upper-cased, relative to the current
+    // directory: a name found only beside the executable reads as not found.
+    // The test uses a handle of its own, so files held open elsewhere stay
+    // where they are.
+    std::string argument = upper_case(records.args.front());
+    const bool opens = file_opens(argument);
+    argument.resize(std::min(argument.size(), kArgumentLength));
+    lines.push_back("Command Line: VANTOLE " + argument);
+    if (opens) {
+      lines.push_back("Vital! Check contents of " + argument + " for valid entries!");
+    } else {
+      lines.push_back("File not found: " + argument + "! Is this a valid configuration file?");
+    }
+  }
+  append_record(status_error_log(records.program_dir), lines, records.unwritten_error_files);
+}
+
+void write_spaces_record(StatusRecords& records, std::string_view file_name) {
+  append_record(status_error_log(records.program_dir),
+                {dated_heading(records, "Error on: "), records.names.network_name,
+                 records.error_message, "USE NO SPACES in IMPORT:/EXPORT: lines!",
+                 "Vital! Check contents of " + std::string(file_name) + " for valid entries!"},
+                records.unwritten_error_files);
+}
+
+void terminate(StatusRecords& records) {
+  show_termination(records.console, status_end_look(), records.progress_row, records.error_message);
+  // The mail log or bulletin that a caller holds open is closed by its owner
+  // as the end of the process unwinds, ignoring a failed close.
+  write_error_record(records);
+  end_process(kExitUsage);
+}
+
+void show_usage_and_stop(StatusRecords& records) {
+  draw_usage_screen(records.console);
+  set_error_message(records, "Command line/configuration option error");
+  write_error_record(records);
+  end_process(kExitUsage);
+}
+
+namespace {
+
+// The exit handler's record, in the current directory's VANTOLE.ERR. A
+// failure of any open, write or close of it is ignored but for the white
+// screen colour.
+void write_exit_record(StatusRecords& records, int exit_code) {
+  ignoring_failures(records.console, [&] {
+    std::vector<std::string> lines = {records.names.log_path};
+    add_termination_lines(lines, records.clock.run_date, records.clock.run_time, exit_code);
+    if (exit_code != kUserBreak)
+      lines.push_back("CFG: " + records.names.config_file_name + " Log: " + records.names.log_path);
+    append_record(status_error_log(""), lines, records.unwritten_error_files);
+  });
+}
+
+}  // namespace
+
+int exit_handler(StatusRecords& records, int exit_code) {
+  Console& console = records.console;
+  stop_user_break_checking();
+  // The call that failed last is the one that ended the run, until the
+  // handler's own work (a carry, the screen) ends it with another code.
+  RunEnd end = run_end_now(exit_code);
+  // What the tosser still wrote to a log that a rollover replaced; a run
+  // that cannot carry it over has failed.
+  if (int error = carry_over(records.replaced_log).failure.code;
+      error != 0 && exit_code <= kExitUsage) {
+    exit_code = error;
+    end = run_end_now(error);
+  }
+  if (exit_code > kExitUsage) {
+    ignoring_failures(console, [&] {
+      show_abnormal_end(console, status_end_look(), where_row(console), exit_code);
+    });
+    write_exit_record(records, exit_code);
+  }
+  // Files held open when the process ended were closed, failures ignored, by
+  // their owners as the end unwound to main.
+  int final_code = restore_screen(console, exit_code);
+  if (final_code != exit_code)
+    end = run_end_now(final_code);
+  // The last look at the replaced log, as late as the run can: a tosser that
+  // keeps the old file open may write to it until now.
+  if (int error = finish_carrying(records.replaced_log).failure.code;
+      error != 0 && final_code <= kExitUsage) {
+    final_code = error;
+    end = run_end_now(error);
+  }
+  // A run that ends because its screen cannot be written is an unexpected
+  // failure like any other: its record says so.
+  if (final_code != exit_code)
+    write_exit_record(records, final_code);
+  // Below the restored screen, for the operator or the cron mail: why the
+  // run ended, and which error file could not be written, and why. A run
+  // without an argument asked for the usage screen: that is no failure.
+  // (A view of the field itself: "" against a string would make a
+  // temporary string, freed before the view is read.)
+  const std::string_view message =
+      records.args.empty() ? std::string_view() : std::string_view(records.error_message);
+  report_end_reasons(
+      "vantole", end_reason_lines(end, records.end_reasons, message, records.unwritten_error_files,
+                                  records.program_dir));
+  report_unwritten_files("vantole", records.unwritten_error_files);
+  return final_code;
 }

@@ -44,10 +44,13 @@ class TrimTest : public testing::Test {
   // open, the temporary log begun.
   void start(Trim& trim, const std::string& log) {
     std::ofstream(dir / "HALDO.LOG", std::ios::binary) << log;
+    files = TrimFiles{};
     ASSERT_TRUE(open_for_reading(trim.log, "HALDO.LOG").ok());
     ASSERT_TRUE(
-        begin_replacement(trim.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
+        begin_replacement(files.new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   }
+
+  TrimFiles files;  // the run's records hold them
 
   fs::path dir;
   fs::path saved_cwd;
@@ -102,7 +105,7 @@ TEST_F(TrimTest, EachLogEndsInItsOutcome) {
     Console console = colour_model_console();
     Trim trim;
     start(trim, log);
-    EXPECT_EQ(trim_log(trim, {console, 3, c.today}, "HALDO.LOG"), c.outcome);
+    EXPECT_EQ(trim_log(trim, files, {console, 3, c.today}, "HALDO.LOG"), c.outcome);
     const std::string after = read(dir / "HALDO.LOG");
     if (c.outcome == TrimOutcome::kTrimmed) {
       EXPECT_EQ(trim.old_lines, static_cast<int64_t>(c.log.size()));
@@ -129,7 +132,7 @@ TEST_F(TrimTest, ALineStillBeingWrittenCountsOnceItIsWhole) {
   start(trim, dos_lines(whole) + partial);
   const int tosser = ::open("HALDO.LOG", O_WRONLY | O_APPEND);
   ASSERT_GE(tosser, 0);
-  ASSERT_EQ(trim_log(trim, {console, 3, "08-15-95"}, "HALDO.LOG"), TrimOutcome::kTrimmed);
+  ASSERT_EQ(trim_log(trim, files, {console, 3, "08-15-95"}, "HALDO.LOG"), TrimOutcome::kTrimmed);
   const std::string trimmed = read(dir / "HALDO.LOG");
   EXPECT_EQ(trimmed.find("10:00:01 Area A: 2"), std::string::npos);
   EXPECT_EQ(trimmed.substr(trimmed.size() - 2), "\r\n");
@@ -137,7 +140,7 @@ TEST_F(TrimTest, ALineStillBeingWrittenCountsOnceItIsWhole) {
   EXPECT_EQ(trim.new_lines, std::count(trimmed.begin(), trimmed.end(), '\n'));
   ASSERT_EQ(::write(tosser, "ages\r\n", 6), 6);
   ::close(tosser);
-  EXPECT_TRUE(finish_carrying(trim.replaced_log).ok());
+  EXPECT_TRUE(finish_carrying(files.replaced_log).ok());
   EXPECT_EQ(read(dir / "HALDO.LOG"), trimmed + partial + "ages\r\n");
 }
 
@@ -148,8 +151,33 @@ TEST_F(TrimTest, SlotsPastTheTableEndTheRun) {
   Trim trim;
   start(trim, dos_lines({"08-14-95 10:00:00 Start", "08-15-95 10:00:00 Area A ... 1 message"}));
   trim.table.highest_slot = kConferenceSlots + 1;
-  const int code = run_to_end([&] { trim_log(trim, {console, 3, "08-15-95"}, "HALDO.LOG"); });
+  // The range error ends the run before the trim has an outcome.
+  const int code = run_to_end([&] {
+    (void)trim_log(trim, files, {console, 3, "08-15-95"}, "HALDO.LOG");
+  });
   EXPECT_EQ(code, kRangeError);
+}
+
+// A call of the trim that fails ends no run from inside: the trim says so
+// with its DOS code, and the driver ends the run. Here the log cannot be
+// opened again for the Export pass; the temporary log waits for the exit
+// handler, which removes it.
+TEST_F(TrimTest, AFailedCallIsTheOutcomeWithItsCode) {
+  Console console = colour_model_console();
+  Trim trim;
+  start(trim, dos_lines({"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+                         "08-15-95 10:00:00 Area A ... 1 message"}));
+  TrimOutcome outcome = TrimOutcome::kTrimmed;
+  const int code = run_to_end([&] {
+    outcome = trim_log(trim, files, {console, 3, "08-15-95"}, "NO-SUCH.LOG");
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(outcome, TrimOutcome::kFailed);
+  EXPECT_EQ(trim.failure, kFileNotFound);
+  EXPECT_TRUE(discard_replacement(files.new_log).ok());
+  EXPECT_EQ(read(dir / "HALDO.LOG"),
+            dos_lines({"08-14-95 10:00:00 Start", "08-14-95 10:00:01 Area A ... 1 message",
+                       "08-15-95 10:00:00 Area A ... 1 message"}));
 }
 
 // The table's counts: a name keeps its slot, the counts add up, a full
@@ -197,7 +225,7 @@ class LargeTrimTest : public TrimTest {
     Trim trim;
     start(trim, log);
     TrimResult result;
-    result.outcome = trim_log(trim, {console, 3, today, most_threads}, "HALDO.LOG");
+    result.outcome = trim_log(trim, files, {console, 3, today, most_threads}, "HALDO.LOG");
     result.log_after = read(dir / "HALDO.LOG");
     result.old_lines = trim.old_lines;
     result.new_lines = trim.new_lines;
@@ -205,7 +233,7 @@ class LargeTrimTest : public TrimTest {
     // A log not understood ends the run, whose termination erases the
     // temporary log; every other outcome has erased it or renamed it.
     if (result.outcome == TrimOutcome::kLayoutNotUnderstood) {
-      EXPECT_TRUE(discard_replacement(trim.new_log).ok());
+      EXPECT_TRUE(discard_replacement(files.new_log).ok());
     }
     EXPECT_FALSE(fs::exists(dir / "LOG.$$$"));
     return result;

@@ -11,6 +11,7 @@
 #include "common/console.h"
 #include "common/dates.h"
 #include "platform/failure.h"
+#include "status/run_records.h"
 #include "support/records_fixture.h"
 
 namespace {
@@ -36,14 +37,11 @@ class ConfigTest : public RecordsTest {
     write_file("HALDO.LOG", "");
   }
 
-  std::string record(const std::string& message, const std::vector<std::string>& command_line) {
-    std::vector<std::string> lines = {"Error on: 05-14-95 - 10:42p", network, message};
-    lines.insert(lines.end(), command_line.begin(), command_line.end());
-    lines.push_back(kStars);
-    return dos_lines(lines);
+  StepOutcome read() {
+    return read_configuration(records.console, records.args, records.program_dir, records.names,
+                              config);
   }
 
-  std::string network = "Rime";
   StatusConfig config;
 };
 
@@ -52,7 +50,6 @@ struct LineCase {
   std::vector<std::pair<int, std::string>> lines;  // line number (from 1) and its text
   size_t line_count;                               // lines written after the changes
   std::function<void(const StatusConfig&)> check;
-  int exit_code = -1;  // -1: read_configuration returns
 };
 
 const std::vector<LineCase> kLineCases = {
@@ -173,11 +170,11 @@ TEST_F(ConfigTest, FieldsFromTheLines) {
     config = StatusConfig{};
     records.program_dir = "BIN\\";
     records.args = {"vantole.cfg"};
-    EXPECT_EQ(end_code([&] { read_configuration(records, config); }), test.exit_code);
-    EXPECT_EQ(records.config_file_name, "VANTOLE.CFG");
+    EXPECT_TRUE(read().goes_on());
+    EXPECT_EQ(records.names.config_file_name, "VANTOLE.CFG");
     // The records name the network and the log as soon as they are read.
-    EXPECT_EQ(records.network_name, config.network_name);
-    EXPECT_EQ(records.log_path, config.log_path);
+    EXPECT_EQ(records.names.network_name, config.network_name);
+    EXPECT_EQ(records.names.log_path, config.log_path);
     test.check(config);
   }
 }
@@ -242,10 +239,10 @@ TEST_F(ConfigTest, Utf8IsReadAsTheSameTextInCodePage437) {
     write_file("BIN/VANTOLE.CFG", dos_lines(lines));
     config = StatusConfig{};
     records.args = {"vantole.cfg"};
-    ASSERT_EQ(end_code([&] { read_configuration(records, config); }), -1);
+    ASSERT_TRUE(read().goes_on());
     EXPECT_EQ(config.system_name, test.system_name);
     EXPECT_EQ(config.network_name, test.network_name);
-    EXPECT_EQ(records.network_name, test.network_name);
+    EXPECT_EQ(records.names.network_name, test.network_name);
     EXPECT_EQ(config.import_bulletin_path, test.import_bulletin_path);
     EXPECT_EQ(config.display_format, DisplayFormat::kPcb);
     EXPECT_EQ(config.networks_list_file, "VANTOLE.LUP");
@@ -272,9 +269,9 @@ TEST_F(ConfigTest, BareArgumentIsOpenedBesideTheExecutableOthersAsTyped) {
        }) {
     SCOPED_TRACE(test.argument);
     records.args = {test.argument};
-    ASSERT_EQ(end_code([&] { read_configuration(records, config); }), -1);
+    ASSERT_TRUE(read().goes_on());
     EXPECT_EQ(config.system_name, test.expected_system);
-    EXPECT_EQ(records.config_file_name, upper_case(test.argument));
+    EXPECT_EQ(records.names.config_file_name, upper_case(test.argument));
   }
   std::filesystem::remove(dir.parent_path() / (dir.filename().string() + "-up.cfg"));
 }
@@ -282,90 +279,83 @@ TEST_F(ConfigTest, BareArgumentIsOpenedBesideTheExecutableOthersAsTyped) {
 TEST_F(ConfigTest, ShowsConfiguringOverSearching) {
   write_file("BIN/VANTOLE.CFG", dos_lines(kValidLines));
   records.args = {"VANTOLE.CFG"};
-  read_configuration(records, config);
+  EXPECT_TRUE(read().goes_on());
   EXPECT_EQ(row_text(1), "Configuring!");
   EXPECT_EQ(screen_cell(screen(), 1, 1).attr, 0x8E);
   EXPECT_EQ(where_col(records.console), 1);
 }
 
-TEST_F(ConfigTest, EveryRunWithoutANetworksListAddsARecord) {
+// A configuration without a networks list is noted, at every run, and the
+// run goes on.
+TEST_F(ConfigTest, EveryRunWithoutANetworksListIsNoted) {
   std::vector<std::string> lines = kValidLines;
   lines.resize(9);
   write_file("BIN/VANTOLE.CFG", dos_lines(lines));
   records.args = {"VANTOLE.CFG"};
-  read_configuration(records, config);
-  read_configuration(records, config);
-  std::string one = record("NetIndex not found in VANTOLE.CFG",
-                           {"Command Line: VANTOLE VANTOLE.CFG",
-                            "File not found: VANTOLE.CFG! Is this a valid configuration file?"});
-  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"), kStars + "\r\n" + one + one);
-}
-
-// The failures of the command line and the configuration file.
-
-TEST_F(ConfigTest, NoArgumentShowsTheUsageScreen) {
-  network = "Network Name Unknown!";
-  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
-  EXPECT_EQ(row_text(1), "Syntax: VANTOLE VANTOLE.CFG (any file name). Format as follows:");
-  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
-            kStars + "\r\n" +
-                record("Command line/configuration option error",
-                       {"No configuration file used, example: VANTOLE VANTOLE.CFG"}));
-}
-
-TEST_F(ConfigTest, UnopenableFileShowsTheUsageScreen) {
-  network = "Network Name Unknown!";
-  write_file("MISSING.CFG", "");  // in the current directory, not beside the executable
-  records.args = {"missing.cfg"};
-  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
-  EXPECT_EQ(row_text(1), "Syntax: VANTOLE VANTOLE.CFG (any file name). Format as follows:");
-  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
-            kStars + "\r\n" +
-                record("Command line/configuration option error",
-                       {"Command Line: VANTOLE MISSING.CFG",
-                        "Vital! Check contents of MISSING.CFG for valid entries!"}));
-  std::filesystem::remove(dir / "MISSING.CFG");
-  records.args = {"MISSING.CFG"};
-  std::filesystem::remove(dir / "BIN/VANTOLE.ERR");
-  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
-  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
-            kStars + "\r\n" +
-                record("Command line/configuration option error",
-                       {"Command Line: VANTOLE MISSING.CFG",
-                        "File not found: MISSING.CFG! Is this a valid configuration file?"}));
-}
-
-// Started in the executable's own directory, as a batch file does: the record
-// reads "Vital! Check contents of VANTOLE.CFG for valid entries!".
-TEST_F(ConfigTest, UnknownFormatShowsTheUsageScreen) {
-  records.program_dir = upper_case(dir.string()) + "\\";
-  for (const char* keyword : {"PCB ", "ANSI3", "", "BBS"}) {
-    SCOPED_TRACE(keyword);
-    std::vector<std::string> lines = kValidLines;
-    lines[7] = keyword;
-    write_file("VANTOLE.CFG", dos_lines(lines));
-    std::filesystem::remove(dir / "VANTOLE.ERR");
-    records.args = {"VANTOLE.CFG"};
-    EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
-    EXPECT_EQ(read_file("VANTOLE.ERR"),
-              kStars + "\r\n" +
-                  record("Command line/configuration option error",
-                         {"Command Line: VANTOLE VANTOLE.CFG",
-                          "Vital! Check contents of VANTOLE.CFG for valid entries!"}));
+  for (int run = 0; run < 2; ++run) {
+    const StepOutcome outcome = read();
+    EXPECT_TRUE(outcome.goes_on());
+    EXPECT_EQ(outcome.notes, std::vector<std::string>{"NetIndex not found in VANTOLE.CFG"});
+    EXPECT_FALSE(config.networks_list_enabled);
   }
+  // Nothing is recorded by the reading itself: the driver writes the notes.
+  EXPECT_FALSE(exists("BIN/VANTOLE.ERR"));
 }
 
-TEST_F(ConfigTest, UsageRecordForAFileFoundOnlyBesideTheExecutable) {
-  std::vector<std::string> lines = kValidLines;
-  lines[7] = "PCB ";
-  write_file("BIN/VANTOLE.CFG", dos_lines(lines));
-  records.args = {"VANTOLE.CFG"};
-  EXPECT_EQ(end_code([&] { read_configuration(records, config); }), kExitUsage);
-  EXPECT_EQ(read_file("BIN/VANTOLE.ERR"),
-            kStars + "\r\n" +
-                record("Command line/configuration option error",
-                       {"Command Line: VANTOLE VANTOLE.CFG",
-                        "File not found: VANTOLE.CFG! Is this a valid configuration file?"}));
+// The failures of the command line and the configuration file end the run
+// through the usage screen, each with its reason on standard error: a
+// given one, or the call that failed. The names the records show are those
+// read before the failure.
+TEST_F(ConfigTest, FailuresEndTheRunThroughTheUsageScreen) {
+  write_file("MISSING.CFG", "");  // in the current directory, not beside the executable
+  const struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* format;  // line 8 of BIN\VANTOLE.CFG
+    std::string reason;
+    bool failed_call;
+    const char* network_named;
+  } cases[] = {
+      {"no argument", {}, "PCB", "", false, ""},
+      {"a bare name not beside the executable", {"missing.cfg"}, "PCB", "", true, ""},
+      {"an unknown format",
+       {"VANTOLE.CFG"},
+       "ANSI3",
+       "VANTOLE.CFG line 8: display format \"ANSI3\" is not one of PCB, PCB2, ANSI, ANSI2, "
+       "ASCII, ASCII2",
+       false,
+       "Rime"},
+      {"a format with a blank",
+       {"VANTOLE.CFG"},
+       "PCB ",
+       "VANTOLE.CFG line 8: display format \"PCB \" is not one of PCB, PCB2, ANSI, ANSI2, "
+       "ASCII, ASCII2",
+       false,
+       "Rime"},
+      {"an empty format",
+       {"VANTOLE.CFG"},
+       "",
+       "VANTOLE.CFG line 8: display format \"\" is not one of PCB, PCB2, ANSI, ANSI2, ASCII, "
+       "ASCII2",
+       false,
+       "Rime"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<std::string> lines = kValidLines;
+    lines[7] = test.format;
+    write_file("BIN/VANTOLE.CFG", dos_lines(lines));
+    config = StatusConfig{};
+    records.names = RecordNames{};
+    records.args = test.args;
+    const StepOutcome outcome = read();
+    EXPECT_EQ(outcome.ending, RunEnding::kUsage);
+    EXPECT_EQ(outcome.reason, test.reason);
+    EXPECT_EQ(outcome.failed_call, test.failed_call);
+    EXPECT_TRUE(outcome.notes.empty());
+    EXPECT_EQ(records.names.network_name, test.network_named);
+    EXPECT_FALSE(exists("BIN/VANTOLE.ERR"));
+  }
 }
 
 // The screen read back from the model, row by row with its colours.
@@ -449,11 +439,15 @@ class ProgramDirTest : public RecordsTest {
     write_file(relative, "#!/bin/sh\n");
     ::chmod((dir / relative).c_str(), 0755);
   }
+
+  StepOutcome find() {
+    return find_program_dir(records.console, records.args, records.program_dir);
+  }
 };
 
 TEST_F(ProgramDirTest, FoundInTheCurrentDirectory) {
   make_executable("vantole");
-  find_program_dir(records);
+  EXPECT_TRUE(find().goes_on());
   // The directory as the host names it (getcwd).
   EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
   // One line end, then the transient word, cursor back at its start.
@@ -470,10 +464,10 @@ TEST_F(ProgramDirTest, FoundOnThePathWhereItHoldsTheConfiguration) {
   make_executable("bin/VANTOLE.EXE");
   set_env("PATH", ((dir / "empty").string() + ":" + (dir / "bin").string()).c_str());
   records.args = {"vantole.cfg"};
-  find_program_dir(records);
+  EXPECT_TRUE(find().goes_on());
   EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
   write_file("bin/VANTOLE.CFG", "x\r\n");
-  find_program_dir(records);
+  EXPECT_TRUE(find().goes_on());
   EXPECT_EQ(records.program_dir, (dir / "bin").string() + "\\");
 }
 
@@ -494,7 +488,7 @@ TEST_F(ProgramDirTest, TheVantoleVariableComesBeforeThePath) {
                                             {"C:", "C:\\"}}) {
     SCOPED_TRACE(test.value);
     set_env("VANTOLE", test.value);
-    find_program_dir(records);
+    EXPECT_TRUE(find().goes_on());
     EXPECT_EQ(records.program_dir, test.expected);
   }
 }
@@ -502,7 +496,7 @@ TEST_F(ProgramDirTest, TheVantoleVariableComesBeforeThePath) {
 TEST_F(ProgramDirTest, TheCurrentDirectoryComesBeforeTheVantoleVariable) {
   make_executable("vantole");
   set_env("VANTOLE", "C:\\ELSEWHERE");
-  find_program_dir(records);
+  EXPECT_TRUE(find().goes_on());
   EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
 }
 
@@ -511,7 +505,7 @@ TEST_F(ProgramDirTest, TheCurrentDirectoryComesBeforeTheVantoleVariable) {
 TEST_F(ProgramDirTest, OtherwiseTheCurrentDirectory) {
   write_file("vantole", "not executable\n");
   records.args = {"VANTOLE.CFG"};
-  find_program_dir(records);
+  EXPECT_TRUE(find().goes_on());
   EXPECT_EQ(records.program_dir, std::filesystem::current_path().string() + "\\");
   EXPECT_EQ(row_text(2), "Searching!");
 }

@@ -15,8 +15,6 @@
 #include "platform/text_file.h"
 #include "status/banner.h"
 #include "status/bulletin_paths.h"
-#include "status/error_records.h"
-#include "status/run_records.h"
 
 namespace {
 
@@ -27,15 +25,6 @@ constexpr std::string_view kExportWord = "EXPORT:";
 static_assert(kImportWord.size() == kExportWord.size());
 constexpr size_t kNetworkNameLength = 18;
 constexpr std::string_view kNoConferenceData = "No Conference Data";
-
-// The list file as the blocks are read from it: a line already read that
-// belongs to the next block waits as the pending line. A list the sysop
-// saved in UTF-8 is read in code page 437, the code page of the log's
-// conference names that its lines are compared with (text_encoding.h).
-struct NetworksList {
-  TextReader reader;
-  std::string pending;
-};
 
 bool begins_with(std::string_view line, std::string_view word) {
   return line.substr(0, word.size()) == word;
@@ -100,15 +89,17 @@ int selected_slot(const ConferenceTable& table, std::string_view key) {
 
 // The conference lines of a block, up to the next "IMPORT:" line (which is
 // left pending) or the end of the file; the number of entries so far is
-// shown at column 28 after each line.
-std::vector<ConferenceCounts> read_block_entries(StatusRecords& records,
+// shown at column 28 after each line. Too many of them are noted in
+// `notes`.
+std::vector<ConferenceCounts> read_block_entries(const NetworksView& view,
                                                  const ConferenceTable& table, NetworksList& list,
-                                                 const std::string& start_line) {
+                                                 const std::string& start_line,
+                                                 std::vector<std::string>& notes) {
   std::vector<ConferenceCounts> entries;
   bool too_many = false;
   std::string line;
   while (!at_end(list.reader.lines)) {
-    go_to(records.console, kProgressColumn, records.progress_row);
+    go_to(view.console, kProgressColumn, view.progress_row);
     std::string_view read;
     read_text_line_as_written(list.reader, read);
     line = upper_case(list_text(list, read));
@@ -119,11 +110,10 @@ std::vector<ConferenceCounts> read_block_entries(StatusRecords& records,
         entries.push_back(conference_counts(table, slot));
       } else if (slot != 0 && !too_many) {
         too_many = true;
-        set_error_message(records, "More than 500 conferences for " + start_line);
-        write_error_record(records);
+        notes.push_back("More than 500 conferences for " + start_line);
       }
     }
-    defer_number(records.console, kProgressColumn, records.progress_row,
+    defer_number(view.console, kProgressColumn, view.progress_row,
                  static_cast<int32_t>(entries.size()));
     if (begins_with(line, kImportWord))
       break;
@@ -142,65 +132,79 @@ TableWidths network_widths(const std::vector<ConferenceCounts>& entries) {
 
 }  // namespace
 
-void write_networks_bulletins(StatusRecords& records, const GuardedFiles& guarded,
-                              const NetworksPass& pass) {
-  Console& console = records.console;
-  go_to(console, kProgressColumn, records.progress_row);
+StepOutcome open_networks_list(const NetworksView& view, std::string_view list_file,
+                               NetworksList& list) {
+  Console& console = view.console;
+  go_to(console, kProgressColumn, view.progress_row);
   clear_to_eol(console);
-  go_to(console, kPassLabelColumn, records.progress_row);
+  go_to(console, kPassLabelColumn, view.progress_row);
   write_coloured(console, kWhite, "Networks List: ");
-  write_coloured(console, kLightRed, pass.list_file);
+  write_coloured(console, kLightRed, list_file);
   set_colour(console, kYellow);
 
-  NetworksList list;
-  if (!open_for_reading(list.reader.lines, pass.list_file).ok()) {
-    set_error_message(records, "Unable to open " + std::string(pass.list_file));
-    write_error_record(records);
-    return;
-  }
+  if (!open_for_reading(list.reader.lines, list_file).ok())
+    return goes_on({"Unable to open " + std::string(list_file)});
+  list.opened = true;
   // The list is only parsed: its lines are looked at in the line buffer.
   // A failed read while its encoding is told is a failed read of the list.
   if (const int error = start_text(list.reader, kLineBufferSize).failure.code)
-    end_process(error);
-  int rule_width = pass.rule_width;
+    return fails_with(error);
+  return goes_on();
+}
+
+NetworkBlock read_network_block(const NetworksView& view, NetworksList& list,
+                                const GuardedFiles& guarded, const NetworksPass& pass) {
+  NetworkBlock block;
+  go_to(view.console, kProgressColumn, view.progress_row);
+  console_write(view.console, "      ");
   std::string start_line;
-  do {
-    go_to(console, kProgressColumn, records.progress_row);
-    console_write(console, "      ");
-    if (!find_block_start(list, pass.text.direction, start_line) || at_end(list.reader.lines))
-      break;
-    const std::string path = start_line.substr(kImportWord.size());
-    check_bulletin_path(records, guarded, path);
-    // A blank after the colon is the mistake the record warns of: the path
-    // would name a file whose name begins with a blank, which no DOS name
-    // does, so it counts as a bulletin that cannot be created.
-    const bool blank_first = !path.empty() && path.front() == ' ';
-    if (pass.remove_left_overs && !blank_first)
-      remove_stale_replacements(path, guarded.log_path);
-    FileReplacement bulletin;
-    if (blank_first || !begin_replacement(bulletin, path).ok()) {
-      set_error_message(records, "Unable to open " + start_line);
-      write_spaces_record(records, pass.list_file);
-      continue;
-    }
-    std::string_view name_line;
-    read_text_line(list.reader, name_line);
-    const std::string network_name(name_line.substr(0, kNetworkNameLength));
-    std::vector<ConferenceCounts> entries =
-        read_block_entries(records, pass.table, list, start_line);
-    // Exact character codes: upper case before lower case, so Zeta before
-    // beta. Entries of equal names are the same conference.
-    std::sort(entries.begin(), entries.end(),
-              [](const ConferenceCounts& a, const ConferenceCounts& b) { return a.name < b.name; });
-    if (entries.empty())
-      entries.push_back({kNoConferenceData, 0, 0});
-    TableBulletinText text = pass.text;
-    text.network_name = network_name;
-    rule_width = write_table_bulletin(bulletin.writer, pass.style, rule_width, text,
-                                      network_widths(entries), entries);
-    if (int error = commit_replacement(bulletin).failure.code)
-      end_process(error);
-  } while (!at_end(list.reader.lines));
+  if (!find_block_start(list, pass.text.direction, start_line) || at_end(list.reader.lines))
+    return block;
+  const std::string path = start_line.substr(kImportWord.size());
+  block.kind = NetworkBlock::Kind::kReady;
+  block.step = check_bulletin_path(guarded, path);
+  if (!block.step.goes_on())
+    return block;
+  // A blank after the colon is the mistake the record warns of: the path
+  // would name a file whose name begins with a blank, which no DOS name
+  // does, so it counts as a bulletin that cannot be created.
+  const bool blank_first = !path.empty() && path.front() == ' ';
+  if (pass.remove_left_overs && !blank_first)
+    remove_stale_replacements(path, guarded.log_path);
+  if (blank_first || !begin_replacement(block.bulletin, path).ok()) {
+    block.kind = NetworkBlock::Kind::kUnopened;
+    block.unopened_message = "Unable to open " + start_line;
+    return block;
+  }
+  std::string_view name_line;
+  read_text_line(list.reader, name_line);
+  block.network_name = name_line.substr(0, kNetworkNameLength);
+  block.entries = read_block_entries(view, pass.table, list, start_line, block.step.notes);
+  // Exact character codes: upper case before lower case, so Zeta before
+  // beta. Entries of equal names are the same conference.
+  std::sort(block.entries.begin(), block.entries.end(),
+            [](const ConferenceCounts& a, const ConferenceCounts& b) { return a.name < b.name; });
+  return block;
+}
+
+StepOutcome write_network_bulletin(NetworkBlock& block, const NetworksPass& pass, int& rule_width) {
+  std::vector<ConferenceCounts>& entries = block.entries;
+  if (entries.empty())
+    entries.push_back({kNoConferenceData, 0, 0});
+  TableBulletinText text = pass.text;
+  text.network_name = block.network_name;
+  rule_width = write_table_bulletin(block.bulletin.writer, pass.style, rule_width, text,
+                                    network_widths(entries), entries);
+  if (int error = commit_replacement(block.bulletin).failure.code)
+    return fails_with(error);
+  return goes_on();
+}
+
+bool networks_list_ended(NetworksList& list) {
+  return at_end(list.reader.lines);
+}
+
+void close_networks_list(NetworksList& list) {
   // Only read: a failed close loses nothing, and the run goes on.
   (void)close_reader(list.reader.lines);
 }

@@ -11,8 +11,6 @@
 #include "platform/replace_file.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
-#include "status/error_records.h"
-#include "status/run_records.h"
 
 namespace {
 
@@ -25,15 +23,14 @@ constexpr int kKeptLogNames = 99;
 // Copies the old log into the fresh log from where `copy` stands to the end
 // of its last whole line, counting the lines on the progress row. A line
 // the tosser is still writing comes with a later copy or carry, whole.
-void copy_log_lines(StatusRecords& records, TailCopy& copy, TextWriter& fresh,
-                    int32_t& lines_read) {
+void copy_log_lines(const ScanView& view, TailCopy& copy, TextWriter& fresh, int32_t& lines_read) {
   int64_t counted = copy.lines;
   while (copy_block(copy, fresh)) {
     check_user_break();
     const int64_t added = copy.lines - counted;
     counted = copy.lines;
     lines_read = checked_add(lines_read, static_cast<int32_t>(std::min<int64_t>(added, INT32_MAX)));
-    show_line_count(records.console, kProgressColumn, records.progress_row, lines_read);
+    show_line_count(view.console, kProgressColumn, view.progress_row, lines_read);
   }
 }
 
@@ -53,44 +50,16 @@ std::string free_kept_log_name(const std::string& base) {
 // The old log could not be archived: it is kept under another name before
 // the fresh log takes its place, and a record says where. When it cannot be
 // kept, the run ends, with the old log still at its place.
-void keep_old_log(StatusRecords& records, std::string_view log_path, const std::string& base) {
+StepOutcome keep_old_log(std::string_view log_path, const std::string& base) {
   const std::string kept = free_kept_log_name(base);
   if (kept.empty()) {
-    add_end_reason(records, "cannot keep the old log: " + base + ".LOG and " + base +
-                                ".L01 to .L99 all exist");
-    set_error_message(records, "Unable to keep the old log as " + base);
-    terminate(records);
+    return terminates(
+        "Unable to keep the old log as " + base,
+        "cannot keep the old log: " + base + ".LOG and " + base + ".L01 to .L99 all exist");
   }
-  if (!keep_file_as(log_path, kept).ok()) {
-    add_failed_call_reason(records);
-    set_error_message(records, "Unable to keep the old log as " + kept);
-    terminate(records);
-  }
-  set_error_message(records, "Old log kept as " + kept);
-  write_error_record(records);
-}
-
-// The three bulletins of the last run go into the archive; then the month's
-// totals, unless the last of the three could not be started. A bulletin
-// that could not be archived is recorded; one that does not exist yet (the
-// first month) has nothing to archive.
-void archive_bulletins(StatusRecords& records, const MonthTurn& turn, const std::string& base,
-                       const ClosingMonth& closing) {
-  bool failed = false;
-  bool last_started = true;
-  for (std::string_view path : turn.bulletin_paths) {
-    const bool present = file_exists(path);
-    const Result<InterpreterOutcome> outcome = start_archiver(base, path);
-    check_user_break();
-    failed = failed || (present && (!outcome.ok() || outcome.value.exit_code != 0));
-    last_started = outcome.ok();
-  }
-  if (failed || !last_started) {
-    set_error_message(records, "Problem with archive procedure on Bulletins");
-    write_error_record(records);
-  }
-  if (last_started)
-    turn.add_monthly_totals(closing);
+  if (!keep_file_as(log_path, kept).ok())
+    return for_failed_call(terminates("Unable to keep the old log as " + kept));
+  return goes_on({"Old log kept as " + kept});
 }
 
 }  // namespace
@@ -123,50 +92,72 @@ Result<InterpreterOutcome> start_archiver(std::string_view base, std::string_vie
   return outcome;
 }
 
-void rollover(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
-              int32_t& lines_read, std::string_view closing_start_date) {
-  Console& console = records.console;
-  set_colour(console, kYellow);
-  const std::string base = archive_base(turn.log_dir, records.clock.run_date);
+StepOutcome begin_rollover(const ScanView& view, const MonthTurn& turn, LineReader& log,
+                           int32_t& lines_read, std::string_view closing_start_date,
+                           Rollover& rollover) {
+  set_colour(view.console, kYellow);
+  rollover.base = archive_base(turn.log_dir, view.today);
 
   // The fresh log, written as MAIL.$$$ beside the log: the header block, the
   // new month's first line and every line after it, each whole.
-  FileReplacement fresh;
-  if (int error = begin_replacement(fresh, turn.log_path, kFreshLogName).failure.code)
-    end_process(error);
-  write_log_header(fresh.writer);
-  const ClosingMonth closing{reader_descriptor(log), line_offset(log), closing_start_date};
-  TailCopy copy = tail_copy(reader_descriptor(log), line_offset(log));
-  copy_log_lines(records, copy, fresh.writer, lines_read);
+  if (int error = begin_replacement(rollover.fresh, turn.log_path, kFreshLogName).failure.code)
+    return fails_with(error);
+  write_log_header(rollover.fresh.writer);
+  rollover.closing = {reader_descriptor(log), line_offset(log), closing_start_date};
+  rollover.copy = tail_copy(reader_descriptor(log), line_offset(log));
+  copy_log_lines(view, rollover.copy, rollover.fresh.writer, lines_read);
+  return goes_on();
+}
 
-  go_to(console, kProgressColumn, records.progress_row);
-  console_write(console, "Archiving Log and Bulletins");
-  const Result<InterpreterOutcome> archived = start_archiver(base, turn.log_path);
+StepOutcome archive_old_log(const ScanView& view, const MonthTurn& turn, const Rollover& rollover) {
+  go_to(view.console, kProgressColumn, view.progress_row);
+  console_write(view.console, "Archiving Log and Bulletins");
+  const Result<InterpreterOutcome> archived = start_archiver(rollover.base, turn.log_path);
   // A break while the archiver worked ends the run here, the old log in its
   // place and the fresh one removed.
   check_user_break();
-  if (!archived.ok() || archived.value.exit_code != 0) {
-    set_error_message(records,
-                      "Unable to perform archive procedure on " + std::string(turn.log_path));
-    write_error_record(records);
-    keep_old_log(records, turn.log_path, base);
-  }
-  archive_bulletins(records, turn, base, closing);
+  if (archived.ok() && archived.value.exit_code == 0)
+    return goes_on();
+  StepOutcome kept = keep_old_log(turn.log_path, rollover.base);
+  kept.notes.insert(kept.notes.begin(),
+                    "Unable to perform archive procedure on " + std::string(turn.log_path));
+  return kept;
+}
 
+StepOutcome archive_bulletins(const MonthTurn& turn, const Rollover& rollover, bool& totals_due) {
+  bool failed = false;
+  bool last_started = true;
+  for (std::string_view path : turn.bulletin_paths) {
+    const bool present = file_exists(path);
+    const Result<InterpreterOutcome> outcome = start_archiver(rollover.base, path);
+    check_user_break();
+    failed = failed || (present && (!outcome.ok() || outcome.value.exit_code != 0));
+    last_started = outcome.ok();
+  }
+  totals_due = last_started;
+  if (failed || !last_started)
+    return goes_on({"Problem with archive procedure on Bulletins"});
+  return goes_on();
+}
+
+StepOutcome finish_rollover(const ScanView& view, const MonthTurn& turn, Direction direction,
+                            Rollover& rollover, LineReader& log, int32_t& lines_read,
+                            ReplacedFile& replaced_log) {
   // Lines the tosser appended meanwhile belong to the new month as well. The
   // old log stays whole at its place until the complete fresh log takes it
   // in one rename; what a writer adds to the old file after that is carried
   // over to the fresh one until the run ends.
-  copy_log_lines(records, copy, fresh.writer, lines_read);
+  copy_log_lines(view, rollover.copy, rollover.fresh.writer, lines_read);
   TextWriter appender;
-  if (int error = commit_replacement(fresh, &appender).failure.code)
-    end_process(error);
-  if (int error =
-          start_carrying(records.replaced_log, std::move(log), std::move(copy), std::move(appender))
-              .failure.code)
-    end_process(error);
+  if (int error = commit_replacement(rollover.fresh, &appender).failure.code)
+    return fails_with(error);
+  if (int error = start_carrying(replaced_log, std::move(log), std::move(rollover.copy),
+                                 std::move(appender))
+                      .failure.code)
+    return fails_with(error);
   if (int error = open_for_reading(log, turn.log_path).failure.code)
-    end_process(error);
+    return fails_with(error);
   limit_line_length(log, kLineBufferSize);
-  show_bulletin_progress(console, records.progress_row, direction, turn.pass_bulletin_name);
+  show_bulletin_progress(view.console, view.progress_row, direction, turn.pass_bulletin_name);
+  return goes_on();
 }

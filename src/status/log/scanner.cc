@@ -1,7 +1,8 @@
 // One pass over the mail log. The pass finds the log's first dated line (the
 // starting date), then reads line by line: every dated line moves the
 // current date, the first dated line of today's month when the log began in
-// another month turns the month (rollover, or a drive-space record), and
+// another month stops the pass for the driver to turn the month (rollover,
+// or a drive-space record) before it reads on, and
 // every other line, the first dated line included, is examined as an area
 // line of the pass's direction and tallied into the ConferenceTable.
 //
@@ -19,15 +20,11 @@
 #include "common/log_ranges.h"
 #include "common/mail_log.h"
 #include "common/progress.h"
-#include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/user_break.h"
 #include "status/banner.h"
-#include "status/error_records.h"
 #include "status/log/conference_table.h"
-#include "status/log/rollover.h"
-#include "status/run_records.h"
 
 namespace {
 
@@ -35,25 +32,24 @@ constexpr int64_t kRolloverSpace = 999'999;  // bytes: the rollover needs more t
 
 // What one pass works on, as scan_log was given it.
 struct Pass {
-  StatusRecords& records;
-  const MonthTurn& turn;
+  const ScanView& view;
   Direction direction;
   ConferenceTable& table;
   LogScanner& scanner;
 };
 
 void count_line(Pass& pass) {
-  show_line_count(pass.records.console, kProgressColumn, pass.records.progress_row,
+  show_line_count(pass.view.console, kProgressColumn, pass.view.progress_row,
                   ++pass.scanner.lines_read);
 }
 
-[[noreturn]] void starting_date_not_found(Pass& pass, LineReader& log) {
+ScanOutcome starting_date_not_found(std::string_view log_path, LineReader& log) {
   (void)close_reader(log);  // the run ends here: a failed close changes nothing
-  add_end_reason(pass.records, std::string(pass.turn.log_path) +
-                                   " has no starting date: no dated line before its last line");
-  set_error_message(pass.records,
-                    "Error in " + std::string(pass.turn.log_path) + ", starting date not found");
-  terminate(pass.records);
+  const std::string path(log_path);
+  ScanOutcome outcome;
+  outcome.step = terminates("Error in " + path + ", starting date not found",
+                            path + " has no starting date: no dated line before its last line");
+  return outcome;
 }
 
 // Columns 10-14 of an import area line of today, turned into the 12-hour
@@ -91,7 +87,7 @@ size_t tally_month(ConferenceTable& table, const AreaLine& area) {
 void examine_line(Pass& pass, std::string_view line) {
   LogScanner& scanner = pass.scanner;
   ConferenceTable& table = pass.table;
-  const std::string& today = pass.records.clock.run_date;
+  const std::string_view today = pass.view.today;
   const bool import_pass = pass.direction == Direction::kImport;
   const AreaLine area = parse_area_line(pass.direction, line, scanner.text_column);
   if (area.name.empty())
@@ -109,35 +105,16 @@ void examine_line(Pass& pass, std::string_view line) {
   }
 }
 
-// The first dated line of today's month in a log that began in another
-// month. Rollover when the log's drive has room: the pass then reads the
-// fresh log from its header line, and the month is counted afresh.
-// Otherwise a drive-space record, and the pass reads on across the month
-// boundary.
-void turn_month(Pass& pass, LineReader& log, std::string_view closing_start_date) {
-  const int64_t free_bytes = free_space_for(pass.turn.log_path);
-  if (!month_turn_has_room(free_bytes)) {
-    set_error_message(pass.records, month_turn_space_message(pass.turn.log_drive, free_bytes));
-    write_error_record(pass.records);
-    return;
-  }
-  // The fresh log is read line by line, by both passes.
-  pass.scanner.at_once.exact = false;
-  rollover(pass.records, pass.turn, pass.direction, log, pass.scanner.lines_read,
-           closing_start_date);
-  if (pass.direction == Direction::kImport)
-    empty_table(pass.table);
-  clear_counts(pass.table);
-  pass.scanner.lines_read = 0;
-}
-
 // Every line after the first dated line, until the end of the log or until
-// the table is full after a line. At least one line follows the first dated
-// line (the caller made sure), and it is read even when the table is full,
-// unless `lines_read_at_once` read it (and perhaps all the others).
-void read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once) {
+// the table is full after a line, or up to the turn of a month: then true,
+// with the starting date of the month the turn closes in
+// `closing_start_date`. At least one line follows the first dated line (the
+// caller made sure), and it is read even when the table is full, unless
+// `lines_read_at_once` read it (and perhaps all the others).
+bool read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once,
+                          std::string& closing_start_date) {
   LogScanner& scanner = pass.scanner;
-  const std::string_view today_month = std::string_view(pass.records.clock.run_date).substr(0, 2);
+  const std::string_view today_month = pass.view.today.substr(0, 2);
   std::string_view whole_line;
   bool must_read = !lines_read_at_once;
   while (must_read || (pass.table.highest_slot < kConferenceSlots && !at_end(log))) {
@@ -153,13 +130,13 @@ void read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once) 
     if (dated && !same_text(month, std::string_view(scanner.log_start_date).substr(0, 2)) &&
         same_text(month, today_month)) {
       // The month the turn closes began with the log's old starting date.
-      const std::string closing_start_date = std::move(scanner.log_start_date);
+      closing_start_date = std::move(scanner.log_start_date);
       scanner.log_start_date.assign(scanner.current_date);
-      turn_month(pass, log, closing_start_date);
-    } else {
-      examine_line(pass, line);
+      return true;
     }
+    examine_line(pass, line);
   }
+  return false;
 }
 
 // Reads a large log at once (common/range_scan.h; the Import pass reads it for
@@ -186,8 +163,7 @@ bool take_log_at_once(Pass& pass, LineReader& log) {
     if (end <= begin)
       return false;
     scanner.at_once = scan_ranges(
-        fd, begin, end, {scanner.text_column, pass.records.clock.run_date, scanner.log_start_date},
-        threads);
+        fd, begin, end, {scanner.text_column, pass.view.today, scanner.log_start_date}, threads);
     scanner.at_once_end = end;
     // The line after the first dated line must be among those read.
     if (!scanner.at_once.exact || !fits_the_table(scanner.at_once) || scanner.at_once.lines < 2) {
@@ -207,12 +183,11 @@ bool take_log_at_once(Pass& pass, LineReader& log) {
         checked_add(pass.table.today_count[at], static_cast<int32_t>(tally.today_count));
   }
   scanner.lines_read = static_cast<int32_t>(at_once.lines - 1);
-  show_line_count(pass.records.console, kProgressColumn, pass.records.progress_row,
-                  scanner.lines_read);
+  show_line_count(pass.view.console, kProgressColumn, pass.view.progress_row, scanner.lines_read);
   scanner.current_date = at_once.current_date;
   if (pass.direction == Direction::kImport) {
     if (at_once.import_of_today)
-      scanner.last_import_date.assign(pass.records.clock.run_date);
+      scanner.last_import_date.assign(pass.view.today);
     if (at_once.has_import_time)
       set_last_import_time_field(scanner, at_once.import_time_field);
   }
@@ -286,18 +261,40 @@ std::string_view log_period_end(const LogScanner& scanner, std::string_view run_
   return scanner.current_date.empty() ? run_date : std::string_view(scanner.current_date);
 }
 
-void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
-              ConferenceTable& table, LogScanner& scanner) {
-  Pass pass{records, turn, direction, table, scanner};
-  Console& console = records.console;
-  set_colour(console, kYellow);
+namespace {
+
+// The rest of a pass from where it stands: the following lines up to the
+// turn of a month, or to the end of the log, where the pass is over.
+ScanOutcome read_on(Pass& pass, LineReader& log, bool lines_read_at_once) {
+  ScanOutcome outcome;
+  if (read_following_lines(pass, log, lines_read_at_once, outcome.closing_start_date)) {
+    outcome.month_turned = true;
+    return outcome;
+  }
+  Console& console = pass.view.console;
+  go_to(console, kProgressColumn, pass.view.progress_row);
+  console_write(console, "Whew! ");
+  if (int error = close_reader(log).failure.code) {
+    outcome.step = fails_with(error);
+    return outcome;
+  }
+  pause_ms(console, kReadingPauseMs);
+  return outcome;
+}
+
+}  // namespace
+
+ScanOutcome scan_log(const ScanView& view, std::string_view log_path, Direction direction,
+                     LineReader& log, ConferenceTable& table, LogScanner& scanner) {
+  Pass pass{view, direction, table, scanner};
+  set_colour(view.console, kYellow);
 
   // The starting date: the first dated line, which must not be the last
   // line. The pass only parses; the rollover copies lines from the file.
   std::string_view line;
   int32_t lines_before = 0;
   if (!find_starting_date(log, line, lines_before))
-    starting_date_not_found(pass, log);
+    return starting_date_not_found(log_path, log);
 
   scanner.log_start_date.assign(line_date(line));
   scanner.current_date.assign(scanner.log_start_date);
@@ -309,11 +306,22 @@ void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction
   const bool read_at_once = take_log_at_once(pass, log);
   if (!read_at_once)
     examine_line(pass, line);
-  read_following_lines(pass, log, read_at_once);
+  return read_on(pass, log, read_at_once);
+}
 
-  go_to(console, kProgressColumn, records.progress_row);
-  console_write(console, "Whew! ");
-  if (int error = close_reader(log).failure.code)
-    end_process(error);
-  pause_ms(console, kReadingPauseMs);
+ScanOutcome scan_on(const ScanView& view, Direction direction, LineReader& log,
+                    ConferenceTable& table, LogScanner& scanner) {
+  Pass pass{view, direction, table, scanner};
+  // The line of the turn was read: the next one is read only while the
+  // table has room.
+  return read_on(pass, log, true);
+}
+
+void start_month_afresh(Direction direction, ConferenceTable& table, LogScanner& scanner) {
+  // The fresh log is read line by line, by both passes.
+  scanner.at_once.exact = false;
+  if (direction == Direction::kImport)
+    empty_table(table);
+  clear_counts(table);
+  scanner.lines_read = 0;
 }

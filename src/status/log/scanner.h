@@ -1,6 +1,7 @@
 // One pass over the mail log for the current direction: fills the
-// ConferenceTable, notices the turn of a month, keeps the time of the last
-// import of today and shows a running line counter.
+// ConferenceTable, stops at the turn of a month for the driver to turn it,
+// keeps the time of the last import of today and shows a running line
+// counter.
 #pragma once
 
 #include <array>
@@ -9,12 +10,12 @@
 #include <string_view>
 
 #include "common/mail_log.h"
+#include "common/range_scan.h"
 #include "platform/text_file.h"
 #include "status/log/conference_table.h"
-#include "common/range_scan.h"
-#include "status/log/rollover.h"
+#include "status/step_outcome.h"
 
-struct StatusRecords;
+struct Console;
 
 struct LogScanner {
   int text_column = 0;
@@ -33,11 +34,41 @@ struct LogScanner {
   int64_t at_once_end = 0;
 };
 
-// Reads the already opened log to its end, counting the area lines of
-// `direction` into `table`, and closes it; a turn of the month on the way
-// is `turn`'s. Terminates when the log has no starting date.
-void scan_log(StatusRecords& records, const MonthTurn& turn, Direction direction, LineReader& log,
-              ConferenceTable& table, LogScanner& scanner);
+// Where a pass shows its line counter, and what day is today.
+struct ScanView {
+  Console& console;
+  int progress_row;
+  std::string_view today;  // the run date, MM-DD-YY
+};
+
+// How far a pass read the log.
+struct [[nodiscard]] ScanOutcome {
+  // The run terminates when the log has no starting date, or ends when it
+  // cannot be closed.
+  StepOutcome step;
+  // The line read last is the first dated line of today's month in a log
+  // that began in another month: the month turns there, before the pass
+  // reads on (scan_on). The log stands at that line: line_offset gives
+  // where it begins.
+  bool month_turned = false;
+  std::string closing_start_date;  // the starting date of the month the turn closes
+};
+
+// Reads the already opened log at `log_path`, counting the area lines of
+// `direction` into `table`, up to the turn of a month or to its end, where
+// it closes the log.
+ScanOutcome scan_log(const ScanView& view, std::string_view log_path, Direction direction,
+                     LineReader& log, ConferenceTable& table, LogScanner& scanner);
+
+// After the turn of a month scan_log or scan_on stopped at: reads on in
+// `log`, the fresh log after a rollover or the old one when it was not
+// rolled over, as scan_log does.
+ScanOutcome scan_on(const ScanView& view, Direction direction, LineReader& log,
+                    ConferenceTable& table, LogScanner& scanner);
+
+// After a rollover: the month is counted afresh from the fresh log, which
+// both passes read line by line. The Import pass starts an empty table.
+void start_month_afresh(Direction direction, ConferenceTable& table, LogScanner& scanner);
 
 // A month as both passes count it: the period its lines run through, and
 // per direction (Direction::kImport first) the conferences named and the

@@ -7,6 +7,7 @@
 
 #include "status/bulletin_paths.h"
 #include "status/bulletins/bulletin_fixture.h"
+#include "status/driver.h"
 
 namespace {
 
@@ -105,6 +106,87 @@ TEST_F(NetworksBulletinsTest, ABulletinOverAGuardedFileEndsTheRun) {
   EXPECT_EQ(write_pass(Direction::kImport), kExitUsage);
   EXPECT_EQ(read_file("FIDONET.TOT"), "history\r\n");
   EXPECT_EQ(records.error_message, "FIDONET.TOT would overwrite FIDONET.TOT");
+}
+
+}  // namespace
+
+namespace {
+
+// What reading the list's first block of the Import pass reports, for the
+// driver to record: the list that cannot be opened, a block that selects
+// more than 500 conferences, a bulletin that cannot be created and one
+// that would overwrite a guarded file. Nothing is recorded by the reading.
+TEST_F(NetworksBulletinsTest, TheFirstBlockSaysWhatToRecord) {
+  std::vector<std::string> too_many = {"IMPORT:C:\\NETIMP", "EXPORT:C:\\NETEXP", "Net"};
+  too_many.insert(too_many.end(), kNetworkEntries + 1, "RIME");
+  guarded.monthly_totals_file = "RIME.TOT";
+  using Kind = NetworkBlock::Kind;
+  const struct Case {
+    const char* what;
+    std::vector<std::string> list;  // none: no list file
+    std::vector<std::string> open_notes;
+    Kind kind;
+    std::vector<std::string> block_notes;
+    RunEnding ending;
+    std::string message;  // of the unopened bulletin, or of the end
+  } cases[] = {
+      {"no list", {}, {"Unable to open VANTOLE.LUP"}, Kind::kListEnded, {}, RunEnding::kGoesOn, ""},
+      {"a block",
+       {"IMPORT:C:\\NETIMP", "EXPORT:C:\\NETEXP", "Net", "RIME"},
+       {},
+       Kind::kReady,
+       {},
+       RunEnding::kGoesOn,
+       ""},
+      {"too many conferences",
+       too_many,
+       {},
+       Kind::kReady,
+       {"More than 500 conferences for IMPORT:C:\\NETIMP"},
+       RunEnding::kGoesOn,
+       ""},
+      {"a blank after the colon",
+       {"IMPORT: C:\\NETIMP", "EXPORT:C:\\NETEXP", "Net", "RIME"},
+       {},
+       Kind::kUnopened,
+       {},
+       RunEnding::kGoesOn,
+       "Unable to open IMPORT: C:\\NETIMP"},
+      {"a guarded file",
+       {"IMPORT:RIME.TOT", "EXPORT:C:\\NETEXP", "Net", "RIME"},
+       {},
+       Kind::kReady,
+       {},
+       RunEnding::kTerminate,
+       "RIME.TOT would overwrite RIME.TOT"},
+      {"no block of the pass", {"Net", "RIME"}, {}, Kind::kListEnded, {}, RunEnding::kGoesOn, ""},
+  };
+  const NetworksPass pass{"VANTOLE.LUP", table, style, table_text(Direction::kImport), 76};
+  const NetworksView view{records.console, records.progress_row};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir / "VANTOLE.LUP");
+    if (!c.list.empty())
+      write_file("VANTOLE.LUP", dos_lines(c.list));
+    NetworksList list;
+    const StepOutcome opened = open_networks_list(view, pass.list_file, list);
+    EXPECT_TRUE(opened.goes_on());
+    EXPECT_EQ(opened.notes, c.open_notes);
+    EXPECT_EQ(list.opened, c.open_notes.empty());
+    if (!list.opened)
+      continue;
+    NetworkBlock block = read_network_block(view, list, guarded, pass);
+    EXPECT_EQ(block.kind, c.kind);
+    EXPECT_EQ(block.step.notes, c.block_notes);
+    EXPECT_EQ(block.step.ending, c.ending);
+    EXPECT_EQ(c.kind == Kind::kUnopened ? block.unopened_message : block.step.message, c.message);
+    if (block.kind == Kind::kReady && block.step.goes_on()) {
+      EXPECT_EQ(block.network_name, "Net");
+      EXPECT_EQ(block.entries.size(), c.block_notes.empty() ? 1u : size_t{kNetworkEntries});
+    }
+    close_networks_list(list);
+    EXPECT_FALSE(exists("VANTOLE.ERR"));
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "platform/user_break.h"
 #include "status/log/conference_table.h"
 #include "status/log/rollover.h"
-#include "status/run_records.h"
+#include "status/step_outcome.h"
 
 #include "support/e2e.h"
 #include "support/paths.h"
@@ -40,17 +40,9 @@ class ScannerTest : public testing::Test {
     dir = make_temp_dir("scanner");
     fs::current_path(dir);  // where a rollover puts the monthly totals file
     log_path = (dir / "HALDO.LOG").string();
-    open_model_console(records.console, 25, 1, TerminalInfo{});
-    records.clock.run_date = kToday;
-    records.program_dir = dir.string() + "/";
-    records.progress_row = 1;
+    open_model_console(console, 25, 1, TerminalInfo{});
     turn.log_path = log_path;
     turn.log_drive = 0;
-    turn.add_monthly_totals = [this](const ClosingMonth& closing) {
-      ++totals_added;
-      closing_start_date = closing.start_date;
-      closed_month = count_old_month(closing.log_fd, closing.end);
-    };
     empty_table(table);
     scanner.current_date.clear();
   }
@@ -65,15 +57,60 @@ class ScannerTest : public testing::Test {
   }
   void write_log(const std::vector<std::string>& lines) { write_bytes(dos_lines(lines)); }
 
-  // One pass as the driver runs it; gives back the exit code (0: returned).
+  // One pass as the driver runs it, the fixture taking the driver's part
+  // where the scanner stops at a month's turn; gives back the exit code the
+  // run ends with (0: it goes on), the end the pass reported in `ended`.
   int scan(Direction direction) {
     LineReader log;
     EXPECT_TRUE(open_reader(log, log_path).ok());
-    int code = run_to_end([&] { scan_log(records, turn, direction, log, table, scanner); });
+    const ScanView view{console, 1, run_date};
+    ended = StepOutcome{};
+    int code = run_to_end([&] {
+      ScanOutcome scanned = scan_log(view, turn.log_path, direction, log, table, scanner);
+      while (scanned.month_turned) {
+        ++turns_met;
+        turn_month(view, direction, log, scanned.closing_start_date);
+        scanned = scan_on(view, direction, log, table, scanner);
+      }
+      ended = std::move(scanned.step);
+    });
+    if (code == 0 && ended.ending == RunEnding::kTerminate)
+      code = kExitUsage;
+    if (code == 0 && ended.ending == RunEnding::kFailure)
+      code = ended.exit_code;
     if (code == 0) {
       EXPECT_FALSE(reader_is_open(log));  // closed by the pass
     }
     return code;
+  }
+
+  // The driver's step at a month's turn (status/driver.cc), its notes
+  // kept in `notes`, one line each; a step that would end the run fails the
+  // test.
+  void turn_month(const ScanView& view, Direction direction, LineReader& log,
+                  std::string_view closing) {
+    const int64_t free_bytes = free_space_for(turn.log_path);
+    if (!month_turn_has_room(free_bytes)) {
+      notes += month_turn_space_message(turn.log_drive, free_bytes) + "\r\n";
+      return;
+    }
+    Rollover rollover;
+    note(begin_rollover(view, turn, log, scanner.lines_read, closing, rollover));
+    note(archive_old_log(view, turn, rollover));
+    bool totals_due = false;
+    note(archive_bulletins(turn, rollover, totals_due));
+    if (totals_due) {
+      ++totals_added;
+      closing_start_date = rollover.closing.start_date;
+      closed_month = count_old_month(rollover.closing.log_fd, rollover.closing.end);
+    }
+    note(finish_rollover(view, turn, direction, rollover, log, scanner.lines_read, replaced_log));
+    start_month_afresh(direction, table, scanner);
+  }
+  void note(const StepOutcome& outcome) {
+    for (const std::string& text : outcome.notes)
+      notes += text + "\r\n";
+    EXPECT_TRUE(outcome.goes_on()) << outcome.message;
   }
   // Both passes, with the driver's clearing of the counts between them.
   void scan_both() {
@@ -82,10 +119,6 @@ class ScannerTest : public testing::Test {
     ASSERT_EQ(scan(Direction::kExport), 0);
   }
 
-  std::string error_file() {
-    std::ifstream in(dir / "VANTOLE.ERR", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   int32_t month(const std::string& name) {
     int slot = find_conference(table, name);
     return slot == 0 ? -999 : table.month_count[static_cast<size_t>(slot)];
@@ -98,8 +131,13 @@ class ScannerTest : public testing::Test {
   fs::path dir;
   fs::path saved_cwd;
   std::string log_path;
-  StatusRecords records;
-  MonthTurn turn;  // its paths are views of the test's strings
+  Console console;
+  std::string run_date = kToday;
+  MonthTurn turn;             // its paths are views of the test's strings
+  ReplacedFile replaced_log;  // the old log after a rollover
+  StepOutcome ended;          // the end a pass reported
+  std::string notes;          // what the turns noted, one line each
+  int turns_met = 0;
   int totals_added = 0;
   // What the turn handed over of the month it closed, and that month as
   // count_old_month reads it from the old log.
@@ -150,7 +188,7 @@ TEST_F(ScannerTest, MonthAndTodayTotals) {
   EXPECT_EQ(today("Chat"), 2);
   EXPECT_EQ(month("SYSOPS"), 0);
   EXPECT_EQ(scanner.last_import_time, "01:07p");  // export lines never change it
-  EXPECT_EQ(error_file(), "");
+  EXPECT_EQ(notes, "");
 }
 
 TEST_F(ScannerTest, TheFirstDatedLineIsCounted) {
@@ -251,7 +289,7 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   ASSERT_EQ(free_space_for("Q:\\MAIL\\HALDO.LOG"), -1);
   turn.log_path = "Q:\\MAIL\\HALDO.LOG";
   turn.log_drive = 17;
-  records.clock.run_date = "02-01-94";
+  run_date = "02-01-94";
   write_log({
       "01-28-94 10:00:00 Start",
       "01-28-94 10:00:01 Area GENERAL ... 5 messages",
@@ -264,14 +302,14 @@ TEST_F(ScannerTest, MonthTurnWithTooLittleSpaceIsRecordedInBothPasses) {
   EXPECT_EQ(month("GENERAL"), 8);  // the month totals run on across the boundary
   EXPECT_EQ(today("GENERAL"), 3);
   const std::string message = "Drive space of 17 = -1, log not archived";
-  EXPECT_EQ(records.error_message, message);
-  std::string written = error_file();
+  EXPECT_EQ(turns_met, 1);
+  std::string written = notes;
   EXPECT_NE(written.find(message + "\r\n"), std::string::npos) << written;
 
   clear_counts(table);
   ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(month("GENERAL"), 4);
-  written = error_file();
+  written = notes;
   size_t first = written.find(message);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(written.find(message, first + 1), std::string::npos);  // once per pass
@@ -302,7 +340,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   if (!month_turn_has_room(free_space_for(log_path)))
     GTEST_SKIP() << "temporary directory full";
   ::unsetenv("COMSPEC");
-  records.clock.run_date = "02-01-94";
+  run_date = "02-01-94";
   const std::string log_dir = dir.string() + "/";
   turn.log_dir = log_dir;
   std::string bulletin_paths[3];
@@ -332,7 +370,7 @@ TEST_F(ScannerTest, MonthTurnWithRoomStartsTheMonthAfresh) {
   EXPECT_EQ(month("GENERAL"), 1);
   EXPECT_EQ(today("NEW"), 3);
   EXPECT_EQ(scanner.lines_read, 7);  // the fresh log: the header block and four lines
-  EXPECT_EQ(error_file(), "");
+  EXPECT_EQ(notes, "");
   EXPECT_EQ(totals_added, 1);
   std::ifstream in(log_path, std::ios::binary);
   const std::string fresh{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -372,7 +410,7 @@ TEST_F(ScannerTest, TheClosedMonthCountsAsItsPassesDid) {
                              "02-01-94 00:01:01 Area New: 80 message(s)"});
   // The passes of the last run of the old month, on its log of then.
   write_log(old_month);
-  records.clock.run_date = "01-31-94";
+  run_date = "01-31-94";
   ASSERT_EQ(scan(Direction::kImport), 0);
   const std::vector<ConferenceCounts> imported = table_counts(table);
   const int32_t import_conferences = static_cast<int32_t>(imported.size());
@@ -385,7 +423,7 @@ TEST_F(ScannerTest, TheClosedMonthCountsAsItsPassesDid) {
   // The first run of the new month turns it.
   write_log(lines);
   empty_table(table);
-  records.clock.run_date = kToday;
+  run_date = kToday;
   ASSERT_EQ(scan(Direction::kImport), 0);
   ASSERT_EQ(totals_added, 1);
   EXPECT_EQ(closing_start_date, "01-02-94");
@@ -399,6 +437,38 @@ TEST_F(ScannerTest, TheClosedMonthCountsAsItsPassesDid) {
   EXPECT_EQ(closed_month.totals[1].conferences, 3);  // GENERAL and Ham Radio, then Other
   EXPECT_EQ(closed_month.totals[1].month_sum, month_sum(exported));
   EXPECT_EQ(closed_month.totals[1].month_sum, 8);
+}
+
+// The scanner stops at the first dated line of today's month in a log that
+// began in another month and leaves the turn to its caller: that line is
+// read and not counted, the log stays open at it (where the rollover copies
+// from), and the month the turn closes is named. scan_on then reads on.
+TEST_F(ScannerTest, StopsAtTheMonthTurnAndReadsOnAfterIt) {
+  run_date = "02-01-94";
+  const std::vector<std::string> lines = {
+      "01-28-94 10:00:00 Start",
+      "01-28-94 10:00:01 Area GENERAL ... 5 messages",
+      "02-01-94 00:01:00 Area GENERAL ... 2 messages",  // the turn
+      "02-01-94 00:02:00 Area GENERAL ... 3 messages",
+  };
+  write_log(lines);
+  LineReader log;
+  ASSERT_TRUE(open_reader(log, log_path).ok());
+  const ScanView view{console, 1, run_date};
+  ScanOutcome scanned = scan_log(view, log_path, Direction::kImport, log, table, scanner);
+  ASSERT_TRUE(scanned.step.goes_on());
+  EXPECT_TRUE(scanned.month_turned);
+  EXPECT_EQ(scanned.closing_start_date, "01-28-94");
+  EXPECT_EQ(scanner.log_start_date, "02-01-94");
+  EXPECT_EQ(month("GENERAL"), 5);
+  ASSERT_TRUE(reader_is_open(log));
+  EXPECT_EQ(line_offset(log), static_cast<int64_t>(dos_lines({lines[0], lines[1]}).size()));
+  EXPECT_EQ(notes, "");  // nothing recorded, nothing rolled over
+  scanned = scan_on(view, Direction::kImport, log, table, scanner);
+  ASSERT_TRUE(scanned.step.goes_on());
+  EXPECT_FALSE(scanned.month_turned);
+  EXPECT_EQ(month("GENERAL"), 8);
+  EXPECT_FALSE(reader_is_open(log));  // the pass is over
 }
 
 TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
@@ -417,13 +487,13 @@ TEST_F(ScannerTest, OnlyTheMonthDecidesATurn) {
   turn.log_path = "Q:\\HALDO.LOG";  // so a turn leaves a record
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start + " " + c.later);
-    fs::remove(dir / "VANTOLE.ERR");
+    notes.clear();
     empty_table(table);
-    records.clock.run_date = c.run_date;
+    run_date = c.run_date;
     write_log({c.start + " 10:00:00 Start", c.later + " 10:00:00 Area A ... 1 message",
                c.later + " 11:00:00 Area A ... 2 messages"});
     ASSERT_EQ(scan(Direction::kImport), 0);
-    EXPECT_EQ(error_file().empty(), !c.turns);
+    EXPECT_EQ(notes.empty(), !c.turns);
     EXPECT_EQ(scanner.log_start_date, c.turns ? c.later : c.start);
     EXPECT_EQ(month("A"), c.turns ? 2 : 3);
   }
@@ -521,12 +591,12 @@ TEST_F(ScannerTest, NoStartingDateTerminates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(dir / "VANTOLE.ERR");
+    notes.clear();
     write_bytes(c.bytes);
     EXPECT_EQ(scan(Direction::kImport), kExitUsage);
-    const std::string message = "Error in " + log_path + ", starting date not found";
-    EXPECT_EQ(records.error_message, message.substr(0, 79));
-    EXPECT_NE(error_file().find(message.substr(0, 79)), std::string::npos);
+    EXPECT_EQ(ended.ending, RunEnding::kTerminate);
+    EXPECT_EQ(ended.message, "Error in " + log_path + ", starting date not found");
+    EXPECT_EQ(ended.reason, log_path + " has no starting date: no dated line before its last line");
     EXPECT_EQ(table.highest_slot, 0);
   }
 }
@@ -566,14 +636,14 @@ TEST_F(ScannerTest, OverflowEndsWith215) {
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(month("BIG"), 2099999979);
   empty_table(table);
-  open_model_console(records.console, 25, 1, TerminalInfo{});
+  open_model_console(console, 25, 1, TerminalInfo{});
   lines.push_back("02-03-94 08:00:01 Area BIG ... 99999999 messages");
   write_log(lines);
   EXPECT_EQ(scan(Direction::kImport), kArithmeticOverflow);
   // The counter shows the line the run ended on as soon as the end of the
   // run reports on the screen.
-  go_to(records.console, 1, 2);
-  EXPECT_EQ(screen_row_text(records.console.screen, 1), std::string(27, ' ') + "22");
+  go_to(console, 1, 2);
+  EXPECT_EQ(screen_row_text(console.screen, 1), std::string(27, ' ') + "22");
 }
 
 TEST_F(ScannerTest, UserBreakEndsWith255) {
@@ -584,16 +654,16 @@ TEST_F(ScannerTest, UserBreakEndsWith255) {
 }
 
 TEST_F(ScannerTest, ProgressRow) {
-  records.console.colour_enabled = true;
+  console.colour_enabled = true;
   std::vector<std::string> lines = {"02-03-94 08:00:00 Start"};
   for (int k = 0; k < 300; ++k)
     lines.push_back("02-03-94 08:00:01 Area A ... 1 message");
   write_log(lines);
   ASSERT_EQ(scan(Direction::kImport), 0);
-  const Screen& screen = records.console.screen;
+  const Screen& screen = console.screen;
   EXPECT_EQ(screen_row_text(screen, 1), std::string(27, ' ') + "Whew!");
   EXPECT_EQ(screen_cell(screen, 28, 1).attr & 0x0F, 14);  // yellow
-  EXPECT_EQ(where_col(records.console), 34);
+  EXPECT_EQ(where_col(console), 34);
 }
 
 TEST_F(ScannerTest, ProgressCounterOfALongLog) {
@@ -604,7 +674,7 @@ TEST_F(ScannerTest, ProgressCounterOfALongLog) {
   write_bytes(bytes);
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.lines_read, 1234567);
-  EXPECT_EQ(screen_row_text(records.console.screen, 1), std::string(27, ' ') + "Whew! 7");
+  EXPECT_EQ(screen_row_text(console.screen, 1), std::string(27, ' ') + "Whew! 7");
 }
 
 // The table and the scanner after a pass, in words: the slots in order with
@@ -669,12 +739,12 @@ TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
   turn.log_path = "Q:\\MAIL\\HALDO.LOG";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    records.clock.run_date = c.today;
+    run_date = c.today;
     std::string expected;
     for (int threads : {1, 2, 7}) {
       SCOPED_TRACE(threads);
       write_bytes(c.log);
-      fs::remove(dir / "VANTOLE.ERR");
+      notes.clear();
       empty_table(table);
       scanner = LogScanner{};
       scanner.most_threads = threads;
@@ -689,7 +759,7 @@ TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
           break;
         clear_counts(table);
       }
-      state += error_file();
+      state += notes;
       if (threads == 1)
         expected = state;
       else

@@ -1,4 +1,4 @@
-#include "status/error_records.h"
+#include "status/run_records.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ class ErrorLogTest : public RecordsTest {
 };
 
 TEST_F(ErrorLogTest, NewFileStartsWithOneSeparatorAndRecordsFollowWithoutExtraOnes) {
-  records.network_name = "Rime";
+  records.names.network_name = "Rime";
   records.args = {"VANTOLE.CFG"};
   write_file("VANTOLE.CFG", "x\r\n");
   set_error_message(records, "first problem");
@@ -54,7 +54,7 @@ TEST_F(ErrorLogTest, RecordGoesBesideTheExecutableAndAppendsToAnExistingFile) {
 // not where the configuration reader looked for it.
 TEST_F(ErrorLogTest, ArgumentFoundOnlyBesideTheExecutableIsReportedAsNotFound) {
   records.program_dir = "BIN\\";
-  records.network_name = "Rime";
+  records.names.network_name = "Rime";
   records.args = {"vantole.cfg", "ignored"};
   write_file("BIN/VANTOLE.CFG", "x\r\n");
   set_error_message(records, "Command line/configuration option error");
@@ -87,7 +87,7 @@ TEST_F(ErrorLogTest, LongMessageAndArgumentAreCutTo79) {
 TEST_F(ErrorLogTest, SpacesRecordKeepsAnEmptyNetworkName) {
   set_error_message(records, "Blanks found");
   write_spaces_record(records, "VANTOLE.LUP");
-  records.network_name = "Rime";
+  records.names.network_name = "Rime";
   write_spaces_record(records, "NETS.LST");
   EXPECT_EQ(
       read_file("VANTOLE.ERR"),
@@ -107,7 +107,7 @@ TEST_F(ErrorLogTest, FailureToWriteTheRecordEndsWithItsDosCode) {
 
 TEST_F(ErrorLogTest, TerminateReportsOnTheProgressRowDrawsTheBannerAndEndsWithOne) {
   records.progress_row = 3;
-  records.network_name = "Rime";
+  records.names.network_name = "Rime";
   set_error_message(records, "Unable to locate C:\\HALDO.LOG");
   EXPECT_EQ(end_code([&] { terminate(records); }), kExitUsage);
 
@@ -133,8 +133,8 @@ class ExitHandlerTest : public RecordsTest {
     RecordsTest::SetUp();
     // The record lands in the current directory, not beside the executable.
     records.program_dir = "BIN\\";
-    records.config_file_name = "VANTOLE.CFG";
-    records.log_path = "C:\\HALDO.LOG";
+    records.names.config_file_name = "VANTOLE.CFG";
+    records.names.log_path = "C:\\HALDO.LOG";
     console_write(records.console, "  Working! Please Wait!");
   }
 };
@@ -169,8 +169,8 @@ TEST_F(ExitHandlerTest, UnexpectedErrorReportsTheCodeAndTheConfiguration) {
 }
 
 TEST_F(ExitHandlerTest, BeforeTheConfigurationIsReadTheLogLineIsEmpty) {
-  records.config_file_name.clear();
-  records.log_path.clear();
+  records.names.config_file_name.clear();
+  records.names.log_path.clear();
   EXPECT_EQ(exit_handler(records, kRangeError), kRangeError);
   EXPECT_EQ(read_file("VANTOLE.ERR"),
             dos_lines({kStars, "", "Termination Error: 05-14-95 - 10:42p", "Program Error: 201",
