@@ -8,7 +8,7 @@
 namespace {
 
 // The file name of a path with its extension.
-std::string file_name(std::string_view path) {
+std::string name_with_extension(std::string_view path) {
   const DosPathParts parts = split_dos_path(path);
   return std::string(parts.name) + std::string(parts.ext);
 }
@@ -40,9 +40,9 @@ StepOutcome check_bulletin_path(const GuardedFiles& files, std::string_view bull
       "PELLIDOR.ERR"};
   for (const std::string& path : kept) {
     if (!path.empty() && same_file(bulletin_path, path)) {
-      return terminates(file_name(bulletin_path) + " would overwrite " + file_name(path),
+      return terminates(name_with_extension(bulletin_path) + " would overwrite " + name_with_extension(path),
                         "bulletin " + std::string(bulletin_path) + " would overwrite " +
-                            file_name(path) + ", which the run needs");
+                            name_with_extension(path) + ", which the run needs");
     }
   }
   // The files of the log's directory by their names: the directory of the
@@ -60,7 +60,7 @@ StepOutcome check_bulletin_path(const GuardedFiles& files, std::string_view bull
                                   file_place(files.log_path).value.dir};
   for (const std::string& dir : log_dirs) {
     if (same_directory(bulletin.dir, dir)) {
-      return terminates(file_name(bulletin_path) + " would overwrite " + upper_case(bulletin.name),
+      return terminates(name_with_extension(bulletin_path) + " would overwrite " + upper_case(bulletin.name),
                         "bulletin " + std::string(bulletin_path) + " would overwrite " +
                             upper_case(bulletin.name) + ", a file of the log's directory");
     }
