@@ -40,8 +40,8 @@ bool holds_all(const Lines& lines, const Lines& wanted) {
 // script runs besides the programs (faketime, unzip); nothing that only
 // the tests, the fuzzers or the package use.
 TEST(DependencySets, TheBuildSetIsWhatTheProgramsAndTheDemoNeed) {
-  const Lines expected = {"cmake",      "faketime", "g++",   "libzip-dev",
-                          "make",       "pkg-config", "unzip", "zlib1g-dev"};
+  const Lines expected = {"cmake", "faketime",   "g++",   "libzip-dev",
+                          "make",  "pkg-config", "unzip", "zlib1g-dev"};
   EXPECT_EQ(packages_of("build"), expected);
   EXPECT_EQ(packages_of(""), expected);
 }
@@ -111,9 +111,9 @@ TEST(DependencySets, TheProgramsConfigureWithoutGoogleTest) {
 
 // The commands `make GOAL` would run, with a build directory of its own.
 Lines make_commands(const std::string& goal) {
-  const ProgramRun dry = run_shell("make -n --no-print-directory " + goal +
-                                       " BUILD_DIR=scratch-build JOBS=3 PREFIX=/opt/bbs",
-                                   SOURCE_DIR);
+  const ProgramRun dry = run_shell(
+      "make -n --no-print-directory " + goal + " BUILD_DIR=scratch-build JOBS=3 PREFIX=/opt/bbs",
+      SOURCE_DIR);
   EXPECT_EQ(dry.exit_code, 0) << dry.output;
   return output_lines(dry.output);
 }
@@ -133,8 +133,9 @@ TEST_F(MakeGoals, TheDemoBuildsTheProgramsAlone) {
     const Lines commands = make_commands(goal);
     ASSERT_FALSE(commands.empty()) << goal;
     EXPECT_EQ(commands.front(), "scripts/install-deps build") << goal;
-    EXPECT_TRUE(holds(commands, "cmake --build scratch-build -j 3 --target vantole pellidor "
-                                "lumivard mklog -- --no-print-directory"))
+    EXPECT_TRUE(holds(commands,
+                      "cmake --build scratch-build -j 3 --target vantole pellidor "
+                      "lumivard mklog -- --no-print-directory"))
         << goal;
   }
   EXPECT_TRUE(holds(make_commands("demo"), "scripts/demo scratch-build \"\" \"\""));
@@ -170,8 +171,9 @@ TEST_F(MakeGoals, InstallIsARelease) {
             "DESTDIR=\"/stage\" cmake -D PREFIX=\"/opt/bbs\" -P "
             "scratch-release/cmake_uninstall.cmake");
   const Lines package = make_commands("package");
-  EXPECT_TRUE(holds(package, "cmake --build scratch-build -j 3 --target install_files -- "
-                             "--no-print-directory"));
+  EXPECT_TRUE(holds(package,
+                    "cmake --build scratch-build -j 3 --target install_files -- "
+                    "--no-print-directory"));
   EXPECT_TRUE(holds(package, "cd scratch-build && cpack -G DEB"));
 }
 
