@@ -21,6 +21,21 @@
 
 namespace {
 
+// zlib, not libdeflate. Measured on a 300 MiB generated log (release
+// build, warm cache, medians of 5 interleaved runs, zlib 1.2.13,
+// libdeflate 1.14; bench_deflate_pieces measures it again), as time and
+// size against zip -9's, and the size that pieces without priming lose
+// against one stream over the whole file:
+//
+//   pieces                         1 core  2 cores  size    unprimed loses
+//   zlib 9, 128 KiB, primed        0.82    0.43     1.0023  7.6% (1 MiB: 1.0%)
+//   libdeflate 10, 4 MiB           1.31    0.67     0.933   0.27% (2 MiB: 0.51%)
+//   libdeflate 9, 4 MiB            0.73    0.38     1.023
+//
+// libdeflate cannot prime, so its pieces must be 4 MiB for that loss to
+// stay under half a percent. Level 10 is its lowest to reach zip -9's
+// size, and takes 1.6 times zlib's time there; its level 9 is a tenth
+// faster than zlib but 2.3% larger, more than the 1% the archive may grow.
 constexpr int kBestLevel = 9;
 // Raw deflate (no zlib header or trailer: the ZIP entry has its own) with
 // the largest window, 32 KiB, which is also how much input primes a piece.

@@ -56,7 +56,7 @@ TEST(DependencySets, EachSetHoldsTheBuildSetAndItsOwnTools) {
   } sets[] = {
       {"test", {"libgtest-dev", "libgmock-dev", "zip", "man-db", "mandoc", "chromium", "tidy"}},
       {"fuzz", {"clang", "libclang-rt-14-dev"}},
-      {"bench", {"zip", "libbenchmark-dev"}},
+      {"bench", {"zip", "libbenchmark-dev", "libdeflate-dev"}},
       {"package", {"dpkg-dev", "lintian", "binutils"}},
   };
   for (const auto& set : sets) {
