@@ -11,13 +11,36 @@ void ensure_row(CellGrid& grid, int row) {
   grid.cells.resize(grid.lengths.size() * kGridWidth, ScreenCell{});
 }
 
+// The cursor to the start of the next row. With a row sink the row it
+// leaves is handed on and the grid starts afresh, keeping its buffers.
+void next_row(CellGrid& grid) {
+  ++grid.row;
+  grid.col = 0;
+  if (!grid.row_sink)
+    return;
+  for (int row = 0; row < std::min(grid.row, row_count(grid)); ++row)
+    grid.row_sink(row_cells(grid, row));
+  grid.cells.clear();
+  grid.lengths.clear();
+  grid.row = 0;
+}
+
 }  // namespace
 
+void finish_rows(CellGrid& grid) {
+  if (!grid.row_sink)
+    return;
+  for (int row = 0; row < row_count(grid); ++row)
+    grid.row_sink(row_cells(grid, row));
+  grid.cells.clear();
+  grid.lengths.clear();
+  grid.row = 0;
+  grid.col = 0;
+}
+
 void put_glyph(CellGrid& grid, unsigned char ch) {
-  if (grid.col >= kGridWidth) {
-    ++grid.row;
-    grid.col = 0;
-  }
+  if (grid.col >= kGridWidth)
+    next_row(grid);
   ensure_row(grid, grid.row);
   grid.cells[static_cast<size_t>(grid.row * kGridWidth + grid.col)] = {ch, grid.attr};
   ++grid.col;
@@ -27,8 +50,7 @@ void put_glyph(CellGrid& grid, unsigned char ch) {
 
 void end_line(CellGrid& grid) {
   ensure_row(grid, grid.row);
-  ++grid.row;
-  grid.col = 0;
+  next_row(grid);
 }
 
 void move_to_column(CellGrid& grid, int col) {
@@ -46,6 +68,15 @@ size_t put_text_byte(CellGrid& grid, std::string_view bytes, size_t i) {
     put_glyph(grid, static_cast<unsigned char>(byte));
   }
   return i + 1;
+}
+
+bool text_byte_waits(std::string_view bytes, size_t i) {
+  return bytes[i] == '\r' && i + 1 == bytes.size();
+}
+
+std::span<const ScreenCell> row_cells(const CellGrid& grid, int row) {
+  return {grid.cells.data() + static_cast<size_t>(row) * kGridWidth,
+          static_cast<size_t>(row_length(grid, row))};
 }
 
 int row_count(const CellGrid& grid) {

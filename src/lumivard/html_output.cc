@@ -48,45 +48,16 @@ void append_style(std::string& out) {
   out += "</style>\n";
 }
 
-void append_run(std::string& out, const CellGrid& grid, int row, int first, int end) {
-  const std::string classes = css_classes(cell_at(grid, row, first).attr);
+void append_run(std::string& out, std::span<const ScreenCell> cells) {
+  const std::string classes = css_classes(cells.front().attr);
   if (!classes.empty())
     out += "<span class=\"" + classes + "\">";
-  for (int col = first; col < end; ++col) {
-    const char ch = static_cast<char>(cell_at(grid, row, col).ch);
+  for (const ScreenCell& cell : cells) {
+    const char ch = static_cast<char>(cell.ch);
     append_html_text(out, std::string_view(&ch, 1));
   }
   if (!classes.empty())
     out += "</span>";
-}
-
-void append_cells(std::string& out, const CellGrid& grid) {
-  for (int row = 0; row < row_count(grid); ++row) {
-    if (row > 0)
-      out += '\n';
-    const int length = row_length(grid, row);
-    int first = 0;
-    for (int col = 1; col <= length; ++col) {
-      if (col == length || cell_at(grid, row, col).attr != cell_at(grid, row, first).attr) {
-        append_run(out, grid, row, first, col);
-        first = col;
-      }
-    }
-  }
-}
-
-void append_bulletin(std::string& out, const Bulletin& bulletin, int number) {
-  out += "<section id=\"bulletin-" + std::to_string(number) + "\">\n";
-  if (!bulletin.months.empty())
-    append_svg_chart(out, bulletin.months);
-  std::string heading = bulletin_heading(bulletin.grid);
-  if (heading.empty())
-    heading = bulletin.name;
-  out += "<pre class=\"bulletin\" aria-label=\"";
-  append_html_text(out, heading);
-  out += "\">";
-  append_cells(out, bulletin.grid);
-  out += "</pre>\n</section>\n";
 }
 
 }  // namespace
@@ -102,10 +73,83 @@ std::string css_classes(unsigned char attr) {
   return classes;
 }
 
+void append_html_row(std::string& out, std::span<const ScreenCell> cells, bool first) {
+  if (!first)
+    out += '\n';
+  size_t start = 0;
+  for (size_t col = 1; col <= cells.size(); ++col) {
+    if (col == cells.size() || cells[col].attr != cells[start].attr) {
+      append_run(out, cells.subspan(start, col - start));
+      start = col;
+    }
+  }
+}
+
+void append_page_start(std::string& out, std::string_view title) {
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>";
+  append_html_text(out, title);
+  out += "</title>\n";
+  append_style(out);
+  out += "</head>\n<body>\n<main>\n";
+}
+
+void append_section_start(std::string& out, int number, std::string_view heading, bool text_file,
+                          const std::vector<MonthTotals>& months) {
+  out += "<section id=\"bulletin-" + std::to_string(number) + "\">\n";
+  if (text_file) {
+    out += "<h2 class=\"file\">";
+    append_html_text(out, heading);
+    out += "</h2>\n";
+  }
+  if (!months.empty())
+    append_svg_chart(out, months);
+  out += "<pre class=\"bulletin\" aria-label=\"";
+  append_html_text(out, heading);
+  out += "\">";
+}
+
+void append_section_end(std::string& out) {
+  out += "</pre>\n</section>\n";
+}
+
+void append_page_end(std::string& out) {
+  out += "</main>\n</body>\n</html>\n";
+}
+
+void append_history_start(std::string& out) {
+  out += "<div class=\"history\">\n";
+}
+
+void append_archives_start(std::string& out) {
+  out += "<h2>Archived months</h2>\n";
+}
+
+void append_month_start(std::string& out, std::string_view month, std::string_view archive) {
+  out += "<details class=\"month\"";
+  if (!month.empty()) {
+    out += " id=\"month-";
+    append_html_text(out, month);
+    out += '"';
+  }
+  out += ">\n<summary>";
+  append_html_text(out, month.empty() ? std::string(archive) : month_name(month));
+  out += "</summary>\n";
+}
+
+void append_month_end(std::string& out) {
+  out += "</details>\n";
+}
+
+void append_history_end(std::string& out) {
+  out += "</div>\n";
+}
+
 std::string page_title(const std::vector<Bulletin>& bulletins) {
   if (bulletins.size() == 1) {
     const std::string heading = bulletin_heading(bulletins[0].grid);
-    return heading.empty() ? bulletins[0].name : heading;
+    return heading.empty() || system_name(bulletins[0].grid).empty() ? bulletins[0].name : heading;
   }
   for (const Bulletin& bulletin : bulletins) {
     const std::string name = system_name(bulletin.grid);
@@ -117,15 +161,18 @@ std::string page_title(const std::vector<Bulletin>& bulletins) {
 
 std::string html_page(const std::vector<Bulletin>& bulletins) {
   std::string out;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>";
-  append_html_text(out, page_title(bulletins));
-  out += "</title>\n";
-  append_style(out);
-  out += "</head>\n<body>\n<main>\n";
-  for (size_t i = 0; i < bulletins.size(); ++i)
-    append_bulletin(out, bulletins[i], static_cast<int>(i) + 1);
-  out += "</main>\n</body>\n</html>\n";
+  append_page_start(out, page_title(bulletins));
+  for (size_t i = 0; i < bulletins.size(); ++i) {
+    const Bulletin& bulletin = bulletins[i];
+    const bool text_file = system_name(bulletin.grid).empty() && bulletin.months.empty();
+    std::string heading = bulletin_heading(bulletin.grid);
+    if (heading.empty() || text_file)
+      heading = bulletin.name;
+    append_section_start(out, static_cast<int>(i) + 1, heading, text_file, bulletin.months);
+    for (int row = 0; row < row_count(bulletin.grid); ++row)
+      append_html_row(out, row_cells(bulletin.grid, row), row == 0);
+    append_section_end(out);
+  }
+  append_page_end(out);
   return out;
 }

@@ -47,20 +47,23 @@ void append_glyph(std::string& out, unsigned char ch, Charset charset) {
   }
 }
 
-void append_terminal_text(std::string& out, const CellGrid& grid, const TerminalInfo& host) {
+void append_terminal_row(std::string& out, std::span<const ScreenCell> cells,
+                         const TerminalInfo& host) {
   const bool colour = host.is_terminal && host.colour;
-  for (int row = 0; row < row_count(grid); ++row) {
-    unsigned char shown = kNormalAttr;  // what the terminal writes with now
-    for (int col = 0; col < row_length(grid, row); ++col) {
-      const ScreenCell& cell = cell_at(grid, row, col);
-      if (colour && cell.attr != shown) {
-        append_sgr(out, cell.attr);
-        shown = cell.attr;
-      }
-      append_glyph(out, cell.ch, host.charset);
+  unsigned char shown = kNormalAttr;  // what the terminal writes with now
+  for (const ScreenCell& cell : cells) {
+    if (colour && cell.attr != shown) {
+      append_sgr(out, cell.attr);
+      shown = cell.attr;
     }
-    if (shown != kNormalAttr)
-      append_sgr(out, kNormalAttr);
-    out += '\n';
+    append_glyph(out, cell.ch, host.charset);
   }
+  if (shown != kNormalAttr)
+    append_sgr(out, kNormalAttr);
+  out += '\n';
+}
+
+void append_terminal_text(std::string& out, const CellGrid& grid, const TerminalInfo& host) {
+  for (int row = 0; row < row_count(grid); ++row)
+    append_terminal_row(out, row_cells(grid, row), host);
 }

@@ -392,6 +392,7 @@ const std::vector<Message>& messages() {
       {"lumivard.1",
        "src/lumivard/driver.cc",
        {text("standard input"), text(": "), value("Is a directory")}},
+      {"lumivard.1", "src/lumivard/driver.cc", {text("out of memory")}},
   };
   return all;
 }

@@ -80,8 +80,9 @@ TEST(HtmlOutput, SeveralBulletinsAndTheChart) {
 }
 
 TEST(HtmlOutput, MarkupInABulletinIsText) {
-  const Bulletin bulletin =
-      read_bulletin("x", "@X0FA <b>\r\n@X0F<script>alert('x & \"y\"')</script>", std::nullopt);
+  const Bulletin bulletin = read_bulletin(
+      "x", "@X0A==(<i>Board</i>)==\r\n@X0FA <b>\r\n@X0F<script>alert('x & \"y\"')</script>",
+      std::nullopt);
   const std::string page = html_page({bulletin});
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;"),
