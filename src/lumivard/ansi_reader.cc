@@ -150,7 +150,16 @@ void apply_rendition(Rendition& rendition, std::string_view parameters) {
 size_t read_ansi_block(CellGrid& grid, Rendition& rendition, std::string_view bytes, bool at_end) {
   size_t i = 0;
   while (i < bytes.size()) {
-    if (bytes[i] == '\x1b') {
+    const char byte = bytes[i];
+    if (byte != '\x1b' && byte != '\r' && byte != '\n') {  // the common case: glyphs
+      size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] != '\x1b' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+      put_glyphs(grid, bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (byte == '\x1b') {
       if (i + 1 == bytes.size() && !at_end)
         return i;
       if (i + 1 < bytes.size() && bytes[i + 1] == '[') {

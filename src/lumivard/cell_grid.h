@@ -42,6 +42,9 @@ void finish_rows(CellGrid& grid);
 // on by one.
 void put_glyph(CellGrid& grid, unsigned char ch);
 
+// Writes the glyphs of `run` as put_glyph writes each, row by row at once.
+void put_glyphs(CellGrid& grid, std::string_view run);
+
 // The cursor to the first column of the next row; the row it leaves is
 // kept, even when empty.
 void end_line(CellGrid& grid);
@@ -60,7 +63,9 @@ size_t put_text_byte(CellGrid& grid, std::string_view bytes, size_t i);
 // Whether the byte at `bytes[i]` must wait for the bytes after it before it
 // is read: a CR that is the last of the bytes so far, which an LF may
 // follow.
-bool text_byte_waits(std::string_view bytes, size_t i);
+inline bool text_byte_waits(std::string_view bytes, size_t i) {
+  return bytes[i] == '\r' && i + 1 == bytes.size();
+}
 
 // The cells of a row up to the last one written.
 std::span<const ScreenCell> row_cells(const CellGrid& grid, int row);

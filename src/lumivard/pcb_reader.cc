@@ -34,6 +34,15 @@ int attribute_of_code(char background, char foreground) {
 size_t read_pcb_block(CellGrid& grid, std::string_view bytes, bool at_end) {
   size_t i = 0;
   while (i < bytes.size()) {
+    const char byte = bytes[i];
+    if (byte != '@' && byte != '\r' && byte != '\n') {  // the common case: glyphs
+      size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] != '@' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+      put_glyphs(grid, bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
     if (!at_end && (code_begins(bytes, i) || text_byte_waits(bytes, i)))
       return i;
     if (bytes.substr(i, 2) == "@X" && i + 3 < bytes.size()) {
