@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -177,7 +178,16 @@ struct Run {
   std::string buffer;  // the block being read
   int code = kViewerOk;
   int sections = 0;  // of the page so far
+  // Set: writes the start of the page of a single file, titled by what its
+  // first block says, once that is read.
+  std::function<void(const FileFacts&, const std::string& name)> start_page;
 };
+
+// The title of a page of a single file: a bulletin's heading, or the file
+// name of a file that is none.
+std::string single_title(const FileFacts& facts, const std::string& name) {
+  return is_bulletin(facts) && !facts.heading.empty() ? facts.heading : name;
+}
 
 // Shows one file on the terminal, or as a section of the page.
 void show_source(Run& run, Source& source, const std::string& name) {
@@ -189,6 +199,10 @@ void show_source(Run& run, Source& source, const std::string& name) {
   }
   const FileFacts& facts = first.value.facts;
   const std::vector<MonthTotals>& months = facts.totals.months;
+  if (run.start_page) {
+    run.start_page(facts, name);
+    run.start_page = nullptr;
+  }
   CellGrid grid;
   bool first_row = true;
   if (run.options.html) {
@@ -280,25 +294,9 @@ void list_archives(Run& run, const std::vector<ArchivedMonth>& archives) {
   }
 }
 
-// The page's title: the heading of a single bulletin, the file name of a
-// single file that is none; with several, the system name of the first
-// that names one, as far as the first block of each regular file tells.
-std::string title_of(Run& run, const std::vector<std::string>& files, size_t archives) {
-  if (files.size() == 1 && archives == 0) {
-    const std::string& file = files[0];
-    if (!is_regular_file(file))
-      return shown_name(file);
-    Source source;
-    const Result<InputFile> opened = open_input(file);
-    if (!opened.ok())
-      return shown_name(file);
-    source.file = opened.value;
-    const Result<FirstBlock> first = read_first_block(source, run.buffer, run.options.format);
-    close_input(source.file);
-    if (!first.ok() || !is_bulletin(first.value.facts) || first.value.facts.heading.empty())
-      return shown_name(file);
-    return first.value.facts.heading;
-  }
+// The title of a page of several files: the system name of the first that
+// names one, as far as the first block of each regular file tells.
+std::string title_of(Run& run, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     if (!is_regular_file(file))
       continue;
@@ -357,7 +355,18 @@ int run_files(Run& run) {
     return run.output.failed ? kViewerFileFailed : run.code;
   }
 
-  append_page_start(run.output.buffer, title_of(run, files, archives.size()));
+  if (files.size() == 1 && archives.empty()) {
+    run.start_page = [&run](const FileFacts& facts, const std::string& name) {
+      append_page_start(run.output.buffer, single_title(facts, name));
+    };
+    show_file(run, files[0]);
+    if (run.start_page)  // the file was not read: the page has its name
+      append_page_start(run.output.buffer, shown_name(files[0]));
+    append_page_end(run.output.buffer);
+    flush(run.output);
+    return run.output.failed ? kViewerFileFailed : run.code;
+  }
+  append_page_start(run.output.buffer, title_of(run, files));
   // The board's history first: its monthly totals (a regular file whose
   // first block is a totals file) and its archived months.
   std::vector<std::string> totals;

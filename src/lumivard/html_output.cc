@@ -17,21 +17,47 @@ constexpr std::string_view kFonts =
     "\"DejaVu Sans Mono\", \"Liberation Mono\", \"Noto Sans Mono\", Menlo, Consolas, "
     "\"Lucida Console\", \"Courier New\", monospace";
 
+// The page around the bulletins follows the reader's colour scheme; the
+// bulletins and the chart stand on black, as on a caller's screen. A
+// bulletin's 80 columns take at most the page's width: below 16 pixels a
+// cell, the font shrinks with the width (a cell of these fonts is 0.6 of
+// its size, so 80 columns are 48 times it; 49 leaves room), so a phone
+// shows the whole row instead of scrolling sideways. The chart takes the
+// page's width up to the bulletins' width; a narrow page shows its narrow
+// form.
 void append_style(std::string& out) {
   out += "<style>\n";
-  out += ":root { color-scheme: dark; }\n";
-  out += "body { margin: 0; padding: 16px; background: #000000; color: #aaaaaa; }\n";
-  out += "pre.bulletin { margin: 0 0 32px; font-family: ";
+  out +=
+      ":root { color-scheme: light dark; --pad: 16px;"
+      " --cell: min(16px, calc((100vw - 4 * var(--pad)) / 49)); }\n";
+  out += "@media (max-width: 600px) { :root { --pad: 8px; } }\n";
+  out +=
+      "body { margin: 0; padding: var(--pad); background: #f2f2f2; color: #1a1a1a;"
+      " font-family: sans-serif; }\n";
+  out += "@media (prefers-color-scheme: dark) { body { background: #181818; color: #dddddd; } }\n";
+  out += "h2 { font-size: 1.25rem; margin: 0 0 8px; overflow-wrap: anywhere; }\n";
+  out += "section, details { margin: 0 0 24px; }\n";
+  out += "summary { cursor: pointer; font-size: 1.1rem; margin: 0 0 8px; }\n";
+  out +=
+      "pre.bulletin { margin: 0; padding: var(--pad); width: fit-content; max-width: 100%;"
+      " box-sizing: border-box; overflow-x: auto; background: #000000; color: #aaaaaa;"
+      " font-family: ";
   out += kFonts;
   out +=
-      "; font-size: 16px; line-height: 1.25; font-kerning: none;"
+      "; font-size: var(--cell); line-height: 1.25; font-kerning: none;"
       " font-variant-ligatures: none; }\n";
-  out += "svg.chart { display: block; margin: 0 0 16px; font-family: ";
+  out +=
+      "svg.chart { display: block; box-sizing: border-box; width: 100%;"
+      " max-width: calc(48.2 * var(--cell) + 2 * var(--pad)); height: auto;"
+      " margin: 0 0 16px; padding: 8px; background: #000000; font-family: ";
   out += kFonts;
-  out += "; font-size: 12px; }\n";
+  out += "; }\n";
+  out += "svg.chart.narrow { display: none; }\n";
+  out +=
+      "@media (max-width: 600px) { svg.chart.wide { display: none; }"
+      " svg.chart.narrow { display: block; } }\n";
   out += "svg.chart text { fill: #aaaaaa; }\n";
-  out += "svg.chart line.axis { stroke: #aaaaaa; }\n";
-  out += "svg.chart line.grid { stroke: #555555; stroke-dasharray: 2 3; }\n";
+  out += "svg.chart.wide { font-size: 18px; } svg.chart.narrow { font-size: 14px; }\n";
   for (int colour = 0; colour < 16; ++colour) {
     out += ".f" + std::to_string(colour) + " { color: ";
     out += kPalette[colour];

@@ -165,4 +165,30 @@ TEST(ViewerDriver, TotalsFileWithItsChart) {
   EXPECT_LT(page.output.find("<svg"), page.output.find("<pre"));
 }
 
+// The page's title as the program finds it: a bulletin's heading, from a
+// file or from standard input; the name of a file that is no bulletin.
+TEST(ViewerDriver, PageTitles) {
+  const std::string bulletin = fixture_path("e2e/PCB/BLT1");
+  const std::string heading =
+      "<title>Rime Network Mail Import Status: Tuesday, 12-22-26, 09:30p</title>";
+  struct Case {
+    std::string command;
+    std::string title;
+  } cases[] = {
+      {viewer() + " --html " + bulletin, heading},
+      {viewer() + " --html <" + bulletin, heading},
+      {viewer() + " --html " + fixture_path("e2e/HALDO.LOG"),
+       "<title>" + fixture_path("e2e/HALDO.LOG") + "</title>"},
+      {"printf 'Notes\\r\\n' | " + viewer() + " --html", "<title>standard input</title>"},
+      {viewer() + " --html " + bulletin + " " + fixture_path("e2e/ANSI/BLT2"),
+       "<title>The Lantern Room BBS bulletins</title>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProgramRun run = run_shell(c.command, "/");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output.substr(0, 400);
+  }
+}
+
 }  // namespace
