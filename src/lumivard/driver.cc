@@ -483,6 +483,7 @@ ViewerOptions parse_viewer_options(const std::vector<std::string>& args) {
 
 std::string viewer_usage() {
   return "Usage: lumivard [--format FORMAT] [--html] [FILE...]\n"
+         "       lumivard --month MM-YY [--format FORMAT] FILE...\n"
          "       lumivard -h | --help | --version\n"
          "Shows bulletins as a caller sees them: the colours of their @X codes or\n"
          "ANSI escapes, code page 437 in the terminal's character set. A monthly\n"
@@ -492,6 +493,8 @@ std::string viewer_usage() {
          "  -f, --format FORMAT  read every file in FORMAT: PCB, PCB2, ANSI, ANSI2,\n"
          "                       ASCII or ASCII2 (default: recognised from the bytes)\n"
          "      --html           write one web page with all the files instead\n"
+         "      --month MM-YY    show the bulletins of that month from its archive\n"
+         "                       (VT*.ZIP) instead of the list of archived months\n"
          "  -h, --help           show this text\n"
          "      --version        show the version\n"
          "\n"
@@ -503,8 +506,9 @@ std::string viewer_usage() {
          "                       set the code page 437 characters are shown in\n"
          "\n"
          "Files:\n"
-         "  FILE                 a bulletin or a monthly totals file, only read; with\n"
-         "                       no FILE, or when FILE is -, standard input is read\n"
+         "  FILE                 a bulletin, a monthly totals file or a month's archive\n"
+         "                       (VT*.ZIP), only read; with no FILE, or when FILE is\n"
+         "                       -, standard input is read\n"
          "\n"
          "Exit status:\n"
          "  0                    every file was shown\n"
@@ -534,12 +538,12 @@ bool is_archive_name(std::string_view path) {
 std::string archive_month(std::string_view path) {
   const size_t slash = path.find_last_of('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.size() != 14 || !equal_ignoring_case(name.substr(0, 2), "VT") ||
-      name.substr(2, 8).find_first_not_of("0123456789") != std::string_view::npos ||
+  if (name.size() != 12 || !equal_ignoring_case(name.substr(0, 2), "VT") ||
+      name.substr(2, 6).find_first_not_of("0123456789") != std::string_view::npos ||
       !is_archive_name(name))
     return {};
   int month = (name[2] - '0') * 10 + (name[3] - '0');
-  int year = (name[8] - '0') * 10 + (name[9] - '0');
+  int year = (name[6] - '0') * 10 + (name[7] - '0');
   if (month < 1 || month > 12)
     return {};
   if (--month == 0) {

@@ -53,6 +53,53 @@ TEST(ViewerDriver, CommandLines) {
   }
 }
 
+TEST(ViewerDriver, MonthOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string month;
+    bool error;
+  } cases[] = {
+      {{"--month", "01-27", "VT020127.ZIP"}, "01-27", false},
+      {{"--month=12-26", "VT010127.ZIP"}, "12-26", false},
+      {{"--month", "13-27"}, "", true},
+      {{"--month", "1-27"}, "", true},
+      {{"--month", "01-2a"}, "", true},
+      {{"--month"}, "", true},
+      {{"--html", "--month", "01-27"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ViewerOptions options = parse_viewer_options(c.args);
+    EXPECT_EQ(!options.error.empty(), c.error) << options.error;
+    if (!c.error) {
+      EXPECT_EQ(options.month, c.month);
+    }
+  }
+}
+
+// The month an archive holds, by its name: the month before the one it
+// was made in.
+TEST(ViewerDriver, ArchiveMonths) {
+  struct Case {
+    const char* path;
+    bool archive;
+    const char* month;
+  } cases[] = {
+      {"VT020127.ZIP", true, "01-27"},
+      {"/srv/bbs/vt010100.zip", true, "12-99"},
+      {"C/MAIL/VT120126.Zip", true, "11-26"},
+      {"VT130127.ZIP", true, ""},
+      {"VT02012.ZIP", true, ""},
+      {"BACKUP.ZIP", true, ""},
+      {"VT020127.ZIP.TXT", false, ""},
+      {"BLT1", false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_archive_name(c.path), c.archive) << c.path;
+    EXPECT_EQ(archive_month(c.path), c.month) << c.path;
+  }
+}
+
 // Through a pipe, a bulletin shows as the text of its plain variant: the
 // same bytes without colour and without CR; the locale decides the
 // charset (code page 437 in the clean environment, UTF-8, ASCII).
