@@ -60,15 +60,6 @@ std::string viewer_usage();
 // above its text, then the text.
 std::string terminal_view(const Bulletin& bulletin, const TerminalInfo& host);
 
-// Whether a file named on the command line is a month's archive: its name
-// ends in ".ZIP", in any case.
-bool is_archive_name(std::string_view path);
-
-// The month an archive holds, "MM-YY", from its name VTmmddyy.ZIP: the
-// rollover makes it on the first run of a month and puts the month before
-// into it. Empty for a name of any other form.
-std::string archive_month(std::string_view path);
-
 // The whole run; returns the exit code. No exception leaves it: running
 // out of memory is a line on standard error and kViewerNoMemory.
 int run_viewer(const std::vector<std::string>& args);

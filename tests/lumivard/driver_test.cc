@@ -77,29 +77,6 @@ TEST(ViewerDriver, MonthOption) {
   }
 }
 
-// The month an archive holds, by its name: the month before the one it
-// was made in.
-TEST(ViewerDriver, ArchiveMonths) {
-  struct Case {
-    const char* path;
-    bool archive;
-    const char* month;
-  } cases[] = {
-      {"VT020127.ZIP", true, "01-27"},
-      {"/srv/bbs/vt010100.zip", true, "12-99"},
-      {"C/MAIL/VT120126.Zip", true, "11-26"},
-      {"VT130127.ZIP", true, ""},
-      {"VT02012.ZIP", true, ""},
-      {"BACKUP.ZIP", true, ""},
-      {"VT020127.ZIP.TXT", false, ""},
-      {"BLT1", false, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(is_archive_name(c.path), c.archive) << c.path;
-    EXPECT_EQ(archive_month(c.path), c.month) << c.path;
-  }
-}
-
 // Through a pipe, a bulletin shows as the text of its plain variant: the
 // same bytes without colour and without CR; the locale decides the
 // charset (code page 437 in the clean environment, UTF-8, ASCII).
