@@ -272,10 +272,21 @@ void show_archive(Run& run, const ArchivedMonth& archive) {
   close_zip_reading(zip);
 }
 
+// Lists the archives that can be read; one that cannot is named on
+// standard error.
 void list_archives(Run& run, const std::vector<ArchivedMonth>& archives) {
   std::string& out = run.output.buffer;
   out += "Archived months:\n";
   for (const ArchivedMonth& archive : archives) {
+    ZipReading zip;
+    const Result<std::vector<std::string>> names = open_zip_reading(archive.path, zip);
+    close_zip_reading(zip);
+    if (!names.ok()) {
+      flush(run.output);
+      complain(archive.path + ": " + reason(names.failure));
+      run.code = kViewerFileFailed;
+      continue;
+    }
     out += "  ";
     out += archive.month.empty() ? std::string("     ") : archive.month;
     out += "  ";

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <cerrno>
+
 #include "platform/failure.h"
 
 namespace {
@@ -10,11 +12,15 @@ zip_t* archive_of(const ZipReading& zip) {
   return static_cast<zip_t*>(zip.archive);
 }
 
+// libzip's error as a failure: the errno of the host's call behind it,
+// ENOENT for a missing archive (which libzip tells by a code of its own),
+// or none for a reason of libzip's own.
 Failure zip_failure(zip_error_t* error) {
-  const int host_errno =
-      zip_error_code_system(error) != 0 && zip_error_system_type(error) == ZIP_ET_SYS
-          ? zip_error_code_system(error)
-          : 0;
+  int host_errno = 0;
+  if (zip_error_code_zip(error) == ZIP_ER_NOENT)
+    host_errno = ENOENT;
+  else if (zip_error_system_type(error) == ZIP_ET_SYS)
+    host_errno = zip_error_code_system(error);
   return {host_errno != 0 ? dos_error_code(host_errno, false) : 100, host_errno};
 }
 

@@ -165,6 +165,15 @@ TEST_F(ViewerHistory, AnArchiveThatIsNone) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.errors, "lumivard: VT030127.ZIP: not a readable ZIP archive\n");
   EXPECT_EQ(run.output, run_program(viewer(), {"BLT1"}, dir).output);
+
+  // Listed, it and a missing one are named; the others are listed.
+  const ProgramRun list =
+      run_program(viewer(), {"VT030127.ZIP", "VT010127.ZIP", "VT040127.ZIP"}, dir, errors);
+  EXPECT_EQ(list.exit_code, 1);
+  EXPECT_EQ(list.output, "Archived months:\n  12-26  Dec 2026  VT010127.ZIP\n");
+  EXPECT_EQ(list.errors,
+            "lumivard: VT030127.ZIP: not a readable ZIP archive\n"
+            "lumivard: VT040127.ZIP: No such file or directory\n");
 }
 
 }  // namespace
