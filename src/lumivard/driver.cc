@@ -524,17 +524,6 @@ std::string viewer_usage() {
          "See lumivard(1).\n";
 }
 
-std::string terminal_view(const Bulletin& bulletin, const TerminalInfo& host) {
-  std::string out;
-  if (!bulletin.months.empty()) {
-    CellGrid chart;
-    draw_terminal_chart(chart, bulletin.months);
-    append_terminal_text(out, chart, host);
-  }
-  append_terminal_text(out, bulletin.grid, host);
-  return out;
-}
-
 int run_viewer(const std::vector<std::string>& args) {
   try {
     return run_checked(args);

@@ -56,10 +56,6 @@ ViewerOptions parse_viewer_options(const std::vector<std::string>& args);
 // on standard error: plain ASCII lines of at most 79 columns.
 std::string viewer_usage();
 
-// What the terminal shows for one file: a monthly totals file's chart
-// above its text, then the text.
-std::string terminal_view(const Bulletin& bulletin, const TerminalInfo& host);
-
 // The whole run; returns the exit code. No exception leaves it: running
 // out of memory is a line on standard error and kViewerNoMemory.
 int run_viewer(const std::vector<std::string>& args);
