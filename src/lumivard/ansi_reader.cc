@@ -1,5 +1,6 @@
 #include "lumivard/ansi_reader.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -42,7 +43,8 @@ void apply_parameter(Rendition& r, int value) {
 
 // One control sequence that starts at an ESC "[".
 struct Sequence {
-  size_t end = 0;  // index after the final byte; 0 when it is not complete
+  size_t end = 0;    // index after the final byte; 0 when it is not complete
+  bool cut = false;  // not complete because the bytes ended first
   std::string_view parameters;
   std::string_view intermediates;
   char final_byte = 0;
@@ -50,19 +52,22 @@ struct Sequence {
 
 Sequence scan_sequence(std::string_view bytes, size_t esc) {
   Sequence sequence;
+  // The final byte is at most kMaxSequence - 1 bytes after the ESC.
+  const size_t limit = std::min(bytes.size(), esc + kMaxSequence);
   size_t i = esc + 2;
   const size_t parameters = i;
-  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F)
+  while (i < limit && bytes[i] >= 0x30 && bytes[i] <= 0x3F)
     ++i;
   sequence.parameters = bytes.substr(parameters, i - parameters);
   const size_t intermediates = i;
-  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F)
+  while (i < limit && bytes[i] >= 0x20 && bytes[i] <= 0x2F)
     ++i;
   sequence.intermediates = bytes.substr(intermediates, i - intermediates);
-  if (i < bytes.size() && bytes[i] >= 0x40 && bytes[i] <= 0x7E) {
+  if (i < limit && bytes[i] >= 0x40 && bytes[i] <= 0x7E) {
     sequence.final_byte = bytes[i];
     sequence.end = i + 1;
   }
+  sequence.cut = sequence.end == 0 && i == bytes.size() && i < esc + kMaxSequence;
   return sequence;
 }
 
@@ -142,19 +147,41 @@ void apply_rendition(Rendition& rendition, std::string_view parameters) {
   }
 }
 
-void read_ansi_escapes(CellGrid& grid, std::string_view bytes) {
-  Rendition rendition;
-  grid.attr = attribute_of(rendition);
+size_t read_ansi_block(CellGrid& grid, Rendition& rendition, std::string_view bytes, bool at_end) {
   size_t i = 0;
   while (i < bytes.size()) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      const Sequence sequence = scan_sequence(bytes, i);
-      if (sequence.end != 0) {
-        obey(grid, rendition, sequence);
-        i = sequence.end;
-        continue;
+    const char byte = bytes[i];
+    if (byte != '\x1b' && byte != '\r' && byte != '\n') {  // the common case: glyphs
+      size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] != '\x1b' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+      put_glyphs(grid, bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (byte == '\x1b') {
+      if (i + 1 == bytes.size() && !at_end)
+        return i;
+      if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        const Sequence sequence = scan_sequence(bytes, i);
+        if (sequence.end != 0) {
+          obey(grid, rendition, sequence);
+          i = sequence.end;
+          continue;
+        }
+        if (sequence.cut && !at_end)
+          return i;
       }
+    } else if (!at_end && text_byte_waits(bytes, i)) {
+      return i;
     }
     i = put_text_byte(grid, bytes, i);
   }
+  return i;
+}
+
+void read_ansi_escapes(CellGrid& grid, std::string_view bytes) {
+  Rendition rendition;
+  grid.attr = attribute_of(rendition);
+  (void)read_ansi_block(grid, rendition, bytes, true);  // at the end: every byte is read
 }

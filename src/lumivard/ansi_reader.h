@@ -10,9 +10,10 @@
 //   anything, so no cursor move, erase or mode change of a bulletin
 //   reaches the sysop's terminal.
 // An ESC that does not start a complete sequence (any other byte after it,
-// a byte outside those ranges before the final one, the end of the bytes)
-// is no code: the ESC shows as its glyph, and the bytes after it are read
-// as text again.
+// a byte outside those ranges before the final one, the end of the bytes,
+// no final byte within kMaxSequence bytes) is no code: the ESC shows as its
+// glyph, and the bytes after it are read as text again. The bound keeps
+// what a reader of blocks holds back small; real sequences are a few bytes.
 //
 // Renditions: 0 (and none) the normal attribute, grey on black; 1 bright
 // (the foreground's intensity bit); 2 and 22 normal intensity, which is
@@ -43,4 +44,12 @@ unsigned char attribute_of(const Rendition& rendition);
 // Applies the parameters of one "m" sequence ("0;33;1", "" for none).
 void apply_rendition(Rendition& rendition, std::string_view parameters);
 
+inline constexpr size_t kMaxSequence = 1024;
+
+// Reads the bytes into the grid with `rendition` as the escapes before them
+// left it, and returns how many it read: all of them when `at_end`, else
+// up to a sequence or a line end that the bytes after them may complete.
+size_t read_ansi_block(CellGrid& grid, Rendition& rendition, std::string_view bytes, bool at_end);
+
+// Reads all the bytes, from the normal rendition.
 void read_ansi_escapes(CellGrid& grid, std::string_view bytes);

@@ -4,31 +4,77 @@
 
 namespace {
 
+// The cells of a new row are blanks as far as they show: a row's cells
+// past its length may be left over from a row handed on before, and
+// put_glyph blanks those it passes over.
 void ensure_row(CellGrid& grid, int row) {
   if (row < row_count(grid))
     return;
   grid.lengths.resize(static_cast<size_t>(row) + 1, 0);
-  grid.cells.resize(grid.lengths.size() * kGridWidth, ScreenCell{});
+  if (grid.cells.size() < grid.lengths.size() * kGridWidth)
+    grid.cells.resize(grid.lengths.size() * kGridWidth, ScreenCell{});
+}
+
+// The cursor to the start of the next row. With a row sink the row it
+// leaves is handed on and the grid starts afresh, keeping its buffers.
+void next_row(CellGrid& grid) {
+  ++grid.row;
+  grid.col = 0;
+  if (!grid.row_sink)
+    return;
+  for (int row = 0; row < std::min(grid.row, row_count(grid)); ++row)
+    grid.row_sink(row_cells(grid, row));
+  grid.lengths.clear();
+  grid.row = 0;
 }
 
 }  // namespace
 
+void finish_rows(CellGrid& grid) {
+  if (!grid.row_sink)
+    return;
+  for (int row = 0; row < row_count(grid); ++row)
+    grid.row_sink(row_cells(grid, row));
+  grid.cells.clear();
+  grid.lengths.clear();
+  grid.row = 0;
+  grid.col = 0;
+}
+
 void put_glyph(CellGrid& grid, unsigned char ch) {
-  if (grid.col >= kGridWidth) {
-    ++grid.row;
-    grid.col = 0;
-  }
+  if (grid.col >= kGridWidth)
+    next_row(grid);
   ensure_row(grid, grid.row);
-  grid.cells[static_cast<size_t>(grid.row * kGridWidth + grid.col)] = {ch, grid.attr};
-  ++grid.col;
+  ScreenCell* row = grid.cells.data() + static_cast<size_t>(grid.row) * kGridWidth;
   int& length = grid.lengths[static_cast<size_t>(grid.row)];
+  if (grid.col > length)
+    std::fill(row + length, row + grid.col, ScreenCell{});
+  row[grid.col] = {ch, grid.attr};
+  ++grid.col;
   length = std::max(length, grid.col);
+}
+
+void put_glyphs(CellGrid& grid, std::string_view run) {
+  while (!run.empty()) {
+    if (grid.col >= kGridWidth)
+      next_row(grid);
+    ensure_row(grid, grid.row);
+    ScreenCell* row = grid.cells.data() + static_cast<size_t>(grid.row) * kGridWidth;
+    int& length = grid.lengths[static_cast<size_t>(grid.row)];
+    if (grid.col > length)
+      std::fill(row + length, row + grid.col, ScreenCell{});
+    const size_t count = std::min(run.size(), static_cast<size_t>(kGridWidth - grid.col));
+    for (size_t k = 0; k < count; ++k)
+      row[static_cast<size_t>(grid.col) + k] = {static_cast<unsigned char>(run[k]), grid.attr};
+    grid.col += static_cast<int>(count);
+    length = std::max(length, grid.col);
+    run.remove_prefix(count);
+  }
 }
 
 void end_line(CellGrid& grid) {
   ensure_row(grid, grid.row);
-  ++grid.row;
-  grid.col = 0;
+  next_row(grid);
 }
 
 void move_to_column(CellGrid& grid, int col) {
@@ -46,6 +92,11 @@ size_t put_text_byte(CellGrid& grid, std::string_view bytes, size_t i) {
     put_glyph(grid, static_cast<unsigned char>(byte));
   }
   return i + 1;
+}
+
+std::span<const ScreenCell> row_cells(const CellGrid& grid, int row) {
+  return {grid.cells.data() + static_cast<size_t>(row) * kGridWidth,
+          static_cast<size_t>(row_length(grid, row))};
 }
 
 int row_count(const CellGrid& grid) {

@@ -5,8 +5,15 @@
 // terminal; the wrap is deferred to the next glyph, so a full row ended by
 // CR LF gives no empty row. The grid only grows downwards: no reading
 // moves the cursor up, so what a bulletin shows is every row it wrote.
+//
+// So a row is done once the cursor leaves it, and a grid with a row sink
+// hands each row on at that moment and drops it: it then holds the row
+// being written alone, and a bulletin of any size is shown in the memory
+// of one row.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +29,21 @@ struct CellGrid {
   int row = 0;                    // the cursor, 0-based
   int col = 0;
   unsigned char attr = kNormalAttr;  // what the next glyph is written with
+  // When set, takes each row the cursor leaves (its cells up to the last
+  // one written), which the grid then drops; finish_rows hands on the rest.
+  std::function<void(std::span<const ScreenCell>)> row_sink;
 };
+
+// Hands the rows still held to the row sink, the one being written too:
+// the end of the bytes.
+void finish_rows(CellGrid& grid);
 
 // Writes `ch` at the cursor with the grid's attribute and moves the cursor
 // on by one.
 void put_glyph(CellGrid& grid, unsigned char ch);
+
+// Writes the glyphs of `run` as put_glyph writes each, row by row at once.
+void put_glyphs(CellGrid& grid, std::string_view run);
 
 // The cursor to the first column of the next row; the row it leaves is
 // kept, even when empty.
@@ -42,6 +59,16 @@ void move_to_column(CellGrid& grid, int col);
 // for DOS programs: whatever follows it shows as well, as every byte
 // does.
 size_t put_text_byte(CellGrid& grid, std::string_view bytes, size_t i);
+
+// Whether the byte at `bytes[i]` must wait for the bytes after it before it
+// is read: a CR that is the last of the bytes so far, which an LF may
+// follow.
+inline bool text_byte_waits(std::string_view bytes, size_t i) {
+  return bytes[i] == '\r' && i + 1 == bytes.size();
+}
+
+// The cells of a row up to the last one written.
+std::span<const ScreenCell> row_cells(const CellGrid& grid, int row);
 
 int row_count(const CellGrid& grid);
 int row_length(const CellGrid& grid, int row);

@@ -14,15 +14,17 @@ constexpr unsigned char kMagenta = 0x0D;
 constexpr unsigned char kCyan = 0x0B;
 constexpr unsigned char kWhite = 0x0F;
 
-// Geometry of the SVG chart, in pixels.
-constexpr int kLeft = 72;  // room for the value labels
-constexpr int kRight = 16;
-constexpr int kTop = 40;  // room for the title and the legend
-constexpr int kPlotHeight = 180;
-constexpr int kBottom = 44;  // room for the month labels and the axis title
-constexpr int kBarWidth = 16;
-constexpr int kGroupWidth = 48;  // two bars and the gap to the next month
-constexpr int kMinWidth = 360;
+// The two forms of the SVG chart: a wide one, and a narrow one for a
+// small screen, each drawn in its own units (its viewBox) and scaled to
+// the page's width, with its font size chosen so that the text shows at
+// 14 pixels or more at the narrowest width each is shown at.
+struct ChartLayout {
+  std::string_view css_class;
+  int width = 0;  // of the viewBox
+  int font = 0;   // the text's size, in the viewBox's units (the page's CSS sets it)
+};
+constexpr ChartLayout kWide = {"chart wide", 680, 18};
+constexpr ChartLayout kNarrow = {"chart narrow", 340, 14};
 
 constexpr std::string_view kExportColour = "#ff55ff";
 constexpr std::string_view kImportColour = "#55ffff";
@@ -50,20 +52,6 @@ void append_text(std::string& out, int x, int y, std::string_view anchor, std::s
   out += "</text>\n";
 }
 
-void append_line(std::string& out, int x1, int y1, int x2, int y2, std::string_view css_class) {
-  out += "<line class=\"";
-  out += css_class;
-  out += "\" x1=\"";
-  append_int(out, x1);
-  out += "\" y1=\"";
-  append_int(out, y1);
-  out += "\" x2=\"";
-  append_int(out, x2);
-  out += "\" y2=\"";
-  append_int(out, y2);
-  out += "\"/>\n";
-}
-
 // What a bar's <title> says: "Export 12-01-26 through 12-22-26: 27
 // messages in 7 conferences".
 void append_bar_title(std::string& out, std::string_view direction, const PeriodTotals& totals) {
@@ -81,33 +69,93 @@ void append_bar_title(std::string& out, std::string_view direction, const Period
   out += "</title>";
 }
 
-void append_bar(std::string& out, int x, const ChartScale& scale, std::string_view direction,
-                std::string_view colour, const PeriodTotals& totals) {
-  if (!totals.known)
-    return;
-  const int height = static_cast<int>(totals.messages * kPlotHeight / scale.top);
+void append_rect(std::string& out, int x, int y, int width, int height, std::string_view colour) {
   out += "<rect x=\"";
   append_int(out, x);
   out += "\" y=\"";
-  append_int(out, kTop + kPlotHeight - height);
+  append_int(out, y);
   out += "\" width=\"";
-  append_int(out, kBarWidth);
+  append_int(out, width);
   out += "\" height=\"";
   append_int(out, height);
   out += "\" fill=\"";
   out += colour;
-  out += "\">";
-  append_bar_title(out, direction, totals);
-  out += "</rect>\n";
+  out += '"';
 }
 
-void append_legend(std::string& out, int x, std::string_view colour, std::string_view label) {
-  out += "<rect x=\"";
-  append_int(out, x);
-  out += "\" y=\"18\" width=\"12\" height=\"12\" fill=\"";
-  out += colour;
-  out += "\"/>\n";
-  append_text(out, x + 16, 29, "start", label);
+// Where the parts of a chart go, in its units.
+struct ChartGeometry {
+  int pad = 0;
+  int bar_height = 0;
+  int pitch = 0;  // from one month's bars to the next's
+  int bars_x = 0;
+  int plot_width = 0;  // the longest bar
+  int top = 0;         // of the first month's bars
+  int height = 0;
+};
+
+ChartGeometry chart_geometry(const ChartLayout& layout, size_t months, int64_t top) {
+  ChartGeometry g;
+  const int char_width = layout.font * 3 / 5;  // of the monospace font
+  g.pad = layout.font / 2;
+  g.bar_height = layout.font + 2;
+  g.pitch = 2 * g.bar_height + 2 + g.pad;
+  g.bars_x = g.pad + 8 * char_width + g.pad;  // after "Jan 2027"
+  const int value_width = static_cast<int>(group_thousands(top).size() + 1) * char_width;
+  g.plot_width = layout.width - g.bars_x - value_width - g.pad;
+  g.top = 3 * layout.font + 2 * g.pad;
+  g.height = g.top + static_cast<int>(months) * g.pitch + g.pad;
+  return g;
+}
+
+// A bar, its figures in its <title> (shown on hover), its count written
+// after it.
+void append_bar(std::string& out, const ChartLayout& layout, const ChartGeometry& g, int y,
+                int64_t top, std::string_view direction, std::string_view colour,
+                const PeriodTotals& totals) {
+  const int text_y = y + g.bar_height / 2 + layout.font * 7 / 20;
+  if (!totals.known) {
+    append_text(out, g.bars_x + 4, text_y, "start", "-");
+    return;
+  }
+  const int length = static_cast<int>(totals.messages * g.plot_width / top);
+  append_rect(out, g.bars_x, y, length, g.bar_height, colour);
+  out += '>';
+  append_bar_title(out, direction, totals);
+  out += "</rect>\n";
+  append_text(out, g.bars_x + length + 4, text_y, "start", group_thousands(totals.messages));
+}
+
+void append_chart(std::string& out, const std::vector<MonthTotals>& months,
+                  const ChartLayout& layout) {
+  const int64_t top = chart_scale(largest_total(months)).top;
+  const ChartGeometry g = chart_geometry(layout, months.size(), top);
+  out += "<svg class=\"";
+  out += layout.css_class;
+  out += "\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
+  append_int(out, layout.width);
+  out += ' ';
+  append_int(out, g.height);
+  out += "\" role=\"img\" aria-label=\"Messages exported and imported per month\">\n";
+  append_text(out, g.pad, layout.font + g.pad / 2, "start", "Messages per month");
+  const int legend_y = 2 * layout.font + g.pad;
+  const int legend_x = g.pad + 20 * layout.font * 3 / 5;
+  const int swatch = layout.font * 3 / 4;
+  append_rect(out, g.pad, legend_y - swatch, swatch, swatch, kExportColour);
+  out += "/>\n";
+  append_text(out, g.pad + layout.font, legend_y, "start", "Export");
+  append_rect(out, legend_x, legend_y - swatch, swatch, swatch, kImportColour);
+  out += "/>\n";
+  append_text(out, legend_x + layout.font, legend_y, "start", "Import");
+  for (size_t i = 0; i < months.size(); ++i) {
+    const MonthTotals& month = months[i];
+    const int y = g.top + static_cast<int>(i) * g.pitch;
+    append_text(out, g.pad, y + g.bar_height + 1 + layout.font * 7 / 20, "start",
+                month_name(month_label(month)));
+    append_bar(out, layout, g, y, top, "Export", kExportColour, month.exports);
+    append_bar(out, layout, g, y + g.bar_height + 2, top, "Import", kImportColour, month.imports);
+  }
+  out += "</svg>\n";
 }
 
 void put_text(CellGrid& grid, std::string_view text, unsigned char attr) {
@@ -159,41 +207,8 @@ ChartScale chart_scale(int64_t largest) {
 }
 
 void append_svg_chart(std::string& out, const std::vector<MonthTotals>& months) {
-  const ChartScale scale = chart_scale(largest_total(months));
-  const int count = static_cast<int>(months.size());
-  const int width = std::max(kMinWidth, kLeft + count * kGroupWidth + kRight);
-  const int height = kTop + kPlotHeight + kBottom;
-  const int axis_y = kTop + kPlotHeight;
-
-  out += "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  append_int(out, width);
-  out += "\" height=\"";
-  append_int(out, height);
-  out += "\" viewBox=\"0 0 ";
-  append_int(out, width);
-  out += ' ';
-  append_int(out, height);
-  out += "\" role=\"img\" aria-label=\"Messages exported and imported per month\">\n";
-  append_text(out, 8, 14, "start", "Messages per month");
-  append_legend(out, kLeft, kExportColour, "Export");
-  append_legend(out, kLeft + 80, kImportColour, "Import");
-
-  for (int64_t tick = 0; tick <= scale.top; tick += scale.step) {
-    const int y = axis_y - static_cast<int>(tick * kPlotHeight / scale.top);
-    append_line(out, kLeft - 4, y, width - kRight, y, tick == 0 ? "axis" : "grid");
-    append_text(out, kLeft - 8, y + 4, "end", group_thousands(tick));
-  }
-  append_line(out, kLeft, kTop, kLeft, axis_y, "axis");
-
-  for (int i = 0; i < count; ++i) {
-    const MonthTotals& month = months[static_cast<size_t>(i)];
-    const int x = kLeft + 8 + i * kGroupWidth;
-    append_bar(out, x, scale, "Export", kExportColour, month.exports);
-    append_bar(out, x + kBarWidth, scale, "Import", kImportColour, month.imports);
-    append_text(out, x + kBarWidth, axis_y + 16, "middle", month_label(month));
-  }
-  append_text(out, kLeft + (width - kLeft - kRight) / 2, height - 8, "middle", "Month");
-  out += "</svg>\n";
+  append_chart(out, months, kWide);
+  append_chart(out, months, kNarrow);
 }
 
 void draw_terminal_chart(CellGrid& grid, const std::vector<MonthTotals>& months) {

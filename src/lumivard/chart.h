@@ -20,10 +20,12 @@ struct ChartScale {
 };
 ChartScale chart_scale(int64_t largest);
 
-// Appends an inline SVG image: one pair of vertical bars per month, export
-// then import, on a value axis with ticks and labels, the months below the
-// bars, a legend above them. Every bar holds a <title> with its figures,
-// which a browser shows on hover.
+// Appends the chart as inline SVG images, one for a wide page and one for
+// a narrow one (the page's CSS shows one of them), each scaled to the
+// page's width by its viewBox: a title and a legend, then per month its
+// name ("Dec 2026") and two horizontal bars, export then import, each
+// with its count written after it and its figures in a <title>, which a
+// browser shows on hover. The longest bar stands for the scale's top.
 void append_svg_chart(std::string& out, const std::vector<MonthTotals>& months);
 
 // The widest bar of the terminal chart, in cells.

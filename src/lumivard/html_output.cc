@@ -17,21 +17,47 @@ constexpr std::string_view kFonts =
     "\"DejaVu Sans Mono\", \"Liberation Mono\", \"Noto Sans Mono\", Menlo, Consolas, "
     "\"Lucida Console\", \"Courier New\", monospace";
 
+// The page around the bulletins follows the reader's colour scheme; the
+// bulletins and the chart stand on black, as on a caller's screen. A
+// bulletin's 80 columns take at most the page's width: below 16 pixels a
+// cell, the font shrinks with the width (a cell of these fonts is 0.6 of
+// its size, so 80 columns are 48 times it; 49 leaves room), so a phone
+// shows the whole row instead of scrolling sideways. The chart takes the
+// page's width up to the bulletins' width; a narrow page shows its narrow
+// form.
 void append_style(std::string& out) {
   out += "<style>\n";
-  out += ":root { color-scheme: dark; }\n";
-  out += "body { margin: 0; padding: 16px; background: #000000; color: #aaaaaa; }\n";
-  out += "pre.bulletin { margin: 0 0 32px; font-family: ";
+  out +=
+      ":root { color-scheme: light dark; --pad: 16px;"
+      " --cell: min(16px, calc((100vw - 4 * var(--pad)) / 49)); }\n";
+  out += "@media (max-width: 600px) { :root { --pad: 8px; } }\n";
+  out +=
+      "body { margin: 0; padding: var(--pad); background: #f2f2f2; color: #1a1a1a;"
+      " font-family: sans-serif; }\n";
+  out += "@media (prefers-color-scheme: dark) { body { background: #181818; color: #dddddd; } }\n";
+  out += "h2 { font-size: 1.25rem; margin: 0 0 8px; overflow-wrap: anywhere; }\n";
+  out += "section, details { margin: 0 0 24px; }\n";
+  out += "summary { cursor: pointer; font-size: 1.1rem; margin: 0 0 8px; }\n";
+  out +=
+      "pre.bulletin { margin: 0; padding: var(--pad); width: fit-content; max-width: 100%;"
+      " box-sizing: border-box; overflow-x: auto; background: #000000; color: #aaaaaa;"
+      " font-family: ";
   out += kFonts;
   out +=
-      "; font-size: 16px; line-height: 1.25; font-kerning: none;"
+      "; font-size: var(--cell); line-height: 1.25; font-kerning: none;"
       " font-variant-ligatures: none; }\n";
-  out += "svg.chart { display: block; margin: 0 0 16px; font-family: ";
+  out +=
+      "svg.chart { display: block; box-sizing: border-box; width: 100%;"
+      " max-width: calc(48.2 * var(--cell) + 2 * var(--pad)); height: auto;"
+      " margin: 0 0 16px; padding: 8px; background: #000000; font-family: ";
   out += kFonts;
-  out += "; font-size: 12px; }\n";
+  out += "; }\n";
+  out += "svg.chart.narrow { display: none; }\n";
+  out +=
+      "@media (max-width: 600px) { svg.chart.wide { display: none; }"
+      " svg.chart.narrow { display: block; } }\n";
   out += "svg.chart text { fill: #aaaaaa; }\n";
-  out += "svg.chart line.axis { stroke: #aaaaaa; }\n";
-  out += "svg.chart line.grid { stroke: #555555; stroke-dasharray: 2 3; }\n";
+  out += "svg.chart.wide { font-size: 18px; } svg.chart.narrow { font-size: 14px; }\n";
   for (int colour = 0; colour < 16; ++colour) {
     out += ".f" + std::to_string(colour) + " { color: ";
     out += kPalette[colour];
@@ -48,45 +74,16 @@ void append_style(std::string& out) {
   out += "</style>\n";
 }
 
-void append_run(std::string& out, const CellGrid& grid, int row, int first, int end) {
-  const std::string classes = css_classes(cell_at(grid, row, first).attr);
+void append_run(std::string& out, std::span<const ScreenCell> cells) {
+  const std::string classes = css_classes(cells.front().attr);
   if (!classes.empty())
     out += "<span class=\"" + classes + "\">";
-  for (int col = first; col < end; ++col) {
-    const char ch = static_cast<char>(cell_at(grid, row, col).ch);
+  for (const ScreenCell& cell : cells) {
+    const char ch = static_cast<char>(cell.ch);
     append_html_text(out, std::string_view(&ch, 1));
   }
   if (!classes.empty())
     out += "</span>";
-}
-
-void append_cells(std::string& out, const CellGrid& grid) {
-  for (int row = 0; row < row_count(grid); ++row) {
-    if (row > 0)
-      out += '\n';
-    const int length = row_length(grid, row);
-    int first = 0;
-    for (int col = 1; col <= length; ++col) {
-      if (col == length || cell_at(grid, row, col).attr != cell_at(grid, row, first).attr) {
-        append_run(out, grid, row, first, col);
-        first = col;
-      }
-    }
-  }
-}
-
-void append_bulletin(std::string& out, const Bulletin& bulletin, int number) {
-  out += "<section id=\"bulletin-" + std::to_string(number) + "\">\n";
-  if (!bulletin.months.empty())
-    append_svg_chart(out, bulletin.months);
-  std::string heading = bulletin_heading(bulletin.grid);
-  if (heading.empty())
-    heading = bulletin.name;
-  out += "<pre class=\"bulletin\" aria-label=\"";
-  append_html_text(out, heading);
-  out += "\">";
-  append_cells(out, bulletin.grid);
-  out += "</pre>\n</section>\n";
 }
 
 }  // namespace
@@ -102,10 +99,83 @@ std::string css_classes(unsigned char attr) {
   return classes;
 }
 
+void append_html_row(std::string& out, std::span<const ScreenCell> cells, bool first) {
+  if (!first)
+    out += '\n';
+  size_t start = 0;
+  for (size_t col = 1; col <= cells.size(); ++col) {
+    if (col == cells.size() || cells[col].attr != cells[start].attr) {
+      append_run(out, cells.subspan(start, col - start));
+      start = col;
+    }
+  }
+}
+
+void append_page_start(std::string& out, std::string_view title) {
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>";
+  append_html_text(out, title);
+  out += "</title>\n";
+  append_style(out);
+  out += "</head>\n<body>\n<main>\n";
+}
+
+void append_section_start(std::string& out, int number, std::string_view heading, bool text_file,
+                          const std::vector<MonthTotals>& months) {
+  out += "<section id=\"bulletin-" + std::to_string(number) + "\">\n";
+  if (text_file) {
+    out += "<h2 class=\"file\">";
+    append_html_text(out, heading);
+    out += "</h2>\n";
+  }
+  if (!months.empty())
+    append_svg_chart(out, months);
+  out += "<pre class=\"bulletin\" aria-label=\"";
+  append_html_text(out, heading);
+  out += "\">";
+}
+
+void append_section_end(std::string& out) {
+  out += "</pre>\n</section>\n";
+}
+
+void append_page_end(std::string& out) {
+  out += "</main>\n</body>\n</html>\n";
+}
+
+void append_history_start(std::string& out) {
+  out += "<div class=\"history\">\n";
+}
+
+void append_archives_start(std::string& out) {
+  out += "<h2>Archived months</h2>\n";
+}
+
+void append_month_start(std::string& out, std::string_view month, std::string_view archive) {
+  out += "<details class=\"month\"";
+  if (!month.empty()) {
+    out += " id=\"month-";
+    append_html_text(out, month);
+    out += '"';
+  }
+  out += ">\n<summary>";
+  append_html_text(out, month.empty() ? std::string(archive) : month_name(month));
+  out += "</summary>\n";
+}
+
+void append_month_end(std::string& out) {
+  out += "</details>\n";
+}
+
+void append_history_end(std::string& out) {
+  out += "</div>\n";
+}
+
 std::string page_title(const std::vector<Bulletin>& bulletins) {
   if (bulletins.size() == 1) {
     const std::string heading = bulletin_heading(bulletins[0].grid);
-    return heading.empty() ? bulletins[0].name : heading;
+    return heading.empty() || system_name(bulletins[0].grid).empty() ? bulletins[0].name : heading;
   }
   for (const Bulletin& bulletin : bulletins) {
     const std::string name = system_name(bulletin.grid);
@@ -117,15 +187,18 @@ std::string page_title(const std::vector<Bulletin>& bulletins) {
 
 std::string html_page(const std::vector<Bulletin>& bulletins) {
   std::string out;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>";
-  append_html_text(out, page_title(bulletins));
-  out += "</title>\n";
-  append_style(out);
-  out += "</head>\n<body>\n<main>\n";
-  for (size_t i = 0; i < bulletins.size(); ++i)
-    append_bulletin(out, bulletins[i], static_cast<int>(i) + 1);
-  out += "</main>\n</body>\n</html>\n";
+  append_page_start(out, page_title(bulletins));
+  for (size_t i = 0; i < bulletins.size(); ++i) {
+    const Bulletin& bulletin = bulletins[i];
+    const bool text_file = system_name(bulletin.grid).empty() && bulletin.months.empty();
+    std::string heading = bulletin_heading(bulletin.grid);
+    if (heading.empty() || text_file)
+      heading = bulletin.name;
+    append_section_start(out, static_cast<int>(i) + 1, heading, text_file, bulletin.months);
+    for (int row = 0; row < row_count(bulletin.grid); ++row)
+      append_html_row(out, row_cells(bulletin.grid, row), row == 0);
+    append_section_end(out);
+  }
+  append_page_end(out);
   return out;
 }

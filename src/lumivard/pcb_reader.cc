@@ -12,6 +12,15 @@ int hex_value(char c) {
   return -1;
 }
 
+// Whether the bytes from `i` to the end are the beginning of an "@X"
+// code, which the next bytes may complete.
+bool code_begins(std::string_view bytes, size_t i) {
+  const std::string_view rest = bytes.substr(i);
+  if (rest.size() >= 4 || rest.empty() || rest[0] != '@')
+    return false;
+  return rest.size() == 1 || (rest[1] == 'X' && (rest.size() == 2 || hex_value(rest[2]) >= 0));
+}
+
 }  // namespace
 
 int attribute_of_code(char background, char foreground) {
@@ -22,9 +31,20 @@ int attribute_of_code(char background, char foreground) {
   return (bg << 4) | fg;
 }
 
-void read_pcb_codes(CellGrid& grid, std::string_view bytes) {
+size_t read_pcb_block(CellGrid& grid, std::string_view bytes, bool at_end) {
   size_t i = 0;
   while (i < bytes.size()) {
+    const char byte = bytes[i];
+    if (byte != '@' && byte != '\r' && byte != '\n') {  // the common case: glyphs
+      size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] != '@' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+      put_glyphs(grid, bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (!at_end && (code_begins(bytes, i) || text_byte_waits(bytes, i)))
+      return i;
     if (bytes.substr(i, 2) == "@X" && i + 3 < bytes.size()) {
       const int attr = attribute_of_code(bytes[i + 2], bytes[i + 3]);
       if (attr >= 0) {
@@ -35,4 +55,9 @@ void read_pcb_codes(CellGrid& grid, std::string_view bytes) {
     }
     i = put_text_byte(grid, bytes, i);
   }
+  return i;
+}
+
+void read_pcb_codes(CellGrid& grid, std::string_view bytes) {
+  (void)read_pcb_block(grid, bytes, true);  // at the end: every byte is read
 }

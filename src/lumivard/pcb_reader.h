@@ -10,6 +10,11 @@
 
 #include "lumivard/cell_grid.h"
 
+// Reads the bytes into the grid and returns how many it read: all of them
+// when `at_end`, else up to a code or a line end that the bytes after them
+// may complete.
+size_t read_pcb_block(CellGrid& grid, std::string_view bytes, bool at_end);
+
 void read_pcb_codes(CellGrid& grid, std::string_view bytes);
 
 // The attribute of an @X code's two hex digits, or -1 when one of them is

@@ -1,6 +1,9 @@
 #include "lumivard/terminal_output.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -11,6 +14,48 @@ constexpr std::array<int, 8> kAnsiHue = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_block_character(unsigned char ch) {
   return (ch >= 0xB0 && ch <= 0xB2) || (ch >= 0xDB && ch <= 0xDF);
+}
+
+// What every code page 437 byte shows as in one charset: up to three
+// bytes of UTF-8, or one byte.
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<unsigned char, 256> length{};
+};
+
+void fill_glyph(GlyphTable& table, unsigned char ch, Charset charset) {
+  std::string_view text;
+  char one = 0;
+  if (charset == Charset::kUtf8) {
+    text = cp437_to_utf8(ch);
+  } else {
+    if (ch == 0)
+      one = ' ';
+    else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
+      one = '?';
+    else if (charset == Charset::kCp437)
+      one = static_cast<char>(ch);
+    else
+      one = is_block_character(ch) ? '#' : cp437_to_ascii(ch);
+    text = std::string_view(&one, 1);
+  }
+  auto& bytes = table.bytes[ch];
+  const size_t length = std::min(text.size(), bytes.size());
+  std::copy_n(text.begin(), length, bytes.begin());
+  table.length[ch] = static_cast<unsigned char>(length);
+}
+
+const GlyphTable& glyph_table(Charset charset) {
+  static const std::array<GlyphTable, 3> tables = [] {
+    std::array<GlyphTable, 3> made;
+    const Charset charsets[3] = {Charset::kUtf8, Charset::kCp437, Charset::kAscii};
+    for (size_t t = 0; t < 3; ++t) {
+      for (int ch = 0; ch < 256; ++ch)
+        fill_glyph(made[t], static_cast<unsigned char>(ch), charsets[t]);
+    }
+    return made;
+  }();
+  return tables[charset == Charset::kUtf8 ? 0 : charset == Charset::kCp437 ? 1 : 2];
 }
 
 }  // namespace
@@ -34,33 +79,40 @@ void append_sgr(std::string& out, unsigned char attr) {
 }
 
 void append_glyph(std::string& out, unsigned char ch, Charset charset) {
-  if (charset == Charset::kUtf8) {
-    out += cp437_to_utf8(ch);
-  } else if (ch == 0) {
-    out += ' ';
-  } else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
-    out += '?';
-  } else if (charset == Charset::kCp437) {
-    out += static_cast<char>(ch);
-  } else {
-    out += is_block_character(ch) ? '#' : cp437_to_ascii(ch);
+  const GlyphTable& table = glyph_table(charset);
+  out.append(table.bytes[ch].data(), table.length[ch]);
+}
+
+void append_terminal_row(std::string& out, std::span<const ScreenCell> cells,
+                         const TerminalInfo& host) {
+  const GlyphTable& table = glyph_table(host.charset);
+  if (!(host.is_terminal && host.colour)) {
+    // No colour: the glyphs straight into the room they may take.
+    const size_t start = out.size();
+    out.resize(start + cells.size() * 4 + 1);
+    char* at = out.data() + start;
+    for (const ScreenCell& cell : cells) {
+      std::memcpy(at, table.bytes[cell.ch].data(), 4);
+      at += table.length[cell.ch];
+    }
+    *at++ = '\n';
+    out.resize(static_cast<size_t>(at - out.data()));
+    return;
   }
+  unsigned char shown = kNormalAttr;  // what the terminal writes with now
+  for (const ScreenCell& cell : cells) {
+    if (cell.attr != shown) {
+      append_sgr(out, cell.attr);
+      shown = cell.attr;
+    }
+    out.append(table.bytes[cell.ch].data(), table.length[cell.ch]);
+  }
+  if (shown != kNormalAttr)
+    append_sgr(out, kNormalAttr);
+  out += '\n';
 }
 
 void append_terminal_text(std::string& out, const CellGrid& grid, const TerminalInfo& host) {
-  const bool colour = host.is_terminal && host.colour;
-  for (int row = 0; row < row_count(grid); ++row) {
-    unsigned char shown = kNormalAttr;  // what the terminal writes with now
-    for (int col = 0; col < row_length(grid, row); ++col) {
-      const ScreenCell& cell = cell_at(grid, row, col);
-      if (colour && cell.attr != shown) {
-        append_sgr(out, cell.attr);
-        shown = cell.attr;
-      }
-      append_glyph(out, cell.ch, host.charset);
-    }
-    if (shown != kNormalAttr)
-      append_sgr(out, kNormalAttr);
-    out += '\n';
-  }
+  for (int row = 0; row < row_count(grid); ++row)
+    append_terminal_row(out, row_cells(grid, row), host);
 }

@@ -17,6 +17,7 @@
 // blank rest of the line.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "lumivard/cell_grid.h"
@@ -24,6 +25,10 @@
 
 // Appends the grid's rows, each ended by "\n".
 void append_terminal_text(std::string& out, const CellGrid& grid, const TerminalInfo& host);
+
+// Appends one row's cells, ended by "\n".
+void append_terminal_row(std::string& out, std::span<const ScreenCell> cells,
+                         const TerminalInfo& host);
 
 // Appends the glyph of one code page 437 byte in `charset`.
 void append_glyph(std::string& out, unsigned char ch, Charset charset);

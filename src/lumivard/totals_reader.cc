@@ -1,5 +1,7 @@
 #include "lumivard/totals_reader.h"
 
+#include <utility>
+
 namespace {
 
 constexpr std::string_view kExport = "Export: ";
@@ -72,24 +74,35 @@ PeriodTotals parse_period_totals(std::string_view text) {
   return totals;
 }
 
+void read_totals_row(TotalsRows& totals, std::string_view text) {
+  std::string_view rest = text;
+  const bool is_export = take(rest, kExport);
+  if (!is_export && !take(rest, kImport))
+    return;
+  const bool opens = is_export || !totals.export_open;
+  if (opens && totals.months.size() >= kMaxMonths) {
+    totals.export_open = false;
+    return;
+  }
+  if (is_export) {
+    totals.months.push_back({parse_period_totals(rest), {}});
+    totals.export_open = true;
+    return;
+  }
+  if (opens)
+    totals.months.push_back({});
+  totals.months.back().imports = parse_period_totals(rest);
+  totals.export_open = false;
+}
+
 std::vector<MonthTotals> read_month_totals(const CellGrid& grid) {
-  std::vector<MonthTotals> months;
-  bool export_open = false;  // the last record has its export row, no import row yet
+  TotalsRows totals;
   std::string text;
   for (int row = 0; row < row_count(grid); ++row) {
     assign_row_text(grid, row, text);
-    std::string_view rest = text;
-    if (take(rest, kExport)) {
-      months.push_back({parse_period_totals(rest), {}});
-      export_open = true;
-    } else if (take(rest, kImport)) {
-      if (!export_open)
-        months.push_back({});
-      months.back().imports = parse_period_totals(rest);
-      export_open = false;
-    }
+    read_totals_row(totals, text);
   }
-  return months;
+  return std::move(totals.months);
 }
 
 std::string month_label(const MonthTotals& month) {
@@ -97,4 +110,17 @@ std::string month_label(const MonthTotals& month) {
   if (date.size() != 8)
     return date;
   return date.substr(0, 3) + date.substr(6, 2);
+}
+
+std::string month_name(std::string_view mm_yy) {
+  static constexpr std::string_view kNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto digit = [&](size_t i) { return mm_yy[i] >= '0' && mm_yy[i] <= '9'; };
+  if (mm_yy.size() != 5 || mm_yy[2] != '-' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
+    return std::string(mm_yy);
+  const int month = (mm_yy[0] - '0') * 10 + (mm_yy[1] - '0');
+  const int yy = (mm_yy[3] - '0') * 10 + (mm_yy[4] - '0');
+  if (month < 1 || month > 12)
+    return std::string(mm_yy);
+  return std::string(kNames[month - 1]) + ' ' + std::to_string(yy >= 80 ? 1900 + yy : 2000 + yy);
 }

@@ -38,6 +38,16 @@ struct MonthTotals {
 // is not of that form.
 PeriodTotals parse_period_totals(std::string_view text);
 
+// The records as the rows come, one row's text at a time. Records past
+// kMaxMonths (a century of months) are not kept, so no file makes the
+// list grow without bound.
+inline constexpr size_t kMaxMonths = 1200;
+struct TotalsRows {
+  std::vector<MonthTotals> months;
+  bool export_open = false;  // the last record has its export row, no import row yet
+};
+void read_totals_row(TotalsRows& totals, std::string_view text);
+
 // The records of the grid, in the file's order; none for a file that is no
 // monthly totals file.
 std::vector<MonthTotals> read_month_totals(const CellGrid& grid);
@@ -45,3 +55,8 @@ std::vector<MonthTotals> read_month_totals(const CellGrid& grid);
 // The month a record counts, "MM-YY" from the first date it names; empty
 // when it names none.
 std::string month_label(const MonthTotals& month);
+
+// The month of an "MM-YY" label in words, "Jan 2027"; a year of 80 to 99
+// is of the 1900s, any other of the 2000s (the PC's dates begin in 1980).
+// The label as it is when it is not of that form.
+std::string month_name(std::string_view mm_yy);

@@ -388,6 +388,13 @@ const std::vector<Message>& messages() {
       {"lumivard.1",
        "src/lumivard/driver.cc",
        {text("standard input"), text(": "), value("Is a directory")}},
+      {"lumivard.1", "src/lumivard/driver.cc", {text("out of memory")}},
+      {"lumivard.1",
+       "src/lumivard/driver.cc",
+       {text("no archive holds the month "), value("05-26")}},
+      {"lumivard.1",
+       "src/lumivard/driver.cc",
+       {value("VT030127.ZIP"), text(": "), text("not a readable ZIP archive")}},
   };
   return all;
 }

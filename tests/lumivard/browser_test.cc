@@ -4,10 +4,13 @@
 // gives the box characters and the letters one width. Skipped where
 // Chromium is not installed (scripts/install-deps installs it). When an
 // HTML checker is installed (tidy), the page passes it without a warning.
+// At a desktop's width and a phone's, a script added to a copy of the page
+// measures it and writes what it found into the DOM, which Chromium dumps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +224,111 @@ TEST_F(Browser, PagePassesTheHtmlChecker) {
   const ProgramRun check = run_shell("tidy -q -e page.html", dir);
   EXPECT_EQ(check.exit_code, 0) << check.output;
   EXPECT_EQ(check.output, "");
+}
+
+// Measures the page as laid out: whether it scrolls sideways, how far the
+// bulletins reach, and the smallest text of the chart shown, in CSS
+// pixels (an SVG's text is scaled with its viewBox).
+constexpr const char* kMeasure = R"(<script>
+window.addEventListener('load', () => {
+  const width = window.innerWidth;
+  let bulletins = 0;
+  for (const pre of document.querySelectorAll('pre.bulletin'))
+    bulletins = Math.max(bulletins, pre.getBoundingClientRect().right);
+  let smallest = 1000, charts = 0, chartWidth = 0, labels = [];
+  for (const svg of document.querySelectorAll('svg.chart')) {
+    const box = svg.getBoundingClientRect();
+    if (box.width === 0)
+      continue;
+    ++charts;
+    chartWidth = box.width;
+    const scale = box.width / svg.viewBox.baseVal.width;
+    for (const text of svg.querySelectorAll('text')) {
+      smallest = Math.min(smallest, parseFloat(getComputedStyle(text).fontSize) * scale);
+      labels.push(text.textContent);
+    }
+  }
+  parent.postMessage([width, document.documentElement.scrollWidth, Math.round(bulletins),
+                      charts, Math.round(chartWidth), smallest.toFixed(1)].join(' ') +
+                     '|' + labels.join('|') + '|', '*');
+});
+</script>
+)";
+
+// The page in a frame of the width to test (a headless window is at least
+// 500 pixels wide), which is the page's viewport; the frame's measurements
+// come back by message into this page's DOM.
+std::string frame_page(int width) {
+  return "<!DOCTYPE html>\n<html><body style=\"margin: 0\">\n<iframe src=\"measured.html\" "
+         "style=\"border: 0; width: " +
+         std::to_string(width) +
+         "px; height: 900px\"></iframe>\n<script>\n"
+         "window.addEventListener('message', (event) => {\n"
+         "  const out = document.createElement('output');\n"
+         "  out.id = 'measured';\n"
+         "  out.textContent = event.data;\n"
+         "  document.body.appendChild(out);\n"
+         "});\n</script>\n</body></html>\n";
+}
+
+struct Measured {
+  int width = 0;
+  int scroll_width = 0;
+  int bulletins_right = 0;
+  int charts = 0;
+  int chart_width = 0;
+  double smallest_text = 0;
+  std::string labels;
+};
+
+TEST_F(Browser, PageFitsADesktopAndAPhone) {
+  RunOptions to_page;
+  to_page.output_path = "page.html";
+  ASSERT_EQ(run_program(build_path("lumivard"),
+                        {"--html", fixture_path("e2e/rollover/FIDONET.TOT"),
+                         fixture_path("e2e/PCB/BLT1"), fixture_path("e2e/ANSI2/BLT2")},
+                        dir, to_page)
+                .exit_code,
+            0);
+  std::string page = read_bytes(dir / "page.html");
+  const size_t end = page.rfind("</body>");
+  ASSERT_NE(end, std::string::npos);
+  page.insert(end, kMeasure);
+  write_bytes(dir / "measured.html", page);
+
+  for (int width : {1000, 390}) {
+    SCOPED_TRACE(width);
+    write_bytes(dir / "frame.html", frame_page(width));
+    RunOptions browser;
+    browser.env = {{"HOME", dir.string()}};
+    browser.timeout_seconds = 30;
+    const ProgramRun dump = run_program(
+        "chromium",
+        {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update",
+         "--user-data-dir=" + (dir / "profile").string(),
+         "--window-size=" + std::to_string(width + 100) + ",1000", "--virtual-time-budget=3000",
+         "--dump-dom", "file://" + (dir / "frame.html").string()},
+        dir, browser);
+    ASSERT_EQ(dump.exit_code, 0);
+    const size_t at = dump.output.find("<output id=\"measured\">");
+    ASSERT_NE(at, std::string::npos) << dump.output.substr(0, 2000);
+    const size_t from = dump.output.find('>', at) + 1;
+    const std::string text = dump.output.substr(from, dump.output.find('<', from) - from);
+    Measured m;
+    std::istringstream fields(text.substr(0, text.find('|')));
+    fields >> m.width >> m.scroll_width >> m.bulletins_right >> m.charts >> m.chart_width >>
+        m.smallest_text;
+    m.labels = text.substr(text.find('|'));
+    EXPECT_EQ(m.width, width);
+    EXPECT_LE(m.scroll_width, width) << "the page scrolls sideways";
+    EXPECT_LE(m.bulletins_right, width);
+    EXPECT_EQ(m.charts, 1) << "one form of the chart shows";
+    EXPECT_GE(m.smallest_text, 14.0) << "the chart's smallest text, in CSS pixels";
+    EXPECT_GT(m.chart_width, width / 2);
+    for (const char* label : {"|Jan 1994|", "|27|", "|4,030|", "|Export|", "|Import|"})
+      EXPECT_NE(m.labels.find(label), std::string::npos) << label << " in " << m.labels;
+  }
 }
 
 }  // namespace

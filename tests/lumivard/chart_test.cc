@@ -41,27 +41,50 @@ TEST(Chart, ScaleStepsOfOneTwoOrFive) {
   }
 }
 
-// Two bars a month with their figures in <title>, heights to scale, an
-// axis tick per step, the months below.
-TEST(Chart, SvgBarsTicksAndLabels) {
+// The width of the bar whose <title> begins with `title`, in the first
+// (the wide) chart, or -1.
+int bar_width(const std::string& svg, const std::string& title) {
+  const size_t at = svg.find("><title>" + title);
+  const size_t width = svg.rfind(" width=\"", at);
+  if (at == std::string::npos || width == std::string::npos)
+    return -1;
+  return std::stoi(svg.substr(width + 8));
+}
+
+// Two bars a month with their figures in <title> and their counts beside
+// them, lengths to scale, each month named; a wide and a narrow chart,
+// each scaled by its viewBox.
+TEST(Chart, SvgBarsCountsAndMonths) {
   std::vector<MonthTotals> months = {{totals(27), totals(4030)},
                                      {totals(3000, "01-01-27"), totals(1, "01-01-27")}};
   months.push_back({totals(5, "02-01-27"), PeriodTotals{}});
   std::string svg;
   append_svg_chart(svg, months);
   EXPECT_EQ(svg.substr(0, 4), "<svg");
-  EXPECT_EQ(count(svg, "<rect"), 5u + 2u);  // five bars, two legend squares
+  EXPECT_EQ(count(svg, "<svg"), 2u);
+  EXPECT_EQ(count(svg,
+                  "<svg class=\"chart wide\" xmlns=\"http://www.w3.org/2000/svg\" "
+                  "viewBox=\"0 0 680 "),
+            1u);
+  EXPECT_EQ(count(svg,
+                  "<svg class=\"chart narrow\" xmlns=\"http://www.w3.org/2000/svg\" "
+                  "viewBox=\"0 0 340 "),
+            1u);
+  EXPECT_EQ(count(svg, "<rect"), 2 * (5u + 2u));  // five bars, two legend squares
   EXPECT_NE(svg.find("<title>Import 12-01-26 through 12-31-26: 4,030 messages in 3 "
                      "conferences</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("<title>Import 01-01-27 through 12-31-26: 1 message in 3 conferences"),
             std::string::npos);
-  // 4,030 of a 6,000 top on a 180-pixel axis.
-  EXPECT_NE(svg.find("height=\"120\" fill=\"#55ffff\"><title>Import 12-01-26"), std::string::npos);
-  for (const char* tick : {">0<", ">2,000<", ">4,000<", ">6,000<"})
-    EXPECT_NE(svg.find(tick), std::string::npos) << tick;
-  for (const char* label : {">12-26<", ">01-27<", ">02-27<", ">Export<", ">Import<"})
-    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  // 4,030 and 3,000 of a 6,000 top.
+  const int longest = bar_width(svg, "Import 12-01-26");
+  const int shorter = bar_width(svg, "Export 01-01-27");
+  ASSERT_GT(longest, 100);
+  EXPECT_NEAR(shorter, longest * 3000 / 4030, 1);
+  EXPECT_EQ(bar_width(svg, "Export 12-01-26"), longest * 27 / 4030);
+  for (const char* label : {">Dec 2026<", ">Jan 2027<", ">Feb 2027<", ">Export<", ">Import<",
+                            ">4,030<", ">27<", ">3,000<", ">1<", ">5<", ">-<"})
+    EXPECT_EQ(count(svg, label), 2u) << label;
 }
 
 TEST(Chart, TerminalBarsOfBlockCharacters) {

@@ -53,6 +53,30 @@ TEST(ViewerDriver, CommandLines) {
   }
 }
 
+TEST(ViewerDriver, MonthOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string month;
+    bool error;
+  } cases[] = {
+      {{"--month", "01-27", "VT020127.ZIP"}, "01-27", false},
+      {{"--month=12-26", "VT010127.ZIP"}, "12-26", false},
+      {{"--month", "13-27"}, "", true},
+      {{"--month", "1-27"}, "", true},
+      {{"--month", "01-2a"}, "", true},
+      {{"--month"}, "", true},
+      {{"--html", "--month", "01-27"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ViewerOptions options = parse_viewer_options(c.args);
+    EXPECT_EQ(!options.error.empty(), c.error) << options.error;
+    if (!c.error) {
+      EXPECT_EQ(options.month, c.month);
+    }
+  }
+}
+
 // Through a pipe, a bulletin shows as the text of its plain variant: the
 // same bytes without colour and without CR; the locale decides the
 // charset (code page 437 in the clean environment, UTF-8, ASCII).
@@ -163,6 +187,32 @@ TEST(ViewerDriver, TotalsFileWithItsChart) {
   const ProgramRun page = run_program(viewer(), {"--html", file}, "/");
   EXPECT_EQ(page.exit_code, 0);
   EXPECT_LT(page.output.find("<svg"), page.output.find("<pre"));
+}
+
+// The page's title as the program finds it: a bulletin's heading, from a
+// file or from standard input; the name of a file that is no bulletin.
+TEST(ViewerDriver, PageTitles) {
+  const std::string bulletin = fixture_path("e2e/PCB/BLT1");
+  const std::string heading =
+      "<title>Rime Network Mail Import Status: Tuesday, 12-22-26, 09:30p</title>";
+  struct Case {
+    std::string command;
+    std::string title;
+  } cases[] = {
+      {viewer() + " --html " + bulletin, heading},
+      {viewer() + " --html <" + bulletin, heading},
+      {viewer() + " --html " + fixture_path("e2e/HALDO.LOG"),
+       "<title>" + fixture_path("e2e/HALDO.LOG") + "</title>"},
+      {"printf 'Notes\\r\\n' | " + viewer() + " --html", "<title>standard input</title>"},
+      {viewer() + " --html " + bulletin + " " + fixture_path("e2e/ANSI/BLT2"),
+       "<title>The Lantern Room BBS bulletins</title>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProgramRun run = run_shell(c.command, "/");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output.substr(0, 400);
+  }
 }
 
 }  // namespace

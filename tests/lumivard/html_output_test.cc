@@ -80,14 +80,42 @@ TEST(HtmlOutput, SeveralBulletinsAndTheChart) {
 }
 
 TEST(HtmlOutput, MarkupInABulletinIsText) {
-  const Bulletin bulletin =
-      read_bulletin("x", "@X0FA <b>\r\n@X0F<script>alert('x & \"y\"')</script>", std::nullopt);
+  const Bulletin bulletin = read_bulletin(
+      "x", "@X0A==(<i>Board</i>)==\r\n@X0FA <b>\r\n@X0F<script>alert('x & \"y\"')</script>",
+      std::nullopt);
   const std::string page = html_page({bulletin});
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;"),
             std::string::npos);
   EXPECT_NE(page.find("<title>A &lt;b&gt;</title>"), std::string::npos);
   EXPECT_NE(page.find("aria-label=\"A &lt;b&gt;\""), std::string::npos);
+}
+
+// A file that is no bulletin (no rule naming the system first) takes its
+// file name as its heading, shown, and as the page's title, whatever its
+// rows say.
+TEST(HtmlOutput, AFileThatIsNoBulletinIsTextUnderItsName) {
+  const Bulletin text =
+      read_bulletin("notes<1>.txt", "Some notes\r\n<img src=x onerror=alert(2)>\r\n", std::nullopt);
+  const std::string page = html_page({text});
+  EXPECT_NE(page.find("<title>notes&lt;1&gt;.txt</title>"), std::string::npos);
+  EXPECT_NE(page.find("<h2 class=\"file\">notes&lt;1&gt;.txt</h2>"), std::string::npos);
+  EXPECT_EQ(pre_texts(page),
+            std::vector<std::string>{"Some notes\n&lt;img src=x onerror=alert(2)&gt;"});
+  // A bulletin gets no such heading.
+  EXPECT_EQ(html_page({fixture("e2e/PCB/BLT1")}).find("<h2"), std::string::npos);
+}
+
+// The page for a phone and a dark or light room: the viewport, both colour
+// schemes, the bulletins on black, their font shrinking with the width.
+TEST(HtmlOutput, StyleForEveryScreen) {
+  const std::string page = html_page({fixture("e2e/PCB/BLT1")});
+  for (const char* part :
+       {"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+        "color-scheme: light dark", "@media (prefers-color-scheme: dark)", "background: #000000",
+        "--cell: min(16px, calc((100vw - 4 * var(--pad)) / 49))", "font-size: var(--cell)",
+        "svg.chart.narrow { display: block; }"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
 }
 
 // Random bytes: every <pre> holds only text and the viewer's own spans,

@@ -87,4 +87,18 @@ TEST(TotalsReader, RecordsInTheirOrder) {
   }
 }
 
+TEST(TotalsReader, MonthNames) {
+  struct Case {
+    const char* label;
+    const char* name;
+  } cases[] = {
+      {"01-27", "Jan 2027"}, {"12-26", "Dec 2026"}, {"01-94", "Jan 1994"},
+      {"06-80", "Jun 1980"}, {"07-79", "Jul 2079"}, {"00-27", "00-27"},
+      {"13-27", "13-27"},    {"1-27", "1-27"},      {"", ""},
+      {"ab-cd", "ab-cd"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(month_name(c.label), c.name) << c.label;
+}
+
 }  // namespace

@@ -118,4 +118,26 @@ TEST(BenchScript, QuickRunPrintsEveryRowInEveryColumnAndTheTallyCheck) {
   fs::remove_all(work, ignored);
 }
 
+// The viewer's rows, in quick mode on a bulletin of 64 KiB: its time
+// against cat and iconv, and its peak memory within the bound.
+TEST(BenchScript, QuickRunHasTheViewerRows) {
+  fs::path work = make_temp_dir("vantole-bench-viewer");
+  RunOptions options;
+  options.env = {{"BENCH_SIZES", "20K:10"}, {"BENCH_VIEWER_SIZE", "64K"}};
+  options.timeout_seconds = 30;
+  ProgramRun run = run_shell(
+      std::string(SOURCE_DIR) + "/scripts/bench --quick " + BUILD_DIR + " " + work.string(), work,
+      options);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  std::vector<std::string> lines = output_lines(run.output);
+  for (const char* what : {"lumivard to UTF-8 / cat", "lumivard to UTF-8 / iconv"})
+    EXPECT_NE(row(lines, "64K", what), "") << what << " in:\n" << run.output;
+  EXPECT_TRUE(ends_with(row(lines, "64K", "peak memory, lumivard"), " met")) << run.output;
+  EXPECT_NE(run.output.find("B: iconv -f CP437 -t UTF-8 logs/bulletin-64K.pcb >/dev/null"),
+            std::string::npos)
+      << run.output;
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
 }  // namespace
