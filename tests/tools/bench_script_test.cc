@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // The table row of the log `label` that names `what`, or "".
 std::string row(const std::vector<std::string>& lines, const std::string& label,
                 const std::string& what) {
@@ -132,7 +131,8 @@ TEST(BenchScript, QuickRunHasTheViewerRows) {
   std::vector<std::string> lines = output_lines(run.output);
   for (const char* what : {"lumivard to UTF-8 / cat", "lumivard to UTF-8 / iconv"})
     EXPECT_NE(row(lines, "64K", what), "") << what << " in:\n" << run.output;
-  EXPECT_TRUE(ends_with(row(lines, "64K", "peak memory, lumivard"), " met")) << run.output;
+  const std::string memory = row(lines, "64K", "peak memory, lumivard");
+  EXPECT_NE(memory.find(" < 16 met"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("B: iconv -f CP437 -t UTF-8 logs/bulletin-64K.pcb >/dev/null"),
             std::string::npos)
       << run.output;
