@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "common/log_ranges.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -190,6 +191,26 @@ bool fits_the_table(const BothDirections& result) {
   std::vector<ConferenceTally> both = result.tallies[kImport];
   return add_tallies(both, result.tallies[kExport]) &&
          both.size() < static_cast<size_t>(kConferenceSlots);
+}
+
+OneRead read_log_at_once(int fd, int64_t begin, const RangeScanSettings& settings,
+                         int most_threads) {
+  OneRead read;
+  read.counts.exact = false;
+  // A log whose size cannot be told is read line by line, whose reads fail
+  // where it cannot be read.
+  const Result<int64_t> measured = descriptor_size(fd);
+  if (!measured.ok())
+    return read;
+  const int64_t end = last_line_end(fd, begin, measured.value);
+  if (end <= begin)
+    return read;
+  read.tried = true;
+  read.counts = scan_ranges(fd, begin, end, settings, scan_threads(end - begin, most_threads));
+  read.end = end;
+  if (!read.counts.exact || !fits_the_table(read.counts) || read.counts.lines < 2)
+    read.counts.exact = false;
+  return read;
 }
 
 namespace {

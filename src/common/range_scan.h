@@ -101,6 +101,25 @@ BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSe
 // sequential passes would then have read every line and counted the same.
 bool fits_the_table(const BothDirections& result);
 
+// A log counted in one read for both passes, from its first dated line to
+// the end of its last whole line, on whatever cores there are (one worker
+// on one core or for a small log): the counts and where the lines read end.
+// `counts.exact` is false when the passes must read the log line by line
+// instead, because only they settle something in it exactly (see above),
+// its counts do not fit the table, fewer than two lines were read (the
+// line after the first dated line must be among them), or its size cannot
+// be told; `tried` then tells whether the log was read at all.
+struct OneRead {
+  BothDirections counts;
+  int64_t end = 0;
+  bool tried = false;
+};
+
+// Reads the log at `fd` from `begin`, where its first dated line begins, on
+// up to `most_threads` threads (0: as many as the process has cores).
+[[nodiscard]] OneRead read_log_at_once(int fd, int64_t begin, const RangeScanSettings& settings,
+                                       int most_threads);
+
 // Whether two counts show the same in the status program's bulletins: per
 // direction, each conference with its month and today counts, in any order
 // (the bulletins sort them), the Export pass's table holding the Import
