@@ -101,7 +101,21 @@ int find_name(const ConferenceIndex& index, const ConferenceNames&, std::string_
 int find_or_add_name(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
                      std::string_view name) {
   name = stored_form(name);
-  const NameKey key = key_of(name);
+  return find_or_add_keyed(index, names, highest_slot, name, key_of(name));
+}
+
+NameKey padded_name_key(std::string_view name) {
+  // The low bytes of a load are the first ones only on a little-endian host.
+  if (name.size() >= 8 || std::endian::native != std::endian::little)
+    return key_of(name);
+  NameKey key;
+  key.length = name.size();
+  key.first = load8(name.data()) & ((uint64_t{1} << (8 * name.size())) - 1);
+  return key;
+}
+
+int find_or_add_keyed(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
+                      std::string_view name, const NameKey& key) {
   const uint64_t hash = name_hash(key);
   if (int slot = find_key(index, key, hash))
     return slot;

@@ -48,3 +48,12 @@ int find_name(const ConferenceIndex& index, const ConferenceNames& names, std::s
 // highest_slot grows. 0 when all 1501 slots hold other names.
 int find_or_add_name(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
                      std::string_view name);
+
+// The key of `name`, at most 24 bytes, read from a buffer that holds at
+// least 8 bytes from its first byte on: a short name is one load, masked,
+// where a key of a view copies its bytes one by one.
+NameKey padded_name_key(std::string_view name);
+
+// find_or_add_name for a name of at most 24 bytes whose key is made.
+int find_or_add_keyed(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
+                      std::string_view name, const NameKey& key);
