@@ -93,20 +93,28 @@ bool count_area_words(RangeCounter& counter, std::string_view line, int text_col
   return exported.name.empty() || tally(counter, kExport, exported);
 }
 
+// The marks of `Which` for the 64 bytes from `from` on (bit i for byte
+// from + i), taken from the two words they lie in without a branch; the
+// word after the last one of a block is there (count_block), its marks
+// past the data not to be used.
+template <uint64_t WordMarks::*Which>
+inline uint64_t marks_from(const WordMarks* marks, size_t from) {
+  const size_t word = from / 64;
+  const unsigned shift = from % 64;
+  return (marks[word].*Which >> shift) | ((marks[word + 1].*Which << 1) << (63 - shift));
+}
+
 // The first byte at or after `from` and before `to` that `Which` marks, or
 // `to`.
 template <uint64_t WordMarks::*Which>
 inline size_t first_mark(const WordMarks* marks, size_t from, size_t to) {
-  if (from >= to)
-    return to;
-  size_t word = from / 64;
-  uint64_t bits = marks[word].*Which & (~uint64_t{0} << (from % 64));
-  while (bits == 0) {
-    if (++word * 64 >= to)
-      return to;
-    bits = marks[word].*Which;
+  for (; from < to; from += 64) {
+    const size_t left = to - from;
+    const uint64_t in_range = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+    if (const uint64_t bits = marks_from<Which>(marks, from) & in_range)
+      return from + static_cast<size_t>(std::countr_zero(bits));
   }
-  return std::min(word * 64 + static_cast<size_t>(std::countr_zero(bits)), to);
+  return to;
 }
 
 inline uint64_t load8(const char* bytes) {
@@ -168,35 +176,116 @@ bool has_common_shape(const char* data, const WordMarks* marks, size_t start, si
   } else {
     return false;
   }
-  int32_t count = 0;
-  size_t digits = 0;
-  for (; digits < 8 && count_at + digits < end; ++digits) {
-    const unsigned digit = static_cast<unsigned char>(data[count_at + digits]) - '0';
-    if (digit > 9)
-      break;
-    count = count * 10 + static_cast<int32_t>(digit);
-  }
+  // The count's digits, eight bytes at once: the first byte that is no
+  // digit ends them (the line end is none, nor is a zero byte after the
+  // block), and a carry or borrow out of that byte only reaches later ones.
+  // A count that begins past the line's end fails the test for " message".
+  const uint64_t word = load8(data + count_at);
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  const uint64_t no_digit = ((word + 0x4646464646464646ull) | (word - kZeros)) & kHighBits;
+  const size_t digits = no_digit == 0 ? 8 : static_cast<size_t>(std::countr_zero(no_digit)) / 8;
   const size_t message_at = count_at + digits;
-  if (digits == 0 || message_at + kMessage > end ||
-      std::memcmp(data + message_at, " message", kMessage) != 0)
+  static constexpr char kMessageWord[8] = {' ', 'm', 'e', 's', 's', 'a', 'g', 'e'};
+  if (digits == 0 || message_at + kMessage > end || load8(data + message_at) != load8(kMessageWord))
     return false;
+  // The digits as the last bytes of eight, zeros before them, summed in
+  // pairs, fours and eights.
+  uint64_t value = (word - kZeros) << (8 * (8 - digits));
+  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFull;
+  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFull;
+  value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFull;
+  const int32_t count = static_cast<int32_t>(value);
   shape.name =
       std::string_view(data + name_at, std::min(name_end - name_at, kConferenceNameLength));
   shape.count = count;
   return true;
 }
 
-// What count_both_directions does with a line of the common shape.
-bool count_shaped_line(RangeCounter& counter, std::string_view line, const Shape& shape) {
+// The dates a line of the common shape is compared with, as 8-byte words:
+// such a line has at least 8 bytes, its date is its first 8.
+struct ShapeDates {
+  bool usable = false;  // today has 8 bytes and the log's start date a month
+  uint64_t today = 0;
+  uint16_t today_month = 0;
+  uint16_t start_month = 0;
+};
+
+inline uint16_t load2(const char* bytes) {
+  uint16_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+ShapeDates shape_dates(const RangeScanSettings& settings) {
+  ShapeDates dates;
+  dates.usable = settings.today.size() == 8 && settings.start_date.size() >= 2;
+  if (dates.usable) {
+    dates.today = load8(settings.today.data());
+    dates.today_month = load2(settings.today.data());
+    dates.start_month = load2(settings.start_date.data());
+  }
+  return dates;
+}
+
+// What count_both_directions does with a line of the common shape: its
+// date (note_date), the last import time (note_import_time), the tally
+// (add_count), each with the line's date compared as one word.
+bool count_shaped_line(RangeCounter& counter, const ShapeDates& dates, std::string_view line,
+                       const Shape& shape, const HashedName& hashed) {
   ++counter.lines;
-  if (!note_date(counter, line))
-    return false;
-  if (shape.direction == kImport)
-    note_import_time(counter, line);
+  const uint64_t date = load8(line.data());
+  if (line[2] == '-' && line[5] == '-') {
+    std::memcpy(counter.current_date, line.data(), 8);
+    counter.current_date_size = 8;
+    const uint16_t month = load2(line.data());
+    if (month != dates.start_month && month == dates.today_month)
+      return false;  // the month turns here
+  }
+  const bool today = date == dates.today;
+  if (shape.direction == kImport && today) {
+    const std::string_view field = line.size() > 9 ? line.substr(9, 5) : std::string_view();
+    std::memcpy(counter.import_time, field.data(), field.size());
+    counter.import_time_size = field.size();
+    counter.has_import_time = true;
+  }
   RangeCounter::Table& table = counter.table[shape.direction];
-  const int slot = find_or_add_keyed(table.index, table.name, table.highest_slot, shape.name,
-                                     padded_name_key(shape.name));
-  return add_count(counter, shape.direction, slot, shape.count);
+  const int slot =
+      find_or_add_hashed(table.index, table.name, table.highest_slot, shape.name, hashed);
+  if (slot == 0)
+    return false;
+  const size_t at = static_cast<size_t>(slot);
+  table.month_count[at] += shape.count;
+  if (counter.current_date_size == 8 && load8(counter.current_date) == dates.today) {
+    table.today_count[at] += shape.count;
+    if (shape.direction == kImport)
+      counter.import_of_today = true;
+  }
+  return true;
+}
+
+// Lines found but not yet counted: a line's shape is found, and its name
+// hashed and its bucket fetched, some lines before it is counted.
+constexpr size_t kPendingLines = 16;
+struct PendingLine {
+  std::string_view line;
+  bool shaped = false;
+  Shape shape;
+  HashedName hashed;
+};
+
+// Counts the pending lines in order; false when one makes the counter not
+// exact.
+bool count_pending(RangeCounter& counter, const ShapeDates& dates, const PendingLine* pending,
+                   size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const PendingLine& p = pending[i];
+    const bool counted = p.shaped ? count_shaped_line(counter, dates, p.line, p.shape, p.hashed)
+                                  : count_both_directions(counter, line_buffer(p.line));
+    if (!counted)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -241,7 +330,9 @@ BlockCount count_block(RangeCounter& counter, char* data, size_t size, const Lin
   // past the line's end.
   std::memset(data + size, 0, kBlockSlack);
   const size_t words = (size + 63) / 64;
-  if (counter.marks.size() < words)
+  // One word more than a block has: the marks of a line near the block's
+  // end are read two words at a time.
+  if (counter.marks.size() < kBlockBytes / 64 + 1)
     counter.marks.resize(kBlockBytes / 64 + 1);
   const WordMarks* marks = counter.marks.data();
   if (marker.mark(data, words, counter.marks.data())) {
@@ -249,8 +340,13 @@ BlockCount count_block(RangeCounter& counter, char* data, size_t size, const Lin
     return result;
   }
   const int text_column = counter.settings.text_column;
-  // Without a text column no line is an area line: the fast shape never fits.
-  const size_t area = text_column >= 1 ? static_cast<size_t>(text_column) - 1 : kLineBufferSize;
+  const ShapeDates dates = shape_dates(counter.settings);
+  // Without a text column no line is an area line, and without dates to
+  // compare no line is counted from its shape: the shape never fits then.
+  const size_t area =
+      text_column >= 1 && dates.usable ? static_cast<size_t>(text_column) - 1 : kLineBufferSize;
+  PendingLine pending[kPendingLines];
+  size_t pending_count = 0;
   size_t start = 0;
   for (size_t word = 0; word < words; ++word) {
     for (uint64_t lfs = marks[word].lf; lfs != 0; lfs &= lfs - 1) {
@@ -258,18 +354,28 @@ BlockCount count_block(RangeCounter& counter, char* data, size_t size, const Lin
       size_t length = lf - start;
       if (length > 0 && data[lf - 1] == '\r')
         --length;
-      const std::string_view line(data + start, length);
-      Shape shape;
-      const bool counted = has_common_shape(data, marks, start, length, area, shape)
-                               ? count_shaped_line(counter, line, shape)
-                               : count_both_directions(counter, line_buffer(line));
-      if (!counted) {
-        counter.exact = false;
-        result.exact = false;
-        return result;
+      PendingLine& p = pending[pending_count++];
+      p.line = std::string_view(data + start, length);
+      p.shaped = has_common_shape(data, marks, start, length, area, p.shape);
+      if (p.shaped) {
+        p.hashed = hashed_name(padded_name_key(p.shape.name));
+        prefetch_name(counter.table[p.shape.direction].index, p.hashed);
       }
       start = lf + 1;
+      if (pending_count == kPendingLines) {
+        if (!count_pending(counter, dates, pending, pending_count)) {
+          counter.exact = false;
+          result.exact = false;
+          return result;
+        }
+        pending_count = 0;
+      }
     }
+  }
+  if (!count_pending(counter, dates, pending, pending_count)) {
+    counter.exact = false;
+    result.exact = false;
+    return result;
   }
   result.used = start;
   return result;

@@ -795,9 +795,12 @@ TEST_F(ScannerTest, ALargeLogThatGrowsOrIsBrokenWhileReadAtOnce) {
   EXPECT_EQ(scanner.lines_read, lines_read);
   EXPECT_TRUE(pass_state(0, table, scanner) == read_at_once);
 
+  // A log long enough that the latest break still comes while it is read:
+  // one read of it at once takes a few milliseconds on many cores.
+  const std::string long_log = base + base + base + base;
   for (int delay_us : {0, 100, 500}) {
     SCOPED_TRACE(delay_us);
-    write_bytes(base);
+    write_bytes(long_log);
     empty_table(table);
     scanner = LogScanner{};
     std::thread breaker([delay_us] {
