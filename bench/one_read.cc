@@ -5,7 +5,9 @@
 // use; prints, for example:
 //   one-read fallbacks 0 lines 24117248 threads 1
 // "fallbacks" is 1 when the run reads the log line by line (a month turn,
-// a full table, a Ctrl-Z and the like), else 0.
+// a full table, a Ctrl-Z and the like), else 0; "lines" are the lines the
+// one read counted, the first dated line and those after it (0 on a
+// fallback); "threads" those it was read on.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_one_read: cannot read %s (DOS error %d)\n", path.c_str(), code);
     return 1;
   }
-  std::printf("one-read fallbacks %d lines %lld threads %d\n", read.counts.exact ? 0 : 1,
-              static_cast<long long>(read.counts.lines), threads);
+  const bool taken = read.counts.exact;
+  std::printf("one-read fallbacks %d lines %lld threads %d\n", taken ? 0 : 1,
+              taken ? static_cast<long long>(read.counts.lines) : 0LL, threads);
   return 0;
 }

@@ -231,8 +231,9 @@ ShapeDates shape_dates(const RangeScanSettings& settings) {
 // What count_both_directions does with a line of the common shape: its
 // date (note_date), the last import time (note_import_time), the tally
 // (add_count), each with the line's date compared as one word.
-bool count_shaped_line(RangeCounter& counter, const ShapeDates& dates, std::string_view line,
-                       const Shape& shape, const HashedName& hashed) {
+[[gnu::always_inline]] inline bool count_shaped_line(RangeCounter& counter, const ShapeDates& dates,
+                                                     std::string_view line, const Shape& shape,
+                                                     const HashedName& hashed) {
   ++counter.lines;
   const uint64_t date = load8(line.data());
   if (line[2] == '-' && line[5] == '-') {

@@ -31,9 +31,9 @@ TEST(OneReadProbe, ReportsWhetherTheDailyRunFallsBack) {
       {"a day of the log's month", start + areas, "01-31-27",
        "one-read fallbacks 0 lines 3 threads 1\n"},
       {"a month turn", start + areas + "02-01-27 08:00:00 Tossing mail\r\n", "02-01-27",
-       "one-read fallbacks 1 lines 4 threads 1\n"},
+       "one-read fallbacks 1 lines 0 threads 1\n"},
       {"a count below zero", start + "01-30-27 08:00:01 Area GENERAL ... -3 messages\r\n" + areas,
-       "01-31-27", "one-read fallbacks 1 lines 2 threads 1\n"},
+       "01-31-27", "one-read fallbacks 1 lines 0 threads 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
