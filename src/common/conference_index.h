@@ -55,9 +55,8 @@ int find_name(const ConferenceIndex& index, const ConferenceNames& names, std::s
 int find_or_add_name(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
                      std::string_view name);
 
-// A name's key and hash, made ahead of its lookup: a scan that makes them
-// for several lines before it looks the first one up has the buckets
-// fetched from memory meanwhile (prefetch_name).
+// A name's key and hash, made by a scan from the line it reads
+// (padded_name_key), for the lookup.
 struct HashedName {
   NameKey key;
   uint64_t hash = 0;
@@ -105,10 +104,6 @@ inline NameKey padded_name_key(std::string_view name) {
 
 inline HashedName hashed_name(const NameKey& key) {
   return {key, name_hash(key)};
-}
-
-inline void prefetch_name(const ConferenceIndex& index, const HashedName& name) {
-  __builtin_prefetch(&index.bucket[name.hash & (ConferenceIndex::kBuckets - 1)]);
 }
 
 // find_or_add_name for a name of at most 24 bytes whose key and hash are

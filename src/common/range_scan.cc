@@ -265,30 +265,6 @@ ShapeDates shape_dates(const RangeScanSettings& settings) {
   return true;
 }
 
-// Lines found but not yet counted: a line's shape is found, and its name
-// hashed and its bucket fetched, some lines before it is counted.
-constexpr size_t kPendingLines = 16;
-struct PendingLine {
-  std::string_view line;
-  bool shaped = false;
-  Shape shape;
-  HashedName hashed;
-};
-
-// Counts the pending lines in order; false when one makes the counter not
-// exact.
-bool count_pending(RangeCounter& counter, const ShapeDates& dates, const PendingLine* pending,
-                   size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const PendingLine& p = pending[i];
-    const bool counted = p.shaped ? count_shaped_line(counter, dates, p.line, p.shape, p.hashed)
-                                  : count_both_directions(counter, line_buffer(p.line));
-    if (!counted)
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void start_counter(RangeCounter& counter, const RangeScanSettings& settings) {
@@ -346,8 +322,6 @@ BlockCount count_block(RangeCounter& counter, char* data, size_t size, const Lin
   // compare no line is counted from its shape: the shape never fits then.
   const size_t area =
       text_column >= 1 && dates.usable ? static_cast<size_t>(text_column) - 1 : kLineBufferSize;
-  PendingLine pending[kPendingLines];
-  size_t pending_count = 0;
   size_t start = 0;
   for (size_t word = 0; word < words; ++word) {
     for (uint64_t lfs = marks[word].lf; lfs != 0; lfs &= lfs - 1) {
@@ -355,28 +329,19 @@ BlockCount count_block(RangeCounter& counter, char* data, size_t size, const Lin
       size_t length = lf - start;
       if (length > 0 && data[lf - 1] == '\r')
         --length;
-      PendingLine& p = pending[pending_count++];
-      p.line = std::string_view(data + start, length);
-      p.shaped = has_common_shape(data, marks, start, length, area, p.shape);
-      if (p.shaped) {
-        p.hashed = hashed_name(padded_name_key(p.shape.name));
-        prefetch_name(counter.table[p.shape.direction].index, p.hashed);
+      const std::string_view line(data + start, length);
+      Shape shape;
+      const bool counted = has_common_shape(data, marks, start, length, area, shape)
+                               ? count_shaped_line(counter, dates, line, shape,
+                                                   hashed_name(padded_name_key(shape.name)))
+                               : count_both_directions(counter, line_buffer(line));
+      if (!counted) {
+        counter.exact = false;
+        result.exact = false;
+        return result;
       }
       start = lf + 1;
-      if (pending_count == kPendingLines) {
-        if (!count_pending(counter, dates, pending, pending_count)) {
-          counter.exact = false;
-          result.exact = false;
-          return result;
-        }
-        pending_count = 0;
-      }
     }
-  }
-  if (!count_pending(counter, dates, pending, pending_count)) {
-    counter.exact = false;
-    result.exact = false;
-    return result;
   }
   result.used = start;
   return result;
