@@ -35,19 +35,6 @@ NameKey key_of(std::string_view name) {
   return key;
 }
 
-// A hash of a name's key, mixed by multiplication. Its low bits pick the
-// bucket, its top bits are the bucket's tag, so a probe compares keys only
-// when the tags agree.
-uint64_t name_hash(const NameKey& key) {
-  uint64_t hash = (key.first * 0x9E3779B97F4A7C15ull) ^
-                  std::rotl(key.last * 0xC2B2AE3D27D4EB4Full, 31) ^
-                  (key.middle * 0x165667B19E3779F9ull) ^ key.length;
-  hash ^= hash >> 32;
-  hash *= 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 29;
-  return hash;
-}
-
 size_t bucket_of(uint64_t hash) {
   return static_cast<size_t>(hash) & kBucketMask;
 }
@@ -63,10 +50,9 @@ std::string_view stored_form(std::string_view name) {
 
 void index_slot(ConferenceIndex& index, const NameKey& key, uint64_t hash, int slot) {
   size_t bucket = bucket_of(hash);
-  while (index.slot[bucket] != 0)
+  while (index.bucket[bucket].slot != 0)
     bucket = (bucket + 1) & kBucketMask;
-  index.slot[bucket] = static_cast<int16_t>(slot);
-  index.tag[bucket] = tag_of(hash);
+  index.bucket[bucket] = {static_cast<int16_t>(slot), tag_of(hash)};
   index.key[static_cast<size_t>(slot)] = key;
 }
 
@@ -74,10 +60,11 @@ void index_slot(ConferenceIndex& index, const NameKey& key, uint64_t hash, int s
 int find_key(const ConferenceIndex& index, const NameKey& key, uint64_t hash) {
   const uint16_t tag = tag_of(hash);
   for (size_t bucket = bucket_of(hash);; bucket = (bucket + 1) & kBucketMask) {
-    const int slot = index.slot[bucket];
+    const ConferenceIndex::Bucket entry = index.bucket[bucket];
+    const int slot = entry.slot;
     if (slot == 0)
       return 0;
-    if (index.tag[bucket] == tag && index.key[static_cast<size_t>(slot)] == key)
+    if (entry.tag == tag && index.key[static_cast<size_t>(slot)] == key)
       return slot;
   }
 }
@@ -102,7 +89,13 @@ int find_or_add_name(ConferenceIndex& index, ConferenceNames& names, int& highes
                      std::string_view name) {
   name = stored_form(name);
   const NameKey key = key_of(name);
-  const uint64_t hash = name_hash(key);
+  return find_or_add_hashed(index, names, highest_slot, name, {key, name_hash(key)});
+}
+
+int find_or_add_hashed(ConferenceIndex& index, ConferenceNames& names, int& highest_slot,
+                       std::string_view name, const HashedName& hashed) {
+  const NameKey& key = hashed.key;
+  const uint64_t hash = hashed.hash;
   if (int slot = find_key(index, key, hash))
     return slot;
   if (highest_slot >= kConferenceSlots)

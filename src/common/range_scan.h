@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/conference_index.h"
+#include "common/line_block.h"
 #include "common/log_ranges.h"
 #include "common/mail_log.h"
 #include "platform/text_file.h"
@@ -71,6 +72,11 @@ struct RangeCounter {
   bool has_import_time = false;
   char import_time[5] = {};
   size_t import_time_size = 0;
+  // The block a range is read into and its marks (count_block), made at
+  // the first range and kept for the next.
+  std::vector<char> block;
+  std::vector<WordMarks> marks;
+  LineReader long_lines;  // reads a line longer than a block holds
 };
 
 // Starts `counter` for a stretch that begins with a dated line.
@@ -79,6 +85,36 @@ void start_counter(RangeCounter& counter, const RangeScanSettings& settings);
 // Counts one line (its line buffer) into both directions. Returns false once
 // the counter is no longer exact; later lines then change nothing.
 bool count_both_directions(RangeCounter& counter, std::string_view line);
+
+// Counting many lines at once: the lines of a block are found and sorted
+// by the vector pass (common/line_block.h); a line of the common shapes,
+// a dated or undated line with "Area " at the text column, a name and one
+// separator (" ... " or ":"), and a count of one to eight digits followed by
+// " message", is parsed from its marks, and every other line goes to
+// count_both_directions, whose result the fast parse gives for its lines.
+//
+// A block holds at most this many bytes, and kBlockSlack bytes after them
+// may be read and written.
+constexpr size_t kBlockBytes = 64 << 10;
+constexpr size_t kBlockSlack = 64;
+
+// What count_block did with a block.
+struct BlockCount {
+  bool exact = true;  // false: the counter is no longer exact, or a Ctrl-Z stands in the block
+  size_t used = 0;    // bytes of the whole lines counted: up to the last LF, 0 when none
+};
+
+// Counts the whole lines of `data`, `size` bytes (at most kBlockBytes,
+// kBlockSlack more writable), each cut to the line buffer, as
+// count_both_directions counts them one by one, with `marker`'s vector
+// pass; the bytes after the last LF are left for the next block.
+BlockCount count_block(RangeCounter& counter, char* data, size_t size, const LineMarker& marker);
+
+// Counts the lines of [from, to) of `fd` (from the start of a line, to just
+// after a line end) into `counter` block by block. False when the range's
+// data ended before `to` (a Ctrl-Z, a failed read, a log cut shorter
+// meanwhile), a user break is pending or the counter is no longer exact.
+bool count_range(RangeCounter& counter, int fd, int64_t from, int64_t to);
 
 // What `counter` has counted, as plain data.
 BothDirections counter_result(const RangeCounter& counter);
@@ -100,6 +136,25 @@ BothDirections scan_ranges(int fd, int64_t begin, int64_t end, const RangeScanSe
 // both directions together, fill fewer than all of the table's slots: the
 // sequential passes would then have read every line and counted the same.
 bool fits_the_table(const BothDirections& result);
+
+// A log counted in one read for both passes, from its first dated line to
+// the end of its last whole line, on whatever cores there are (one worker
+// on one core or for a small log): the counts and where the lines read end.
+// `counts.exact` is false when the passes must read the log line by line
+// instead, because only they settle something in it exactly (see above),
+// its counts do not fit the table, fewer than two lines were read (the
+// line after the first dated line must be among them), or its size cannot
+// be told; `tried` then tells whether the log was read at all.
+struct OneRead {
+  BothDirections counts;
+  int64_t end = 0;
+  bool tried = false;
+};
+
+// Reads the log at `fd` from `begin`, where its first dated line begins, on
+// up to `most_threads` threads (0: as many as the process has cores).
+[[nodiscard]] OneRead read_log_at_once(int fd, int64_t begin, const RangeScanSettings& settings,
+                                       int most_threads);
 
 // Whether two counts show the same in the status program's bulletins: per
 // direction, each conference with its month and today counts, in any order

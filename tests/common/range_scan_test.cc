@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,146 @@ TEST_F(RangeScanTest, AnyNumberOfRangesGivesTheResultOfOneReading) {
     SCOPED_TRACE(threads);
     expect_same(expected, scan_ranges(fd, 0, size, kSettings, threads));
   }
+}
+
+// Lines that run across the blocks a range is read in, lines longer than
+// the room kept for them before a block and longer than a block: counted
+// as one reading counts them, whatever the ranges.
+TEST_F(RangeScanTest, LinesAcrossBlocksAndLongLines) {
+  std::string log = sample_log(300);
+  ASSERT_GT(log.size(), 4 * kBlockBytes);
+  const auto insert_at = [&](double fraction, const std::string& line) {
+    const size_t at =
+        log.find('\n', static_cast<size_t>(static_cast<double>(log.size()) * fraction));
+    log.insert(at + 1, line);
+  };
+  insert_at(0.2, "02-02-94 10:00:00 Area LONG ... 4 messages " + std::string(5000, 'y') + "\r\n");
+  insert_at(0.4, "02-02-94 10:00:00 Area LONGER: 3 message(s)" + std::string(200000, 'z') + "\n");
+  insert_at(0.6, std::string(70000, 'w') + "\r\n");
+  insert_at(0.8, "02-02-94 10:00:00 Area " + std::string(190, 'N') + " ... 1 messages\r\n");
+  open_log(log);
+  const BothDirections expected = one_by_one(log);
+  ASSERT_TRUE(expected.exact);
+  for (int threads : {1, 2, 5}) {
+    SCOPED_TRACE(threads);
+    expect_same(expected, scan_ranges(fd, 0, size, kSettings, threads));
+  }
+}
+
+// Counts `bytes` (whole lines) one by one, and block by block, as a range is
+// read, with every vector pass the processor runs: each gives the same.
+void expect_blocks_count_as_one_by_one(const std::string& bytes, const RangeScanSettings& setting) {
+  RangeCounter one;
+  start_counter(one, setting);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t lf = bytes.find('\n', at);
+    std::string_view line(bytes.data() + at, lf - at);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    count_both_directions(one, line_buffer(line));
+    at = lf + 1;
+  }
+  const BothDirections expected = counter_result(one);
+  std::vector<char> block(kBlockBytes + kBlockSlack);
+  for (const LineMarker& marker : line_markers()) {
+    SCOPED_TRACE(marker.name);
+    RangeCounter counter;
+    start_counter(counter, setting);
+    // The bytes after a block's last line end begin the next one.
+    size_t carry = 0;
+    bool exact = true;
+    for (size_t at = 0; exact && at < bytes.size();) {
+      const size_t taken = std::min(kBlockBytes - carry, bytes.size() - at);
+      std::memcpy(block.data() + carry, bytes.data() + at, taken);
+      at += taken;
+      const BlockCount counted = count_block(counter, block.data(), carry + taken, marker);
+      exact = counted.exact;
+      carry += taken - counted.used;
+      ASSERT_LT(carry, kBlockBytes);
+      std::memmove(block.data(), block.data() + counted.used, carry);
+    }
+    EXPECT_EQ(exact, expected.exact);
+    if (expected.exact)
+      expect_same(expected, counter_result(counter));
+  }
+}
+
+// Lines near the common shape, each one byte from it or from another
+// reading: counted at once as one by one.
+TEST_F(RangeScanTest, CountingBlocksGivesTheOneByOneCountOnLinesNearTheCommonShape) {
+  const std::string stamp = "02-03-94 10:00:00 ";
+  const std::vector<std::string> lines = {
+      "Area GENERAL ... 12 messages",
+      "Area GENERAL: 7 message(s)",
+      "Area  ... 1 messages ... 2 messages",  // no name before the first separator
+      "Area :x: 1 message",
+      "Area :x5 messages",
+      "Area A.B ... 3 messages",
+      "Area A .. . ... 3 messages",
+      "Area A ... 123456789 messages",
+      "Area A ... 12345678 messages",
+      "Area A ... 1 messag",
+      "Area A ... 1message",
+      "Area A:5 message",
+      "Area A ... B: 5 messages",
+      "Area A: B ... 5 messages",
+      "Area A ...5 messages",
+      "Area A ... 0 messages",
+      "Area A ... 007 messages",
+      "Area A ... +7 messages",
+      "Area ABCDEFGHIJKLMNOPQRSTUVWXYZ ... 2 messages",
+      "Area ABCDEFGHIJKLMNOPQRSTUVWXYZ: 2 messages",
+      "Area ABCDEFGH ... 2 messages",
+      "Area ABCDEFG ... 2 messages",
+      "Area A ... 3 messages\r",
+      "Area " + std::string(150, 'L') + " ... 4 messages",
+      "Area " + std::string(180, 'L') + " ... 4 messages " + std::string(6, 'x'),
+      "Area " + std::string(180, 'L') + " ... 4 messages " + std::string(7, 'x'),
+      "Area",
+      "Area ",
+      "Area A",
+      "Area A:",
+      "Area A: ",
+      "Area A ...",
+  };
+  std::string log = stamp + "Tossing mail\r\n";
+  for (const std::string& line : lines) {
+    log += stamp + line + "\r\n";
+    log += "02-02-94 " + line + "\n";           // no time: "Area " elsewhere
+    log += "02-03/94 10:00:00 " + line + "\n";  // not dated, but an area line
+  }
+  expect_blocks_count_as_one_by_one(log, kSettings);
+  expect_blocks_count_as_one_by_one(log, {10, kToday, "02-01-94"});
+}
+
+// Counting a block at once gives what counting its lines one by one gives,
+// with every vector pass the processor runs, on every input of the fuzz
+// corpus (each cut before its first Ctrl-Z and after its last line end),
+// for text columns that put "Area " where the inputs have it and where
+// they do not.
+TEST_F(RangeScanTest, CountingBlocksGivesTheOneByOneCountOnTheFuzzCorpus) {
+  const RangeScanSettings settings[] = {
+      {19, kToday, "02-01-94"}, {19, "01-05-94", "01-01-94"}, {16, kToday, "01-05-94"},
+      {1, kToday, "02-01-94"},  {0, kToday, "02-01-94"},
+  };
+  size_t inputs = 0;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / "fuzz/corpus")) {
+    if (!entry.is_regular_file())
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    const size_t last_lf = bytes.rfind('\n');
+    bytes = last_lf == std::string::npos ? "" : bytes.substr(0, last_lf + 1);
+    ++inputs;
+    for (const RangeScanSettings& setting : settings) {
+      SCOPED_TRACE(entry.path().string() + " column " + std::to_string(setting.text_column) +
+                   " today " + std::string(setting.today));
+      expect_blocks_count_as_one_by_one(bytes, setting);
+    }
+  }
+  EXPECT_GT(inputs, 100u);
 }
 
 // What only the sequential scan settles, met in any range, makes the

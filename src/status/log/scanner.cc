@@ -139,37 +139,27 @@ bool read_following_lines(Pass& pass, LineReader& log, bool lines_read_at_once,
   return false;
 }
 
-// Reads a large log at once (common/range_scan.h; the Import pass reads it for
-// both passes) from its first dated line on, and takes the pass to where
-// reading line by line would have brought it: the counts of the pass's
-// direction in the table, the lines counted, the current date, the last
-// import of today, and the log read to the end of what was read at once.
-// False, with nothing changed, when the pass reads the log line by line.
+// Reads the log at once (common/range_scan.h; the Import pass reads it for
+// both passes, on one core as on many) from its first dated line on, and
+// takes the pass to where reading line by line would have brought it: the
+// counts of the pass's direction in the table, the lines counted, the
+// current date, the last import of today, and the log read to the end of
+// what was read at once. False, with nothing changed, when the pass reads
+// the log line by line.
 bool take_log_at_once(Pass& pass, LineReader& log) {
   LogScanner& scanner = pass.scanner;
   if (pass.direction == Direction::kImport) {
     scanner.at_once = BothDirections{};
     scanner.at_once.exact = false;
-    const int fd = reader_descriptor(log);
-    const int64_t begin = line_offset(log);
-    // A log whose size cannot be told is read line by line, whose reads
-    // fail where it cannot be read.
-    const Result<int64_t> measured = descriptor_size(fd);
-    const int64_t size = measured.value;
-    const int threads = scan_threads(size - begin, scanner.most_threads);
-    if (!measured.ok() || threads < 2)
-      return false;  // a small log: line by line, as ever
-    const int64_t end = last_line_end(fd, begin, size);
-    if (end <= begin)
+    if (scanner.most_threads == kReadLineByLine)
       return false;
-    scanner.at_once = scan_ranges(
-        fd, begin, end, {scanner.text_column, pass.view.today, scanner.log_start_date}, threads);
-    scanner.at_once_end = end;
-    // The line after the first dated line must be among those read.
-    if (!scanner.at_once.exact || !fits_the_table(scanner.at_once) || scanner.at_once.lines < 2) {
-      scanner.at_once.exact = false;
+    OneRead read = read_log_at_once(reader_descriptor(log), line_offset(log),
+                                    {scanner.text_column, pass.view.today, scanner.log_start_date},
+                                    scanner.most_threads);
+    scanner.at_once = std::move(read.counts);
+    scanner.at_once_end = read.end;
+    if (!scanner.at_once.exact)
       return false;
-    }
   } else if (!scanner.at_once.exact) {
     return false;
   }

@@ -17,6 +17,9 @@
 
 struct Console;
 
+// LogScanner::most_threads for passes that read the log line by line.
+constexpr int kReadLineByLine = -1;
+
 struct LogScanner {
   int text_column = 0;
   std::string log_start_date;    // date of the log's first dated line
@@ -24,10 +27,11 @@ struct LogScanner {
   std::string last_import_date;  // set when an import of today is counted
   std::string last_import_time;  // HH:MM + "a"/"p" of the last import area line of today
   int32_t lines_read = 0;
-  // The threads that may read a large log at once: 0, as many as the
-  // process has cores; 1, the passes read it line by line.
+  // The threads that may read the log at once: 0, as many as the process
+  // has cores; kReadLineByLine, none: the passes read it line by line, as
+  // they do wherever reading it at once is not exact.
   int most_threads = 0;
-  // A large log read at once by the Import pass, for both passes
+  // The log read at once by the Import pass, for both passes
   // (common/range_scan.h), up to at_once_end; not exact when the passes read it
   // line by line.
   BothDirections at_once;

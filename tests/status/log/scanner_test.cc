@@ -208,6 +208,9 @@ TEST_F(ScannerTest, TheFirstDatedLineIsCounted) {
       "02-03-94 10:16:00 Scanning",
   });
   clear_counts(table);
+  // Another log: the Export pass reads it, not the Import pass's read of
+  // the first one.
+  scanner = LogScanner{};
   ASSERT_EQ(scan(Direction::kExport), 0);
   EXPECT_EQ(month("GENERAL"), 4);
   EXPECT_EQ(today("GENERAL"), 4);
@@ -741,7 +744,7 @@ TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
     SCOPED_TRACE(c.what);
     run_date = c.today;
     std::string expected;
-    for (int threads : {1, 2, 7}) {
+    for (int threads : {kReadLineByLine, 1, 2, 7}) {
       SCOPED_TRACE(threads);
       write_bytes(c.log);
       notes.clear();
@@ -760,12 +763,53 @@ TEST_F(ScannerTest, ALargeLogReadAtOnceCountsAsReadLineByLine) {
         clear_counts(table);
       }
       state += notes;
-      if (threads == 1)
+      if (threads == kReadLineByLine)
         expected = state;
       else
         EXPECT_TRUE(state == expected) << state.substr(0, 300) << "\n---\n"
                                        << expected.substr(0, 300);
     }
+  }
+}
+
+// On one core, and for a log of any size, the Import pass reads the log
+// once for both passes: the Export pass takes its counts from that read,
+// and both leave what reading the log line by line leaves.
+TEST_F(ScannerTest, OneCoreReadsTheLogOnceForBothPasses) {
+  const std::string large =
+      generated_log(dir, {"--from", "02-01-94", "--to", "02-03-94", "--until", "12:00",
+                          "--runs-per-day", "900", "--conferences", "300", "--seed", "8"});
+  ASSERT_GT(large.size(), 5u << 20);
+  const std::string small = dos_lines(
+      {"02-01-94 08:00:00 Start", "02-02-94 08:00:01 Area A ... 3 messages",
+       "02-03-94 08:00:02 Area B: 2 message(s)", "02-03-94 13:07:03 Area A ... 1 message"});
+  struct Case {
+    const char* what;
+    const std::string& log;
+    int threads;
+  };
+  const Case cases[] = {
+      {"a large log, one core", large, 1},
+      {"a small log, one core", small, 1},
+      {"a small log, any cores", small, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string states[2];
+    for (int way : {0, 1}) {
+      write_bytes(c.log);
+      empty_table(table);
+      scanner = LogScanner{};
+      scanner.most_threads = way == 0 ? kReadLineByLine : c.threads;
+      for (Direction direction : {Direction::kImport, Direction::kExport}) {
+        ASSERT_EQ(scan(direction), 0);
+        EXPECT_EQ(scanner.at_once.exact, way == 1);
+        states[way] += pass_state(0, table, scanner);
+        clear_counts(table);
+      }
+    }
+    EXPECT_TRUE(states[0] == states[1]) << states[1].substr(0, 300) << "\n---\n"
+                                        << states[0].substr(0, 300);
   }
 }
 
@@ -816,14 +860,17 @@ TEST_F(ScannerTest, ALargeLogThatGrowsOrIsBrokenWhileReadAtOnce) {
   empty_table(table);
   const int32_t lines_read = scanner.lines_read;
   scanner = LogScanner{};
-  scanner.most_threads = 1;
+  scanner.most_threads = kReadLineByLine;
   ASSERT_EQ(scan(Direction::kImport), 0);
   EXPECT_EQ(scanner.lines_read, lines_read);
   EXPECT_TRUE(pass_state(0, table, scanner) == read_at_once);
 
+  // A log long enough that the latest break still comes while it is read:
+  // one read of it at once takes a few milliseconds on many cores.
+  const std::string long_log = base + base + base + base;
   for (int delay_us : {0, 100, 500}) {
     SCOPED_TRACE(delay_us);
-    write_bytes(base);
+    write_bytes(long_log);
     empty_table(table);
     scanner = LogScanner{};
     std::thread breaker([delay_us] {
