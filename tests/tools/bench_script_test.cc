@@ -85,7 +85,8 @@ TEST(BenchScript, QuickRunPrintsEveryRowInEveryColumnAndTheTallyCheck) {
     EXPECT_EQ(occurrences(found, " met"), r.every_column ? columns : 1) << r.what << " in:\n"
                                                                         << run.output;
   }
-  EXPECT_EQ(occurrences(row(lines, "200K:40", "one-read fallbacks, daily runs"), " n/a"), columns)
+  EXPECT_EQ(occurrences(row(lines, "200K:40", "one-read fallbacks, daily runs"), " 0 of 1 met"),
+            columns)
       << run.output;
   // zip -9 packs the same bytes of log as the rollover's archive holds.
   EXPECT_EQ(run.output.find("DIFFER"), std::string::npos) << run.output;
