@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(begin_replacement(files->new_log, "HALDO.LOG", "LOG.$$$", TargetCheck::kAtCommit).ok());
   TrimOutcome outcome = TrimOutcome::kLeftAsItIs;
   const int code = run_to_end([&] {
-    outcome = trim_log(*trim, *files, {console, 3, today, 1}, "HALDO.LOG");
+    outcome = trim_log(*trim, *files, {console, 3, today, kReadLineByLine}, "HALDO.LOG");
   });
   require(code == 0);
   if (outcome == TrimOutcome::kLayoutNotUnderstood)

@@ -224,15 +224,18 @@ bool take_old_days(const Pass& pass, Direction direction) {
   if (direction == Direction::kImport) {
     trim.old_days = OldDays{};
     trim.old_days.exact = false;
+    if (pass.view.most_threads == kReadLineByLine)
+      return false;
     const int fd = reader_descriptor(trim.log);
     const int64_t begin = next_offset(trim.log);
     // A log whose size cannot be told is read line by line, whose reads
-    // fail where it cannot be read.
+    // fail where it cannot be read. One core reads the old days at once
+    // too: one read for both passes, where line by line reads them twice.
     const Result<int64_t> measured = descriptor_size(fd);
     const int64_t size = measured.value;
     const int threads = scan_threads(size - begin, pass.view.most_threads);
-    if (!measured.ok() || threads < 2)
-      return false;  // a small log: line by line, as ever
+    if (!measured.ok())
+      return false;
     const int64_t end = last_line_end(fd, begin, size);
     if (end <= begin)
       return false;

@@ -93,7 +93,8 @@ struct TrimView {
   int progress_row;
   std::string_view today;  // MM-DD-YY
   // The threads that may read the old days at once: 0, as many as the
-  // process has cores; 1, the passes read them line by line.
+  // process has cores; kReadLineByLine, none: the passes read them line by
+  // line, as they do wherever reading them at once is not exact.
   int most_threads = 0;
 };
 

@@ -148,6 +148,10 @@ bool read_range_lines(int fd, int64_t begin, int64_t end, CountLine&& count_line
   }
 }
 
+// The most threads of a scan that reads the log line by line instead of at
+// once (the passes' own reading, what a read at once must equal).
+constexpr int kReadLineByLine = -1;
+
 // The threads a scan of a log of `bytes` uses: one for a small log, else
 // the cores the process may use, up to kMostScanThreads, and at most `most`
 // when it is not 0.

@@ -216,6 +216,7 @@ struct TrimResult {
   int64_t old_lines;
   int64_t new_lines;
   std::string screen;
+  bool read_at_once;  // the old days read at once for both passes
 };
 
 class LargeTrimTest : public TrimTest {
@@ -230,6 +231,7 @@ class LargeTrimTest : public TrimTest {
     result.old_lines = trim.old_lines;
     result.new_lines = trim.new_lines;
     result.screen = plain_transcript(console.screen);
+    result.read_at_once = trim.old_days.exact;
     // A log not understood ends the run, whose termination erases the
     // temporary log; every other outcome has erased it or renamed it.
     if (result.outcome == TrimOutcome::kLayoutNotUnderstood) {
@@ -278,15 +280,19 @@ TEST_F(LargeTrimTest, OldDaysReadAtOnceTrimAsReadLineByLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TrimResult line_by_line = trim_with(c.log, c.today, 1);
+    const TrimResult line_by_line = trim_with(c.log, c.today, kReadLineByLine);
     // Bytes after a Ctrl-Z, which no pass reads, are not trimmed away.
     if (c.log.find('\x1a') != std::string::npos) {
       EXPECT_EQ(line_by_line.outcome, TrimOutcome::kLayoutNotUnderstood);
       EXPECT_TRUE(line_by_line.log_after == c.log);
     }
-    for (int threads : {2, 7}) {
+    for (int threads : {1, 2, 7}) {
       SCOPED_TRACE(threads);
       const TrimResult at_once = trim_with(c.log, c.today, threads);
+      // One core reads the old days once for both passes too.
+      if (c.log == base) {
+        EXPECT_TRUE(at_once.read_at_once);
+      }
       EXPECT_EQ(at_once.outcome, line_by_line.outcome);
       EXPECT_TRUE(at_once.log_after == line_by_line.log_after);
       EXPECT_EQ(at_once.old_lines, line_by_line.old_lines);

@@ -17,9 +17,6 @@
 
 struct Console;
 
-// LogScanner::most_threads for passes that read the log line by line.
-constexpr int kReadLineByLine = -1;
-
 struct LogScanner {
   int text_column = 0;
   std::string log_start_date;    // date of the log's first dated line
