@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "support/command_path.h"
@@ -78,17 +80,41 @@ std::string describe(const KillMoment& moment) {
   return text;
 }
 
+namespace {
+
+// The two bytes at offset 18 of an ELF file's header: the machine it was
+// built for; 0 when `path` is not an ELF file.
+unsigned elf_machine(const char* path) {
+  unsigned char header[20] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) || std::memcmp(header,
+                                                                              "\x7f"
+                                                                              "ELF",
+                                                                              4) != 0)
+    return 0;
+  return header[18] | header[19] << 8;
+}
+
+}  // namespace
+
+// The library built for the machine this test process was built for, the
+// programs' machine: a host that runs a cross build's programs under
+// emulation has its own beside it.
 std::string faketime_library() {
+  static const unsigned own_machine = elf_machine("/proc/self/exe");
   for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
                            "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (fs::exists(path))
+    if (elf_machine(path) == own_machine)
       return path;
   }
   return "libfaketime.so.1";
 }
 
 namespace {
+
+// Whether this is a cross build whose programs run under an emulator.
+constexpr bool kProgramsEmulated = std::string_view(PROGRAM_EMULATOR).size() > 0;
 
 // Sets `name` in `env`, replacing an earlier value.
 void set_variable(std::vector<std::string>& env, const std::string& name,
@@ -127,8 +153,13 @@ std::vector<std::string> program_environment(
     for (const auto& [name, value] : options.fail_calls)
       set_variable(env, name, value);
   }
+  // A cross build's programs start from their launchers (host scripts that
+  // run them under the emulator): the emulator sets their LD_PRELOAD, so
+  // that the host's shell in between is not handed libraries of another
+  // machine.
   if (!preload.empty())
-    set_variable(env, "LD_PRELOAD", preload);
+    set_variable(env, kProgramsEmulated ? "QEMU_SET_ENV" : "LD_PRELOAD",
+                 kProgramsEmulated ? "LD_PRELOAD=" + preload : preload);
   for (const auto& [name, value] : base)
     set_variable(env, name, value);
   for (const auto& [name, value] : options.env)
