@@ -74,7 +74,7 @@ deps:
 	@scripts/install-deps $(DEPS_SETS)
 
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CROSS_OPTIONS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 
 test: all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -126,7 +126,7 @@ demo: all
 
 ifneq ($(CROSS),)
 bench: deps
-	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CROSS_OPTIONS) >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target bench_lf_bits -- --no-print-directory
 	scripts/bench-cross $(RELEASE_BUILD_DIR) $(CROSS)
 else
@@ -141,7 +141,7 @@ endif
 # uninstall`, with the same DESTDIR and PREFIX, removes what the last `make
 # install` put there (the list CMake keeps in that build directory).
 install: deps
-	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CROSS_OPTIONS) >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
 
@@ -153,7 +153,7 @@ uninstall:
 # The package holds the release build of `make install`, from the same
 # build directory, without the invariant checks the tests' build keeps.
 package: deps
-	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CROSS_OPTIONS) >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
 	cd $(RELEASE_BUILD_DIR) && cpack -G DEB
 
