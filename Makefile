@@ -12,6 +12,13 @@
 # pages and the examples below DESTDIR/PREFIX, `make uninstall` removes
 # them; `make package` builds the Debian package of that release in
 # build-release/.
+# ARCH=arm64 does the same for 64-bit ARM (a Raspberry Pi and the like) in
+# build-arm64/ and build-arm64-release/: `make cross ARCH=arm64` builds the
+# programs and the tests with Debian's cross compiler
+# (cmake/aarch64-linux-gnu.cmake), `make test ARCH=arm64` runs the tests
+# under qemu-user, `make package ARCH=arm64` builds
+# vantole_<version>_arm64.deb, `make bench ARCH=arm64` compares the vector
+# and portable line-end searches under emulation (scripts/bench-cross).
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
 # fuzz smoke. `make fuzz` runs every fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
@@ -22,8 +29,25 @@ BENCH_BUILD_DIR ?= $(RELEASE_BUILD_DIR)
 BENCH_SIZES ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The machine to build for: empty (or the host's) for this one, arm64 for
+# the cross build.
+ARCH ?=
+CROSS_ARCHES := arm64
+ifneq ($(filter-out $(CROSS_ARCHES) $(shell dpkg --print-architecture 2>/dev/null),$(ARCH)),)
+  $(error ARCH=$(ARCH): no cross build for it (one of: $(CROSS_ARCHES)))
+endif
+ifeq ($(filter cross,$(MAKECMDGOALS)):$(filter $(CROSS_ARCHES),$(ARCH)),cross:)
+  $(error make cross needs ARCH (one of: $(CROSS_ARCHES)))
+endif
+ifneq ($(filter $(CROSS_ARCHES),$(ARCH)),)
+  CROSS := $(ARCH)
+  BUILD_DIR := build-$(ARCH)
+  RELEASE_BUILD_DIR := build-$(ARCH)-release
+  TOOLCHAIN_arm64 := cmake/aarch64-linux-gnu.cmake
+  CROSS_OPTIONS := -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN_$(ARCH))
+endif
 
-.PHONY: all deps configure test test-sanitize check-hard fuzz fuzz-merge demo bench install uninstall package format clean
+.PHONY: all cross deps configure test test-sanitize check-hard fuzz fuzz-merge demo bench install uninstall package format clean
 
 # The sets of Debian packages (scripts/install-deps) that the goals on the
 # command line need: the build's alone for `make`, `make demo` and `make
@@ -33,20 +57,24 @@ DEPS_SETS := $(strip build \
   $(if $(filter test test-sanitize check-hard,$(MAKECMDGOALS)),test) \
   $(if $(filter fuzz fuzz-%,$(MAKECMDGOALS)),fuzz) \
   $(if $(filter bench,$(MAKECMDGOALS)),bench) \
-  $(if $(filter package,$(MAKECMDGOALS)),package))
+  $(if $(filter package,$(MAKECMDGOALS)),package) \
+  $(CROSS))
 # What `make` builds: the three programs and the log generator the demo
 # runs. The goals that run the tests build everything.
 PROGRAM_TARGETS := vantole pellidor lumivard mklog
-BUILD_TARGETS := $(if $(filter test check-hard,$(MAKECMDGOALS)),all,$(PROGRAM_TARGETS))
+BUILD_TARGETS := $(if $(filter test check-hard cross,$(MAKECMDGOALS)),all,$(PROGRAM_TARGETS))
 
 all: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(BUILD_TARGETS) -- --no-print-directory
+
+# The cross build: the three programs and the whole test suite.
+cross: all
 
 deps:
 	@scripts/install-deps $(DEPS_SETS)
 
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 
 test: all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -96,17 +124,24 @@ fuzz-merge:
 demo: all
 	scripts/demo $(BUILD_DIR) "$(DATE)" "$(ROLLOVER)"
 
+ifneq ($(CROSS),)
+bench: deps
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
+	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target bench_lf_bits -- --no-print-directory
+	scripts/bench-cross $(RELEASE_BUILD_DIR) $(CROSS)
+else
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target bench_programs -- --no-print-directory
 	BENCH_SIZES="$(BENCH_SIZES)" scripts/bench $(BENCH_BUILD_DIR)
+endif
 
 # What a user runs: the programs built in release mode in their own build
 # directory (the one `make bench` uses), installed stripped. `make
 # uninstall`, with the same DESTDIR and PREFIX, removes what the last `make
 # install` put there (the list CMake keeps in that build directory).
 install: deps
-	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
 
@@ -118,7 +153,7 @@ uninstall:
 # The package holds the release build of `make install`, from the same
 # build directory, without the invariant checks the tests' build keeps.
 package: deps
-	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
 	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target install_files -- --no-print-directory
 	cd $(RELEASE_BUILD_DIR) && cpack -G DEB
 

@@ -11,13 +11,10 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include "platform/failed_call.h"
 #include "platform/failure.h"
 #include "platform/file_lease.h"
+#include "platform/lf_bits.h"
 #include "platform/user_break.h"
 #include "platform/write_all.h"
 
@@ -32,32 +29,12 @@ constexpr char kCtrlZ = 0x1a;
 // destination (measured: 16 bytes off a page boundary took five times as
 // long as aligned).
 constexpr size_t kReadAlignment = 4096;
-// Line ends are searched 64 bytes at a time, so the search may look at up to
-// 63 bytes past the data; the buffer has room for them.
-constexpr size_t kBlockSize = 64;
+// Line ends are searched 64 bytes at a time (platform/lf_bits.h), so the
+// search may look at up to 63 bytes past the data; the buffer has room for
+// them.
+constexpr size_t kBlockSize = kLfBlockSize;
 constexpr size_t buffer_allocation(size_t read_size) {
   return kReadAlignment + read_size + kBlockSize;
-}
-
-// Bit i is set when p[i] is LF, for the 64 bytes from p on: four 16-byte
-// compares where SSE2 is there (every x86-64), otherwise memchr per LF.
-uint64_t lf_bits(const char* p) {
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i lf = _mm_set1_epi8('\n');
-  auto lanes = [&](int i) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    return static_cast<uint64_t>(
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
-  };
-  return lanes(0) | lanes(1) << 16 | lanes(2) << 32 | lanes(3) << 48;
-#else
-  uint64_t bits = 0;
-  const char* end = p + kBlockSize;
-  for (const char* at = p; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) {
-    bits |= uint64_t{1} << (at - p);
-  }
-  return bits;
-#endif
 }
 
 // Offset of the first page-aligned byte of the buffer.
@@ -77,7 +54,7 @@ std::string_view without_cr(const char* begin, size_t length) {
 // Starts the line-end search at the first unread byte.
 void LineReader::restart_search() {
   scan_block_ = start_;
-  lf_mask_ = lf_bits(buffer_.data() + start_);
+  lf_mask_ = lf_bits_vector(buffer_.data() + start_);
 }
 
 // The offset of the first LF at or after start_ and before end_, or end_
@@ -90,7 +67,7 @@ inline size_t LineReader::next_lf() {
   size_t block = scan_block_;
   while (mask == 0 && block + kBlockSize < end_) {
     block += kBlockSize;
-    mask = lf_bits(buffer_.data() + block);
+    mask = lf_bits_vector(buffer_.data() + block);
   }
   scan_block_ = block;
   if (mask != 0) {

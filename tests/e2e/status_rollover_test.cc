@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/status_board.h"
+#include "support/emulator.h"
 #include "support/zip_entries.h"
 
 namespace fs = std::filesystem;
@@ -318,6 +319,9 @@ TEST_F(Rollover, AnOldLogThatWasNotArchivedIsKept) {
 // A COMSPEC that names nothing that can run: no start can be made, so the
 // log is kept and the monthly totals are not touched.
 TEST_F(Rollover, AnInterpreterThatCannotStart) {
+  if (kUnderEmulator)
+    GTEST_SKIP() << "qemu-user runs posix_spawn's child as a fork, not in the parent's memory, "
+                    "so a failed exec comes back as the child's exit, not from posix_spawn";
   RunOptions options;
   options.env = {{"COMSPEC", (board.dir / "no-such-program").string()}};
   ASSERT_EQ(run_on(kFirstOfFebruary, options).exit_code, 0);

@@ -12,6 +12,7 @@
 
 #include "support/commands.h"
 #include "support/e2e.h"
+#include "support/emulator.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,9 @@ TEST_F(ViewerStreaming, ABulletinOf200MbInAFewMib) {
 // pipe whose reader has had enough, it ends at once and says nothing,
 // whether SIGPIPE ends it or, ignored, the write fails with EPIPE.
 TEST_F(ViewerStreaming, DevZeroInConstantMemory) {
+  if (kUnderEmulator)
+    GTEST_SKIP() << "under qemu-user the memory and the address-space limit are the emulator's "
+                    "(its own heap and code cache), not the program's";
   RunOptions limited;
   limited.address_space_limit = kAddressSpace;
   limited.standard_error = StandardError::kCaptured;
@@ -155,6 +159,9 @@ TEST_F(ViewerStreaming, AReadErrorMidway) {
 // bound here is the least in which the viewer starts at all, which leaves
 // no room for the block a file is read in.
 TEST_F(ViewerStreaming, OutOfMemoryIsOneLine) {
+  if (kUnderEmulator)
+    GTEST_SKIP() << "under qemu-user the memory and the address-space limit are the emulator's "
+                    "(its own heap and code cache), not the program's";
   write_bytes(dir / "BLT1", read_bytes(fixture_path("e2e/PCB/BLT1")));
   long low = 4 * kMiB;  // too little to start
   long high = kAddressSpace;

@@ -207,6 +207,46 @@ TEST_F(MakeGoals, OnlyTheReleaseGoalsBuildWithoutTheChecks) {
   }
 }
 
+// ARCH=arm64: each goal asks for the arm64 set besides its own and
+// configures its build directory with the toolchain file; `make cross`
+// builds everything there. `make cross` without ARCH, and an ARCH with no
+// cross build, are refused before anything runs.
+TEST_F(MakeGoals, ArchArm64IsTheCrossBuild) {
+  const std::string toolchain = " -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null";
+  const struct {
+    const char* goal;
+    std::string deps;
+    std::string configure;
+    std::string runs;
+  } goals[] = {
+      {"cross", "scripts/install-deps build arm64",
+       "cmake -S . -B scratch-build -DCMAKE_BUILD_TYPE=RelWithDebInfo" + toolchain,
+       "cmake --build scratch-build -j 3 --target all -- --no-print-directory"},
+      {"test", "scripts/install-deps build test arm64",
+       "cmake -S . -B scratch-build -DCMAKE_BUILD_TYPE=RelWithDebInfo" + toolchain,
+       "cd scratch-build && ctest --output-on-failure -j 3"},
+      {"package", "scripts/install-deps build package arm64",
+       "cmake -S . -B build-arm64-release -DCMAKE_BUILD_TYPE=Release" + toolchain,
+       "cd build-arm64-release && cpack -G DEB"},
+      {"bench", "scripts/install-deps build bench arm64",
+       "cmake -S . -B build-arm64-release -DCMAKE_BUILD_TYPE=Release" + toolchain,
+       "scripts/bench-cross build-arm64-release arm64"},
+  };
+  for (const auto& g : goals) {
+    SCOPED_TRACE(g.goal);
+    const Lines commands = make_commands(std::string(g.goal) + " ARCH=arm64");
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), g.deps);
+    EXPECT_TRUE(holds(commands, g.configure));
+    EXPECT_TRUE(holds(commands, g.runs));
+  }
+  for (const char* refused : {"cross", "test ARCH=sparc64"}) {
+    const ProgramRun dry = run_shell(std::string("make -n ") + refused, SOURCE_DIR);
+    EXPECT_NE(dry.exit_code, 0) << refused;
+    EXPECT_EQ(dry.output.find("install-deps"), std::string::npos) << refused << "\n" << dry.output;
+  }
+}
+
 // The fuzzers, the benchmarks and the package each ask for their set.
 TEST_F(MakeGoals, FuzzBenchAndPackageInstallTheirSets) {
   for (const char* set : {"fuzz", "bench", "package"}) {

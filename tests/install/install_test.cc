@@ -13,6 +13,7 @@
 
 #include "e2e/status_board.h"
 #include "support/commands.h"
+#include "support/emulator.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,16 @@ TEST(NightlyScript, FindsTheInstalledProgramsUnderCronsPath) {
       root);
   ASSERT_EQ(install.exit_code, 0) << install.output;
   const fs::path bin = prefix / "bin";
+  // Under the emulator the script's shell can start the installed
+  // programs only through launchers in their place.
+  if (kUnderEmulator) {
+    for (const char* program : {"vantole", "pellidor"}) {
+      const fs::path real = bin / (std::string(program) + ".emulated");
+      fs::rename(bin / program, real);
+      write_bytes(bin / program, launcher_script(real.string()));
+      fs::permissions(bin / program, fs::perms::owner_all);
+    }
+  }
   fs::rename(bin / "vantole", bin / "vantole.real");
   write_bytes(bin / "vantole", "#!/bin/sh\necho ran >\"" + (root / "wrapped").string() +
                                    "\"\nexec \"" + (bin / "vantole.real").string() + "\" \"$@\"\n");
@@ -172,8 +183,7 @@ TEST(NightlyScript, FindsTheInstalledProgramsUnderCronsPath) {
 std::vector<std::string> entries_below(const fs::path& root) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    found.push_back(fs::relative(entry.path(), root).string() +
-                    (entry.is_directory() ? "/" : ""));
+    found.push_back(fs::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -206,10 +216,9 @@ TEST(Uninstall, RemovesWhatTheInstallationPutThere) {
   write_bytes(dest / "usr/local/bin/other", "another program's\n");
   RunOptions options;
   options.env = {{"DESTDIR", dest.string()}};
-  const ProgramRun install =
-      run_shell(std::string(CMAKE_PROGRAM) + " --install " + BUILD_DIR +
-                    " --component Unspecified --prefix /usr/local --strip",
-                root, options);
+  const ProgramRun install = run_shell(std::string(CMAKE_PROGRAM) + " --install " + BUILD_DIR +
+                                           " --component Unspecified --prefix /usr/local --strip",
+                                       root, options);
   ASSERT_EQ(install.exit_code, 0) << install.output;
   const std::vector<std::string> installed = entries_below(dest);
   ASSERT_EQ(files_below(dest / "usr/local").size(), kInstalledFiles.size() + 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/commands.h"
+#include "support/e2e.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -89,8 +90,7 @@ TEST_F(Package, LintianHasNothingToSay) {
     GTEST_SKIP() << "a Debug, sanitizer or fuzz build is not hardened as the package ships";
   ASSERT_TRUE(have_command("lintian")) << "lintian is missing: run scripts/install-deps";
   const ProgramRun lintian = run_shell(
-      "lintian --pedantic -E -I --fail-on error,warning,info,pedantic,experimental " +
-          deb.string(),
+      "lintian --pedantic -E -I --fail-on error,warning,info,pedantic,experimental " + deb.string(),
       dir);
   EXPECT_EQ(lintian.exit_code, 0) << lintian.output;
   for (const std::string& line : output_lines(lintian.output))
@@ -120,20 +120,20 @@ TEST_F(Package, ProgramsAreHardened) {
         << header.output;
     const ProgramRun dynamic = run_shell("readelf --dynamic " + path, dir);
     EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << program << "\n"
-                                                                    << dynamic.output;
+                                                                  << dynamic.output;
     const ProgramRun segments = run_shell("readelf --program-headers --wide " + path, dir);
     EXPECT_NE(segments.output.find("GNU_RELRO"), std::string::npos) << program << "\n"
-                                                                      << segments.output;
+                                                                    << segments.output;
     const ProgramRun sections = run_shell("readelf --section-headers --wide " + path, dir);
     EXPECT_EQ(sections.output.find(".comment"), std::string::npos) << program << "\n"
-                                                                     << sections.output;
+                                                                   << sections.output;
     const ProgramRun symbols = run_shell("readelf --dyn-syms --wide " + path, dir);
     EXPECT_NE(symbols.output.find(" __stack_chk_fail"), std::string::npos) << program;
     if (program != "lumivard") {
-      const ProgramRun checked = run_shell(
-          "readelf --dyn-syms --wide " + path +
-              " | grep -E ' UND __[a-z0-9_]+_chk(@|$)' | grep -v __stack_chk_fail",
-          dir);
+      const ProgramRun checked =
+          run_shell("readelf --dyn-syms --wide " + path +
+                        " | grep -E ' UND __[a-z0-9_]+_chk(@|$)' | grep -v __stack_chk_fail",
+                    dir);
       EXPECT_EQ(checked.exit_code, 0) << program << " calls no checked function\n"
                                       << symbols.output;
     }
@@ -154,10 +154,10 @@ TEST_F(Package, DescriptionAndChangelogNameTheThreePrograms) {
       run_shell("dpkg-deb --field " + deb.string() + " Description", dir);
   ASSERT_EQ(description.exit_code, 0) << description.output;
   const fs::path root = dir / "changelog";
-  const ProgramRun changelog = run_shell("dpkg -x " + deb.string() + " " + root.string() +
-                                             " && gzip -dc " + root.string() +
-                                             "/usr/share/doc/vantole/changelog.gz",
-                                         dir);
+  const ProgramRun changelog =
+      run_shell("dpkg -x " + deb.string() + " " + root.string() + " && gzip -dc " + root.string() +
+                    "/usr/share/doc/vantole/changelog.gz",
+                dir);
   ASSERT_EQ(changelog.exit_code, 0) << changelog.output;
   for (const char* program : {"vantole", "pellidor", "lumivard"}) {
     EXPECT_NE(description.output.find(std::string(program) + " "), std::string::npos)
@@ -183,6 +183,30 @@ TEST_F(Package, ProgramsRunFromTheUnpackedTree) {
   const ProgramRun viewer = run_program((root / "usr/bin/lumivard").string(), {"--version"}, dir);
   EXPECT_EQ(viewer.exit_code, 0);
   EXPECT_EQ(viewer.output, "lumivard 1.0\n");
+}
+
+// The packaged vantole on the packaged example board writes the bulletins
+// that the x86-64 build writes (the fixtures), byte for byte: on every
+// machine the package is built for, arm64 under emulation too.
+TEST_F(Package, ItsVantoleWritesTheExampleBoardsBulletins) {
+  const fs::path root = dir / "example";
+  const ProgramRun unpack = run_shell("dpkg -x " + deb.string() + " " + root.string(), dir);
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.output;
+  const fs::path board = dir / "example-board";
+  fs::copy(root / "usr/share/doc/vantole/examples/board", board);
+  write_bytes(board / "HALDO.LOG", generated_log(dir, {"--from", "12-01-26", "--to", "12-22-26",
+                                                       "--until", "21:00", "--seed", "7"}));
+  RunOptions options;
+  options.faketime = "2026-12-22 21:30:00";
+  const ProgramRun status =
+      run_program((root / "usr/bin/vantole").string(), {"VANTOLE.CFG"}, board, options);
+  EXPECT_EQ(status.exit_code, 0) << status.output;
+  for (const char* name : {"BLT1", "BLT2", "BLT3", "RIMEIMP", "RIMEEXP", "FIDOIMP", "FIDOEXP",
+                           "HOBBYIMP", "HOBBYEXP"}) {
+    EXPECT_TRUE(read_bytes(board / name) ==
+                read_bytes(fixture_path(std::string("package/example_board/") + name)))
+        << name << " differs from the x86-64 build's";
+  }
 }
 
 }  // namespace

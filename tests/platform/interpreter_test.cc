@@ -15,6 +15,7 @@
 
 #include "platform/failure.h"
 #include "platform/user_break.h"
+#include "support/emulator.h"
 #include "support/paths.h"
 #include "support/zip_entries.h"
 
@@ -96,6 +97,9 @@ TEST_F(InterpreterTest, ComspecExitCodes) {
 }
 
 TEST_F(InterpreterTest, ComspecThatCannotRunIsNotStarted) {
+  if (kUnderEmulator)
+    GTEST_SKIP() << "qemu-user runs posix_spawn's child as a fork, not in the parent's memory, "
+                    "so a failed exec comes back as the child's exit, not from posix_spawn";
   std::ofstream(dir / "plain") << "not a program\n";
   for (std::string comspec : {(dir / "missing").string(), (dir / "plain").string(), dir.string()}) {
     ::setenv("COMSPEC", comspec.c_str(), 1);

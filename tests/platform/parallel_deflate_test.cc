@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/break_flag.h"
+#include "support/emulator.h"
 #include "support/late_break.h"
 #include "support/log_text.h"
 #include "support/paths.h"
@@ -186,6 +187,8 @@ TEST_F(ParallelDeflateTest, PrimedPiecesCostLittle) {
 // itself: the same stream. In a child process a seccomp filter makes every
 // clone fail as such a limit does.
 TEST_F(ParallelDeflateTest, WithoutThreadsTheCallerDeflates) {
+  if (kUnderEmulator)
+    GTEST_SKIP() << "qemu-user takes no seccomp filter: it would filter the emulator's own calls";
   const std::string text = log_text(1 << 20);
   std::ofstream(dir / "in", std::ios::binary) << text;
   const pid_t child = ::fork();

@@ -11,12 +11,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "support/command_path.h"
+#include "support/emulator.h"
 #include "support/paths.h"
 
 namespace fs = std::filesystem;
@@ -78,11 +81,63 @@ std::string describe(const KillMoment& moment) {
   return text;
 }
 
+namespace {
+
+// The two bytes at offset 18 of an ELF file's header: the machine it was
+// built for; 0 when `path` is not an ELF file.
+unsigned elf_machine(const char* path) {
+  unsigned char header[20] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) || std::memcmp(header,
+                                                                              "\x7f"
+                                                                              "ELF",
+                                                                              4) != 0)
+    return 0;
+  return header[18] | header[19] << 8;
+}
+
+// The machine this test process was built for, the programs' machine.
+unsigned own_machine() {
+  static const unsigned machine = elf_machine("/proc/self/exe");
+  return machine;
+}
+
+// The words of the emulator's command line.
+std::vector<std::string> emulator_words() {
+  std::vector<std::string> words;
+  std::istringstream text{std::string(kEmulator)};
+  for (std::string word; text >> word;)
+    words.push_back(word);
+  return words;
+}
+
+// `program` and `args` as exec gets them. Under the emulator a program of
+// the programs' machine that is run by its path (an installed or unpacked
+// copy; the build's own have launchers) is started through the emulator;
+// everything else (launchers, the shell, the host's commands) directly.
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (kUnderEmulator && program.find('/') != std::string::npos &&
+      elf_machine(program.c_str()) == own_machine()) {
+    argv = emulator_words();
+    argv.insert(argv.end(), {"-0", program});
+  }
+  argv.push_back(program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
+
+// The library built for the machine this test process was built for, the
+// programs' machine: a host that runs a cross build's programs under
+// emulation has its own beside it.
 std::string faketime_library() {
   for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
                            "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (fs::exists(path))
+    if (elf_machine(path) == own_machine())
       return path;
   }
   return "libfaketime.so.1";
@@ -127,8 +182,13 @@ std::vector<std::string> program_environment(
     for (const auto& [name, value] : options.fail_calls)
       set_variable(env, name, value);
   }
+  // A cross build's programs start from their launchers (host scripts that
+  // run them under the emulator): the emulator sets their LD_PRELOAD, so
+  // that the host's shell in between is not handed libraries of another
+  // machine.
   if (!preload.empty())
-    set_variable(env, "LD_PRELOAD", preload);
+    set_variable(env, kUnderEmulator ? "QEMU_SET_ENV" : "LD_PRELOAD",
+                 kUnderEmulator ? "LD_PRELOAD=" + preload : preload);
   for (const auto& [name, value] : base)
     set_variable(env, name, value);
   for (const auto& [name, value] : options.env)
@@ -197,8 +257,7 @@ int wait_for(pid_t pid, const RunOptions& options) {
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const fs::path& cwd, const RunOptions& options) {
-  std::vector<std::string> argv_text = {program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<std::string> argv_text = command_line(program, args);
   std::vector<std::string> env_text = program_environment(options, {});
 
   int pipe_fds[2];
@@ -296,8 +355,7 @@ int read_terminal(int master, std::string& output, int ms) {
 
 ProgramRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& cwd, const TerminalOptions& options) {
-  std::vector<std::string> argv_text = {program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<std::string> argv_text = command_line(program, args);
   std::vector<std::string> env_text = program_environment(options.run, {{"TERM", "xterm"}});
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);

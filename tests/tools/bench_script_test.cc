@@ -14,6 +14,7 @@
 
 #include "support/command_path.h"
 #include "support/commands.h"
+#include "support/emulator.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -133,7 +134,12 @@ TEST(BenchScript, QuickRunHasTheViewerRows) {
   for (const char* what : {"lumivard to UTF-8 / cat", "lumivard to UTF-8 / iconv"})
     EXPECT_NE(row(lines, "64K", what), "") << what << " in:\n" << run.output;
   const std::string memory = row(lines, "64K", "peak memory, lumivard");
-  EXPECT_NE(memory.find(" < 16 met"), std::string::npos) << run.output;
+  // Under qemu-user the peak is the emulator's (its heap and code cache),
+  // not the program's: the row is there, its verdict says nothing.
+  if (!kUnderEmulator)
+    EXPECT_NE(memory.find(" < 16 met"), std::string::npos) << run.output;
+  else
+    EXPECT_NE(memory, "") << run.output;
   EXPECT_NE(run.output.find("B: iconv -f CP437 -t UTF-8 logs/bulletin-64K.pcb >/dev/null"),
             std::string::npos)
       << run.output;
