@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-void invariant_broken(std::source_location where) {
+void invariant_broken(CodePlace where) {
   // One write, with no allocation: the process may be in any state.
   char text[512];
-  const int length =
-      std::snprintf(text, sizeof text, "invariant broken at %s:%u in %s\n", where.file_name(),
-                    static_cast<unsigned>(where.line()), where.function_name());
+  const int length = std::snprintf(text, sizeof text, "invariant broken at %s:%u in %s\n",
+                                   where.file, where.line, where.function);
   if (length > 0) {
     const size_t size =
         static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;

@@ -11,17 +11,25 @@
 // check_invariant costs nothing. kInvariantsChecked says which.
 #pragma once
 
-#include <source_location>
-
 inline constexpr bool kInvariantsChecked = VANTOLE_CHECK_INVARIANTS != 0;
 
-// Writes where the broken check is and aborts the process.
-[[noreturn]] void invariant_broken(std::source_location where);
+// Where a check stands in the source. The compiler's builtins give the
+// caller's place as default arguments (what std::source_location does,
+// which the fuzzers' compiler cannot give with this C++ library).
+struct CodePlace {
+  const char* file;
+  unsigned line;
+  const char* function;
+};
 
-inline void check_invariant(bool holds,
-                            std::source_location where = std::source_location::current()) {
+// Writes where the broken check is and aborts the process.
+[[noreturn]] void invariant_broken(CodePlace where);
+
+inline void check_invariant(bool holds, const char* file = __builtin_FILE(),
+                            unsigned line = __builtin_LINE(),
+                            const char* function = __builtin_FUNCTION()) {
   if constexpr (kInvariantsChecked) {
     if (!holds)
-      invariant_broken(where);
+      invariant_broken({file, line, function});
   }
 }
