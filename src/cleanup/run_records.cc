@@ -12,7 +12,6 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
-#include "platform/user_break.h"
 
 void read_run_clock(CleanupRecords& records) {
   const LocalTime now = read_local_time();
@@ -84,52 +83,22 @@ void cleanup_terminate(CleanupRecords& records, LineReader& log) {
 }
 
 int cleanup_exit_handler(CleanupRecords& records, int exit_code) {
-  Console& console = records.console;
-  FileReplacement& new_log = records.log_files.new_log;
-  ReplacedFile& replaced_log = records.log_files.replaced_log;
-  stop_user_break_checking();
-  // The call that failed last is the one that ended the run, until the
-  // handler's own work (a carry, the screen) ends it with another code.
-  RunEnd end = run_end_now(exit_code);
-  // What the tosser still wrote to the log that a trim replaced; a run that
-  // cannot carry it over has failed. A new log that did not take the old
-  // one's place is of no use: the old log is whole, and a failure to remove
-  // it changes nothing of it.
-  if (int error = carry_over(replaced_log).failure.code; error != 0 && exit_code <= kExitUsage) {
-    exit_code = error;
-    end = run_end_now(error);
-  }
-  (void)discard_replacement(new_log);  // the old log is whole either way
-  if (exit_code > kExitUsage) {
-    ignoring_failures(console, [&] {
-      show_abnormal_end(console, cleanup_end_look(), records.progress_row, exit_code);
-    });
-    write_exit_record(records, exit_code);
-  }
-  // The mail log is closed, a failure ignored, as the context goes.
-  int final_code = restore_screen(console, exit_code);
-  if (final_code != exit_code)
-    end = run_end_now(final_code);
-  // The last look at the replaced log, as late as the run can: a tosser that
-  // keeps the old file open may write to it until now.
-  if (int error = finish_carrying(replaced_log).failure.code;
-      error != 0 && final_code <= kExitUsage) {
-    final_code = error;
-    end = run_end_now(error);
-  }
-  // A run that ends because its screen cannot be written is an unexpected
-  // failure like any other: its record says so.
-  if (final_code != exit_code)
-    write_exit_record(records, final_code);
-  // Below the restored screen: why the run ended, and that PELLIDOR.ERR
-  // could not be written, and why. A run without an argument asked for the
-  // usage screen: that is no failure.
-  // (A view of the field itself: "" against a string would make a
+  // A run without an argument asked for the usage screen: that is no
+  // failure. (A view of the field itself: "" against a string would make a
   // temporary string, freed before the view is read.)
   const std::string_view message =
       records.args.empty() ? std::string_view() : std::string_view(records.error_message);
-  report_end_reasons("pellidor", end_reason_lines(end, records.end_reasons, message,
-                                                  records.unwritten_error_files));
-  report_unwritten_files("pellidor", records.unwritten_error_files);
-  return final_code;
+  // A new log that did not take the old one's place is of no use: the old
+  // log is whole, and a failure to remove it changes nothing of it.
+  FileReplacement& new_log = records.log_files.new_log;
+  return finish_run(records.console, records.log_files.replaced_log, exit_code,
+                    {"pellidor",
+                     cleanup_end_look(),
+                     records.progress_row,
+                     [&](int code) { write_exit_record(records, code); },
+                     [&] { (void)discard_replacement(new_log); },
+                     records.end_reasons,
+                     message,
+                     records.unwritten_error_files,
+                     {}});
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "common/end_reason.h"
 #include "platform/failure.h"
+#include "platform/user_break.h"
 
 namespace {
 
@@ -85,4 +87,48 @@ int restore_screen(Console& console, int exit_code) {
   } catch (...) {
   }
   return exit_code;
+}
+
+int finish_run(Console& console, ReplacedFile& replaced_log, int exit_code,
+               const ExitSteps& steps) {
+  stop_user_break_checking();
+  // The call that failed last is the one that ended the run, until the
+  // handler's own work (a carry, the screen) ends it with another code.
+  RunEnd end = run_end_now(exit_code);
+  // What the tosser still wrote to a log that the run replaced; a run that
+  // cannot carry it over has failed.
+  if (int error = carry_over(replaced_log).failure.code; error != 0 && exit_code <= kExitUsage) {
+    exit_code = error;
+    end = run_end_now(error);
+  }
+  if (steps.after_carry)
+    steps.after_carry();
+  if (exit_code > kExitUsage) {
+    ignoring_failures(console, [&] {
+      show_abnormal_end(console, steps.look, steps.abnormal_end_row, exit_code);
+    });
+    steps.write_exit_record(exit_code);
+  }
+  // Files held open when the process ended were closed, failures ignored, by
+  // their owners as the end unwound to main.
+  int final_code = restore_screen(console, exit_code);
+  if (final_code != exit_code)
+    end = run_end_now(final_code);
+  // The last look at the replaced log, as late as the run can: a tosser that
+  // keeps the old file open may write to it until now.
+  if (int error = finish_carrying(replaced_log).failure.code;
+      error != 0 && final_code <= kExitUsage) {
+    final_code = error;
+    end = run_end_now(error);
+  }
+  // A run that ends because its screen cannot be written is an unexpected
+  // failure like any other: its record says so.
+  if (final_code != exit_code)
+    steps.write_exit_record(final_code);
+  // Below the restored screen, for the operator or the cron mail: why the
+  // run ended, and which error file could not be written, and why.
+  report_end_reasons(steps.program, end_reason_lines(end, steps.end_reasons, steps.record_message,
+                                                     steps.unwritten_error_files, steps.own_dir));
+  report_unwritten_files(steps.program, steps.unwritten_error_files);
+  return final_code;
 }

@@ -9,10 +9,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/banner.h"
 #include "common/console.h"
+#include "common/error_log.h"
+#include "platform/replace_file.h"
 
 struct EndLook {
   const Banner* banner = nullptr;
@@ -53,3 +57,28 @@ void ignoring_failures(Console& console, const std::function<void()>& step);
 // code to end with: `exit_code`, or, when a run that had not failed cannot
 // write its screen (a full disk, a closed pipe), the code of that failure.
 int restore_screen(Console& console, int exit_code);
+
+// What an exit handler takes from its program's records. The references
+// are read when the handler needs them: writing the exit record may add an
+// unwritten error file.
+struct ExitSteps {
+  std::string_view program;  // the name before each reason on standard error
+  const EndLook& look;
+  int abnormal_end_row;  // where an abnormal end is reported
+  // Writes the record of an abnormal end (its failures ignored).
+  std::function<void(int exit_code)> write_exit_record;
+  // Runs after the carry, before the screen: pellidor drops its new log.
+  std::function<void()> after_carry;
+  const std::vector<std::string>& end_reasons;  // given by an orderly end
+  std::string_view record_message;              // the record's, or empty
+  const std::vector<UnwrittenFile>& unwritten_error_files;
+  std::string_view own_dir;  // see failed_call_reason
+};
+
+// The exit handler of both programs: stops the break checking; carries
+// over what a tosser still wrote to the log the run replaced (a run that
+// cannot has failed); reports an abnormal end on the screen and in the
+// record; restores the screen; takes the last look at the replaced log; and
+// writes on standard error why the run ended. Returns the process's exit
+// code.
+int finish_run(Console& console, ReplacedFile& replaced_log, int exit_code, const ExitSteps& steps);

@@ -11,7 +11,6 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
-#include "platform/user_break.h"
 #include "status/banner.h"
 #include "status/config.h"
 
@@ -121,50 +120,14 @@ void write_exit_record(StatusRecords& records, int exit_code) {
 }  // namespace
 
 int exit_handler(StatusRecords& records, int exit_code) {
-  Console& console = records.console;
-  stop_user_break_checking();
-  // The call that failed last is the one that ended the run, until the
-  // handler's own work (a carry, the screen) ends it with another code.
-  RunEnd end = run_end_now(exit_code);
-  // What the tosser still wrote to a log that a rollover replaced; a run
-  // that cannot carry it over has failed.
-  if (int error = carry_over(records.replaced_log).failure.code;
-      error != 0 && exit_code <= kExitUsage) {
-    exit_code = error;
-    end = run_end_now(error);
-  }
-  if (exit_code > kExitUsage) {
-    ignoring_failures(console, [&] {
-      show_abnormal_end(console, status_end_look(), where_row(console), exit_code);
-    });
-    write_exit_record(records, exit_code);
-  }
-  // Files held open when the process ended were closed, failures ignored, by
-  // their owners as the end unwound to main.
-  int final_code = restore_screen(console, exit_code);
-  if (final_code != exit_code)
-    end = run_end_now(final_code);
-  // The last look at the replaced log, as late as the run can: a tosser that
-  // keeps the old file open may write to it until now.
-  if (int error = finish_carrying(records.replaced_log).failure.code;
-      error != 0 && final_code <= kExitUsage) {
-    final_code = error;
-    end = run_end_now(error);
-  }
-  // A run that ends because its screen cannot be written is an unexpected
-  // failure like any other: its record says so.
-  if (final_code != exit_code)
-    write_exit_record(records, final_code);
-  // Below the restored screen, for the operator or the cron mail: why the
-  // run ended, and which error file could not be written, and why. A run
-  // without an argument asked for the usage screen: that is no failure.
-  // (A view of the field itself: "" against a string would make a
+  // A run without an argument asked for the usage screen: that is no
+  // failure. (A view of the field itself: "" against a string would make a
   // temporary string, freed before the view is read.)
   const std::string_view message =
       records.args.empty() ? std::string_view() : std::string_view(records.error_message);
-  report_end_reasons(
-      "vantole", end_reason_lines(end, records.end_reasons, message, records.unwritten_error_files,
-                                  records.program_dir));
-  report_unwritten_files("vantole", records.unwritten_error_files);
-  return final_code;
+  return finish_run(
+      records.console, records.replaced_log, exit_code,
+      {"vantole", status_end_look(), where_row(records.console),
+       [&](int code) { write_exit_record(records, code); }, nullptr, records.end_reasons, message,
+       records.unwritten_error_files, records.program_dir});
 }
