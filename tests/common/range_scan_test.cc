@@ -245,24 +245,18 @@ TEST_F(RangeScanTest, CountingBlocksGivesTheOneByOneCountOnTheFuzzCorpus) {
       {19, kToday, "02-01-94"}, {19, "01-05-94", "01-01-94"}, {16, kToday, "01-05-94"},
       {1, kToday, "02-01-94"},  {0, kToday, "02-01-94"},
   };
-  size_t inputs = 0;
-  for (const fs::directory_entry& entry :
-       fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / "fuzz/corpus")) {
-    if (!entry.is_regular_file())
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    bytes = bytes.substr(0, bytes.find('\x1a'));
+  const std::vector<CorpusInput> inputs = fuzz_corpus_inputs();
+  for (const CorpusInput& input : inputs) {
+    std::string bytes = input.bytes.substr(0, input.bytes.find('\x1a'));
     const size_t last_lf = bytes.rfind('\n');
     bytes = last_lf == std::string::npos ? "" : bytes.substr(0, last_lf + 1);
-    ++inputs;
     for (const RangeScanSettings& setting : settings) {
-      SCOPED_TRACE(entry.path().string() + " column " + std::to_string(setting.text_column) +
-                   " today " + std::string(setting.today));
+      SCOPED_TRACE(input.path + " column " + std::to_string(setting.text_column) + " today " +
+                   std::string(setting.today));
       expect_blocks_count_as_one_by_one(bytes, setting);
     }
   }
-  EXPECT_GT(inputs, 100u);
+  EXPECT_GT(inputs.size(), 100u);
 }
 
 // What only the sequential scan settles, met in any range, makes the
