@@ -30,16 +30,18 @@
 #include <vector>
 
 #include "e2e/status_board.h"
+#include "support/emulator.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A run of a small input ends within a second; the bound is generous for a
-// busy machine and a sanitizer build. A run that does not end at all is
-// killed a little later (exit code 137).
-constexpr double kSecondsAllowed = 5.0;
-constexpr int kSecondsBeforeKill = 10;
+// busy machine and a sanitizer build, and six times that under an
+// emulator, which runs the 64 MB lines ten times slower or more. A run that
+// does not end at all is killed a little later (exit code 137).
+constexpr double kSecondsAllowed = kUnderEmulator ? 30.0 : 5.0;
+constexpr int kSecondsBeforeKill = kUnderEmulator ? 60 : 10;
 
 const std::string kToday1222 = "12-22-26";
 
