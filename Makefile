@@ -18,7 +18,8 @@
 # (cmake/aarch64-linux-gnu.cmake), `make test ARCH=arm64` runs the tests
 # under qemu-user, `make package ARCH=arm64` builds
 # vantole_<version>_arm64.deb, `make bench ARCH=arm64` compares the vector
-# and portable line-end searches under emulation (scripts/bench-cross).
+# and portable line-end searches and block parse passes under emulation
+# (scripts/bench-cross).
 # `make check-hard` runs the long fault, kill and concurrency sweeps and a
 # fuzz smoke. `make fuzz` runs every fuzz target for FUZZ_SECONDS (below).
 BUILD_TYPE ?= RelWithDebInfo
@@ -127,7 +128,7 @@ demo: all
 ifneq ($(CROSS),)
 bench: deps
 	@cmake -S . -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release$(if $(CROSS_OPTIONS), $(CROSS_OPTIONS)) >/dev/null
-	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target bench_lf_bits -- --no-print-directory
+	@cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target bench_lf_bits bench_line_block -- --no-print-directory
 	scripts/bench-cross $(RELEASE_BUILD_DIR) $(CROSS)
 else
 bench: deps

@@ -1,12 +1,15 @@
 // The implementations of the vector pass. The x86-64 ones are compiled
 // with the instruction set of their own (a function attribute, no build
 // flag), so one binary runs on every x86-64 and uses AVX2 where it is there.
+// On arm64 the NEON one is chosen at build time: every arm64 has NEON.
 #include "common/line_block.h"
 
 #include <array>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -95,6 +98,43 @@ bool mark_portable(const char* data, size_t words, WordMarks* marks) {
   return _mm256_movemask_epi8(any_ctrl_z) != 0;
 }
 
+#elif defined(__aarch64__)
+
+// NEON has no byte mask. Each byte of the 64 in `bytes` equal to `c` (all
+// ones) keeps the one bit of its place in its group of eight, and two
+// rounds of pairwise adds gather them: byte k of the result holds the bits
+// of bytes 4k to 4k+3, in the low or high half of the bits of their group.
+// One more round over two such vectors gives two words of marks, in order.
+inline uint8x16_t quads(const uint8x16_t (&bytes)[4], uint8x16_t c, uint8x16_t places) {
+  const auto placed = [&](int i) { return vandq_u8(vceqq_u8(bytes[i], c), places); };
+  return vpaddq_u8(vpaddq_u8(placed(0), placed(1)), vpaddq_u8(placed(2), placed(3)));
+}
+
+bool mark_neon(const char* data, size_t words, WordMarks* marks) {
+  static constexpr uint8_t kPlaces[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t places = vld1q_u8(kPlaces);
+  const uint8x16_t lf = vdupq_n_u8('\n');
+  const uint8x16_t dot = vdupq_n_u8('.');
+  const uint8x16_t colon = vdupq_n_u8(':');
+  const uint8x16_t ctrl_z = vdupq_n_u8(kCtrlZ);
+  uint8x16_t any_ctrl_z = vdupq_n_u8(0);
+  for (size_t w = 0; w < words; ++w) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(data + 64 * w);
+    const uint8x16_t bytes[4] = {vld1q_u8(p), vld1q_u8(p + 16), vld1q_u8(p + 32), vld1q_u8(p + 48)};
+    // The LF marks in the low word, the dot marks in the high one.
+    const uint64x2_t lf_dot =
+        vreinterpretq_u64_u8(vpaddq_u8(quads(bytes, lf, places), quads(bytes, dot, places)));
+    const uint8x16_t colon_quads = quads(bytes, colon, places);
+    marks[w].lf = vgetq_lane_u64(lf_dot, 0);
+    marks[w].dot = vgetq_lane_u64(lf_dot, 1);
+    marks[w].colon = vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(colon_quads, colon_quads)), 0);
+    any_ctrl_z = vorrq_u8(
+        any_ctrl_z, vorrq_u8(vorrq_u8(vceqq_u8(bytes[0], ctrl_z), vceqq_u8(bytes[1], ctrl_z)),
+                             vorrq_u8(vceqq_u8(bytes[2], ctrl_z), vceqq_u8(bytes[3], ctrl_z))));
+  }
+  return vmaxvq_u8(any_ctrl_z) != 0;
+}
+
 #endif
 
 // Every implementation of this build, the portable one first, the fastest
@@ -113,6 +153,8 @@ Markers find_markers() {
     markers.all[markers.count++] = {"sse2", mark_sse2};
   if (__builtin_cpu_supports("avx2"))
     markers.all[markers.count++] = {"avx2", mark_avx2};
+#elif defined(__aarch64__)
+  markers.all[markers.count++] = {"neon", mark_neon};
 #endif
   return markers;
 }

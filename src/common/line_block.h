@@ -6,9 +6,8 @@
 //
 // The pass has several implementations, chosen once: a portable one, which
 // every host has and which defines the result, and one per vector unit
-// (SSE2 on every x86-64; AVX2 where the processor has it). Each gives the
-// portable one's marks for any bytes; another unit (NEON) is one more entry
-// in the table.
+// (SSE2 on every x86-64; AVX2 where the processor has it; NEON on every
+// arm64). Each gives the portable one's marks for any bytes.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +26,7 @@ struct WordMarks {
 using MarkLines = bool (*)(const char* data, size_t words, WordMarks* marks);
 
 struct LineMarker {
-  const char* name;  // "portable", "sse2", "avx2"
+  const char* name;  // "portable", "sse2", "avx2", "neon"
   MarkLines mark;
 };
 

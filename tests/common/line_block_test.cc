@@ -69,6 +69,29 @@ TEST(LineBlock, ThePortablePassMarksEachByteInItsPlace) {
   }
 }
 
+// Every vector pass gives the portable pass's marks for each byte sought
+// at each place of two words (a lane or word put in the wrong place moves
+// the bit), among other bytes or among its own kind.
+TEST(LineBlock, EveryPassGivesThePortableMarksAtEveryPlace) {
+  const std::vector<LineMarker> markers(line_markers().begin(), line_markers().end());
+  for (const char byte : {'\n', '.', ':', '\x1a'}) {
+    for (const char filler : {'x', '\n', '.', ':'}) {
+      if (filler == byte)
+        continue;
+      for (size_t at = 0; at < 128; ++at) {
+        std::string bytes(128, filler);
+        bytes[at] = byte;
+        const Marked expected = mark(markers.front(), bytes);
+        for (size_t i = 1; i < markers.size(); ++i)
+          expect_same_marks(expected, mark(markers[i], bytes),
+                            std::string(markers[i].name) + ": byte " + std::to_string(int(byte)) +
+                                " among " + std::to_string(int(filler)) + " at " +
+                                std::to_string(at));
+      }
+    }
+  }
+}
+
 // Every vector pass the processor runs gives the portable pass's marks, on
 // every input of the fuzz corpus, read from several places in a word.
 TEST(LineBlock, EveryPassGivesThePortableMarksOnTheFuzzCorpus) {
@@ -77,6 +100,9 @@ TEST(LineBlock, EveryPassGivesThePortableMarksOnTheFuzzCorpus) {
 #if defined(__x86_64__)
   ASSERT_GE(markers.size(), 2u);  // SSE2 is there on every x86-64
   EXPECT_STREQ(markers[1].name, "sse2");
+#elif defined(__aarch64__)
+  ASSERT_GE(markers.size(), 2u);  // NEON is there on every arm64
+  EXPECT_STREQ(markers[1].name, "neon");
 #endif
   // The chosen pass is the last, the fastest the processor runs.
   EXPECT_STREQ(chosen_line_marker().name, markers.back().name);
