@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "support/paths.h"
 
 namespace {
 
@@ -106,23 +103,17 @@ TEST(LineBlock, EveryPassGivesThePortableMarksOnTheFuzzCorpus) {
 #endif
   // The chosen pass is the last, the fastest the processor runs.
   EXPECT_STREQ(chosen_line_marker().name, markers.back().name);
-  size_t inputs = 0;
-  for (const fs::directory_entry& entry :
-       fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / "fuzz/corpus")) {
-    if (!entry.is_regular_file())
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ++inputs;
+  const std::vector<CorpusInput> inputs = fuzz_corpus_inputs();
+  for (const CorpusInput& input : inputs) {
     for (size_t skip : {0, 1, 7, 33}) {
-      const std::string part = bytes.substr(std::min(skip, bytes.size()));
+      const std::string part = input.bytes.substr(std::min(skip, input.bytes.size()));
       const Marked expected = mark(markers.front(), part);
       for (size_t i = 1; i < markers.size(); ++i)
         expect_same_marks(expected, mark(markers[i], part),
-                          std::string(markers[i].name) + " on " + entry.path().string());
+                          std::string(markers[i].name) + " on " + input.path);
     }
   }
-  EXPECT_GT(inputs, 100u);
+  EXPECT_GT(inputs.size(), 100u);
 }
 
 }  // namespace
