@@ -260,16 +260,21 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::vector<std::string> argv_text = command_line(program, args);
   std::vector<std::string> env_text = program_environment(options, {});
 
+  // Close-on-exec, as every descriptor of the test process should be: the
+  // sweeps run programs from many threads at once, and a program that
+  // inherited another run's pipe would keep that run from seeing the end of
+  // its output until it ended too (dup2 gives the child's standard
+  // descriptors without the flag).
   int pipe_fds[2];
   int error_fds[2] = {-1, -1};
   const bool capture_errors = options.standard_error == StandardError::kCaptured;
-  if (pipe(pipe_fds) != 0 || (capture_errors && pipe(error_fds) != 0))
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0 || (capture_errors && pipe2(error_fds, O_CLOEXEC) != 0))
     std::abort();
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0)
       _exit(127);
-    int null_fd = open("/dev/null", O_RDWR);
+    int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     dup2(null_fd, 0);
     if (options.output_path.empty()) {
       dup2(pipe_fds[1], 1);
@@ -295,6 +300,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     close(pipe_fds[0]);
     close(pipe_fds[1]);
+    // Nor does the program get what the process that started the test
+    // left open without the flag: its standard descriptors alone.
+    close_range(3, ~0U, 0);
     std::vector<char*> argv = exec_list(argv_text);
     std::vector<char*> envp = exec_list(env_text);
     prepare_child(options);
