@@ -237,19 +237,34 @@ void prepare_child(const RunOptions& options) {
   }
 }
 
-// Waits for `pid`, killing it when it runs past the options' timeout.
-int wait_for(pid_t pid, const RunOptions& options) {
+// Whether `pid` has ended, without reaping it: until it is reaped its id
+// stays its own, so that a companion that signals it late signals nothing
+// else.
+bool has_ended(pid_t pid, int flags) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | flags) == 0 &&
+         info.si_pid == pid;
+}
+
+// Waits for `pid` to end, killing it when it runs past the options'
+// timeout; leaves it to be reaped.
+void wait_for_end(pid_t pid, const RunOptions& options) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (!has_ended(pid, WNOHANG)) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      has_ended(pid, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+// The exit code of `pid`, which has ended: reaps it.
+int reap(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
   return exit_code_of(status);
 }
 
@@ -328,7 +343,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::thread error_reader;
   if (capture_errors)
     error_reader = std::thread(read_into, error_fds[0], std::ref(run.errors));
-  run.exit_code = wait_for(pid, options);
+  wait_for_end(pid, options);
   remove_faketime_memory(pid);
   reader.join();
   close(pipe_fds[0]);
@@ -338,6 +353,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   }
   if (companion.joinable())
     companion.join();
+  run.exit_code = reap(pid);
   return run;
 }
 
@@ -402,15 +418,14 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
   const std::string answer =
       options.typed_before_answer + "\x1b[" + std::to_string(options.answer_row) + ";1R";
   bool answered = options.answer_row == 0;
-  bool reaped = false;
-  int status = 0;
+  bool ended = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     const int got = read_terminal(master, run.output, 100);
     if (got == 0) {
       // Quiet: a program that ended while a child of it keeps the terminal.
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        reaped = true;
+      if (has_ended(pid, WNOHANG)) {
+        ended = true;
         break;
       }
       continue;
@@ -425,17 +440,19 @@ ProgramRun run_on_terminal(const std::string& program, const std::vector<std::st
       answered = true;
     }
   }
-  if (!reaped && std::chrono::steady_clock::now() >= deadline) {
+  if (!ended && std::chrono::steady_clock::now() >= deadline) {
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
   }
   close(master);
-  if (!reaped)
-    waitpid(pid, &status, 0);
+  if (!ended)
+    has_ended(pid, 0);
   remove_faketime_memory(pid);
   if (companion.joinable())
     companion.join();
-  run.exit_code = exit_code_of(status);
+  // Reaped only now: until then a late signal of the companion finds the
+  // program's own id.
+  run.exit_code = reap(pid);
   return run;
 }
 
