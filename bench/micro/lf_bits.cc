@@ -14,23 +14,9 @@
 
 namespace {
 
-const std::string& sample_text() {
-  static const std::string text = [] {
-    std::string block;
-    for (const std::string& line : sample_lines(1 << 12, sample_names(300)))
-      block += line + "\r\n";
-    std::string all;
-    while (all.size() < (1 << 20))
-      all += block;
-    all.resize(1 << 20);
-    return all;
-  }();
-  return text;
-}
-
 template <uint64_t (*search)(const char*)>
 void search_all(benchmark::State& state) {
-  const std::string& text = sample_text();
+  const std::string& text = sample_megabyte();
   for (auto _ : state) {
     uint64_t lfs = 0;
     for (size_t at = 0; at + kLfBlockSize <= text.size(); at += kLfBlockSize)

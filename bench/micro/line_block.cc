@@ -15,24 +15,10 @@
 
 namespace {
 
-const std::string& sample_text() {
-  static const std::string text = [] {
-    std::string block;
-    for (const std::string& line : sample_lines(1 << 12, sample_names(300)))
-      block += line + "\r\n";
-    std::string all;
-    while (all.size() < (1 << 20))
-      all += block;
-    all.resize(1 << 20);
-    return all;
-  }();
-  return text;
-}
-
 // Marks the text a block of 64 words at a time, as the scan does, and
 // counts the marks so that none of the work can be left out.
 void mark_all(benchmark::State& state, const LineMarker& marker) {
-  const std::string& text = sample_text();
+  const std::string& text = sample_megabyte();
   constexpr size_t kWords = 64;
   std::vector<WordMarks> marks(kWords);
   for (auto _ : state) {

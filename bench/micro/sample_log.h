@@ -64,3 +64,19 @@ inline std::vector<std::string> sample_lines(int count, const std::vector<std::s
   }
   return lines;
 }
+
+// 1 MiB of sample log lines with CR LF ends (4,096 lines of 300 names, again
+// and again), made once: the text the vector passes run over.
+inline const std::string& sample_megabyte() {
+  static const std::string text = [] {
+    std::string block;
+    for (const std::string& line : sample_lines(1 << 12, sample_names(300)))
+      block += line + "\r\n";
+    std::string all;
+    while (all.size() < (1 << 20))
+      all += block;
+    all.resize(1 << 20);
+    return all;
+  }();
+  return text;
+}

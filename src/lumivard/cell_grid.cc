@@ -42,16 +42,8 @@ void finish_rows(CellGrid& grid) {
 }
 
 void put_glyph(CellGrid& grid, unsigned char ch) {
-  if (grid.col >= kGridWidth)
-    next_row(grid);
-  ensure_row(grid, grid.row);
-  ScreenCell* row = grid.cells.data() + static_cast<size_t>(grid.row) * kGridWidth;
-  int& length = grid.lengths[static_cast<size_t>(grid.row)];
-  if (grid.col > length)
-    std::fill(row + length, row + grid.col, ScreenCell{});
-  row[grid.col] = {ch, grid.attr};
-  ++grid.col;
-  length = std::max(length, grid.col);
+  const char glyph = static_cast<char>(ch);
+  put_glyphs(grid, std::string_view(&glyph, 1));
 }
 
 void put_glyphs(CellGrid& grid, std::string_view run) {
