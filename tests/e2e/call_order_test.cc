@@ -81,6 +81,15 @@ std::function<bool(const LoggedCall&)> renamed(const fs::path& from, const fs::p
   };
 }
 
+// Between the calls `from` and `until` of `calls`: an fsync of `file`, then
+// one of `directory`, the entry of the file made durable with its bytes.
+void expect_synced_with_directory(const std::vector<LoggedCall>& calls, const fs::path& file,
+                                  const fs::path& directory, long from, long until) {
+  const long synced = find_call(calls, on(file, "fsync"), from, until);
+  EXPECT_GE(synced, 0) << call_log_text(calls);
+  EXPECT_GE(find_call(calls, on(directory, "fsync"), synced, until), 0) << call_log_text(calls);
+}
+
 // The rollover puts the day's archive on the disk before the fresh log
 // takes the old one's place: after the archiver's last rename of the
 // archive, the archive is synced and then its directory, so that a power
@@ -96,9 +105,7 @@ TEST_F(CallOrder, TheArchiveAndItsDirectoryAreSyncedBeforeTheFreshLogIsRenamed) 
       calls, [&](const LoggedCall& c) { return c.call == "rename" && c.detail == archive; }, 0,
       fresh);
   ASSERT_GE(archived, 0) << call_log_text(calls);
-  const long file_synced = find_call(calls, on(archive, "fsync"), archived, fresh);
-  EXPECT_GE(file_synced, 0) << call_log_text(calls);
-  EXPECT_GE(find_call(calls, on(log_dir, "fsync"), file_synced, fresh), 0) << call_log_text(calls);
+  expect_synced_with_directory(calls, archive, log_dir, archived, fresh);
 }
 
 // The month's totals record is on the disk, with the directory entry of a
@@ -115,9 +122,7 @@ TEST_F(CallOrder, TheTotalsFileIsSyncedBeforeTheLogIsReplaced) {
       calls, [&](const LoggedCall& c) { return on(totals, "open")(c) && has_flag(c, "write"); }, 0,
       fresh);
   ASSERT_GE(written, 0) << call_log_text(calls);
-  const long synced = find_call(calls, on(totals, "fsync"), written, fresh);
-  EXPECT_GE(synced, 0) << call_log_text(calls);
-  EXPECT_GE(find_call(calls, on(dir, "fsync"), synced, fresh), 0) << call_log_text(calls);
+  expect_synced_with_directory(calls, totals, dir, written, fresh);
 }
 
 // The fresh log of a rollover (MAIL.$$$) and the trimmed log (LOG.$$$) are
