@@ -18,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/parallel_deflate.h"
+#include "platform/zip_error.h"
 
 namespace {
 
@@ -39,17 +40,6 @@ int cancelled_by_a_break(zip_t*, void*) {
 
 Failure host_failure(int host_errno, bool writing) {
   return {dos_error_code(host_errno, writing), host_errno};
-}
-
-// A failure libzip reports: a break when it gave up for one, the host's
-// errno where a call of the host failed, a failed write otherwise (an
-// archive it cannot make sense of, no memory).
-Failure zip_failure(const zip_error_t* error) {
-  if (zip_error_code_zip(error) == ZIP_ER_CANCELLED || user_break_pending())
-    return {kUserBreak, 0};
-  if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-    return host_failure(zip_error_code_system(error), true);
-  return {kWriteFault, 0};
 }
 
 // A descriptor closed when it goes out of scope, on every path.
@@ -373,7 +363,7 @@ Result<void> add_deflated_by_libzip(zip_t* archive, const std::string& file_host
       put_entry(archive, zip_source_file(archive, file_host_path.c_str(), 0, length), place);
   if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                             ZIP_CM_DEFLATE, kBestCompression) != 0)
-    return zip_failure(zip_get_error(archive));
+    return zip_failure(zip_get_error(archive), true);
   return {};
 }
 
@@ -393,7 +383,7 @@ Result<void> add_deflated_in_pieces(zip_t* archive, int file_fd, const Placement
     return stream.failure;
   entry.stream = stream.value;
   if (put_entry(archive, zip_source_function(archive, read_deflated_entry, &entry), place) < 0)
-    return zip_failure(zip_get_error(archive));
+    return zip_failure(zip_get_error(archive), true);
   return {};
 }
 
@@ -421,15 +411,10 @@ Result<ZipAddition> add_to_zip(const std::string& archive_host_path,
   }
   const uint64_t length = static_cast<uint64_t>(in_pieces ? entry.file.st_size : file.st_size);
 
-  int error = 0;
-  zip_t* archive = zip_open(archive_host_path.c_str(), ZIP_CREATE, &error);
-  if (archive == nullptr) {
-    zip_error_t opening;
-    zip_error_init_with_code(&opening, error);
-    const Failure failure = zip_failure(&opening);
-    zip_error_fini(&opening);
-    return failure;
-  }
+  const Result<zip_t*> opened = open_zip(archive_host_path, ZIP_CREATE, true);
+  if (!opened.ok())
+    return opened.failure;
+  zip_t* archive = opened.value;
   zip_register_cancel_callback_with_state(archive, cancelled_by_a_break, nullptr, nullptr);
   const Result<Placement> placed = place_file(archive, entry_name, file_host_path, file_fd, length);
   const Placement& place = placed.value;
@@ -458,7 +443,7 @@ Result<ZipAddition> add_to_zip(const std::string& archive_host_path,
   }
   Result<void> closed;
   if (zip_close(archive) != 0) {
-    closed = zip_failure(zip_get_error(archive));
+    closed = zip_failure(zip_get_error(archive), true);
     // A failed close leaves no temporary archive; the handle is freed
     // without writing.
     zip_discard(archive);

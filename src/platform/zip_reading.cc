@@ -2,26 +2,13 @@
 
 #include <zip.h>
 
-#include <cerrno>
-
 #include "platform/failure.h"
+#include "platform/zip_error.h"
 
 namespace {
 
 zip_t* archive_of(const ZipReading& zip) {
   return static_cast<zip_t*>(zip.archive);
-}
-
-// libzip's error as a failure: the errno of the host's call behind it,
-// ENOENT for a missing archive (which libzip tells by a code of its own),
-// or none for a reason of libzip's own.
-Failure zip_failure(zip_error_t* error) {
-  int host_errno = 0;
-  if (zip_error_code_zip(error) == ZIP_ER_NOENT)
-    host_errno = ENOENT;
-  else if (zip_error_system_type(error) == ZIP_ET_SYS)
-    host_errno = zip_error_code_system(error);
-  return {host_errno != 0 ? dos_error_code(host_errno, false) : 100, host_errno};
 }
 
 void close_entry(ZipReading& zip) {
@@ -33,15 +20,10 @@ void close_entry(ZipReading& zip) {
 }  // namespace
 
 Result<std::vector<std::string>> open_zip_reading(const std::string& host_path, ZipReading& zip) {
-  int code = 0;
-  zip_t* archive = zip_open(host_path.c_str(), ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const Failure failure = zip_failure(&error);
-    zip_error_fini(&error);
-    return failure;
-  }
+  const Result<zip_t*> opened = open_zip(host_path, ZIP_RDONLY, false);
+  if (!opened.ok())
+    return opened.failure;
+  zip_t* archive = opened.value;
   zip.archive = archive;
   std::vector<std::string> names;
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -56,7 +38,7 @@ Result<void> open_zip_entry(ZipReading& zip, size_t index) {
   close_entry(zip);
   zip_file_t* entry = zip_fopen_index(archive_of(zip), index, 0);
   if (entry == nullptr)
-    return zip_failure(zip_get_error(archive_of(zip)));
+    return zip_failure(zip_get_error(archive_of(zip)), false);
   zip.entry = entry;
   return {};
 }
@@ -65,7 +47,7 @@ Result<size_t> read_zip_entry(ZipReading& zip, char* buffer, size_t size) {
   zip_file_t* entry = static_cast<zip_file_t*>(zip.entry);
   const zip_int64_t got = zip_fread(entry, buffer, size);
   if (got < 0)
-    return zip_failure(zip_file_get_error(entry));
+    return zip_failure(zip_file_get_error(entry), false);
   return static_cast<size_t>(got);
 }
 
