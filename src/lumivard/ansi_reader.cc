@@ -152,11 +152,7 @@ size_t read_ansi_block(CellGrid& grid, Rendition& rendition, std::string_view by
   while (i < bytes.size()) {
     const char byte = bytes[i];
     if (byte != '\x1b' && byte != '\r' && byte != '\n') {  // the common case: glyphs
-      size_t end = i + 1;
-      while (end < bytes.size() && bytes[end] != '\x1b' && bytes[end] != '\r' && bytes[end] != '\n')
-        ++end;
-      put_glyphs(grid, bytes.substr(i, end - i));
-      i = end;
+      i = put_glyphs_until(grid, bytes, i, '\x1b');
       continue;
     }
     if (byte == '\x1b') {

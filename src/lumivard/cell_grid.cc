@@ -64,6 +64,14 @@ void put_glyphs(CellGrid& grid, std::string_view run) {
   }
 }
 
+size_t put_glyphs_until(CellGrid& grid, std::string_view bytes, size_t from, char code) {
+  size_t end = from;
+  while (end < bytes.size() && bytes[end] != code && bytes[end] != '\r' && bytes[end] != '\n')
+    ++end;
+  put_glyphs(grid, bytes.substr(from, end - from));
+  return end;
+}
+
 void end_line(CellGrid& grid) {
   ensure_row(grid, grid.row);
   next_row(grid);

@@ -45,6 +45,11 @@ void put_glyph(CellGrid& grid, unsigned char ch);
 // Writes the glyphs of `run` as put_glyph writes each, row by row at once.
 void put_glyphs(CellGrid& grid, std::string_view run);
 
+// Writes the glyphs of `bytes` from `from` on, up to the first `code` byte
+// (the start of a reader's colour code), CR or LF, or to the end; returns
+// where it stopped: the readers' common case, a run of plain glyphs.
+size_t put_glyphs_until(CellGrid& grid, std::string_view bytes, size_t from, char code);
+
 // The cursor to the first column of the next row; the row it leaves is
 // kept, even when empty.
 void end_line(CellGrid& grid);

@@ -36,11 +36,7 @@ size_t read_pcb_block(CellGrid& grid, std::string_view bytes, bool at_end) {
   while (i < bytes.size()) {
     const char byte = bytes[i];
     if (byte != '@' && byte != '\r' && byte != '\n') {  // the common case: glyphs
-      size_t end = i + 1;
-      while (end < bytes.size() && bytes[end] != '@' && bytes[end] != '\r' && bytes[end] != '\n')
-        ++end;
-      put_glyphs(grid, bytes.substr(i, end - i));
-      i = end;
+      i = put_glyphs_until(grid, bytes, i, '@');
       continue;
     }
     if (!at_end && (code_begins(bytes, i) || text_byte_waits(bytes, i)))
